@@ -1,0 +1,54 @@
+#include "platform/Engine.h"
+
+#include <algorithm>
+
+#include "platform/Scene.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/services/ProgressStore.h"
+
+Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed), scenes_(*this) {
+    log_.setEcho(config_.echoLog);
+    if (config_.memoryStore) {
+        store_ = ProgressStore::inMemory(log_);
+    } else {
+        auto dir = config_.dataDir.empty() ? ProgressStore::defaultDataDir() : config_.dataDir;
+        store_ = ProgressStore::open(dir / "progress.db", log_);
+    }
+}
+
+Engine::~Engine() = default;
+
+void Engine::frame(float realDt) {
+    float raw = std::clamp(realDt, 0.f, time_.maxDeltaTime);
+    time_.unscaledDeltaTime = raw;
+    time_.deltaTime = raw * time_.timeScale;
+    time_.unscaledTime += raw;
+    time_.time += time_.deltaTime;
+    ++time_.frameCount;
+
+    auto events = std::move(events_);
+    events_.clear();
+    for (auto& e : events) e();
+
+    Scene* s = scene();
+    if (s) {
+        s->runStarts();
+        // Fixed steps of scaled time; a small tolerance keeps 1/60 s frames from drifting a step.
+        time_.fixedAccumulator += time_.deltaTime;
+        while (time_.deltaTime > 0 && time_.fixedAccumulator + 1e-5f >= time_.fixedDeltaTime) {
+            time_.fixedAccumulator -= time_.fixedDeltaTime;
+            time_.fixedTime += time_.fixedDeltaTime;
+            s->runFixedUpdate();
+            s->physics().step();
+        }
+        if (time_.fixedAccumulator < 0) time_.fixedAccumulator = 0;
+        s->runUpdate(time_.deltaTime);
+        s->runRoutines();
+        s->runLateUpdate();
+        s->flushDestroyed();
+    }
+    scenes_.applyPending();
+    if (render && scene()) render(*scene());
+}
+
+void Engine::onSceneLoaded(Scene& scene) { scene.onLoaded(); }

@@ -1,0 +1,69 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Assets.h"
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/Registry.h"
+
+// Screen widgets with their state; the desktop renderer draws them, headless they are just state.
+// Placement on a canvas: anchors (0..1 of the parent rectangle) plus a pixel offset and size.
+class Widget : public Component {
+public:
+    vec2 anchorMin{0.5f}, anchorMax{0.5f};  // fractions of the parent rectangle
+    vec2 anchoredPosition{0};               // pixels from the anchor point
+    vec2 size{100, 100};                    // pixels (added to the anchor spread)
+    Color color{};
+    bool interactable = true;
+};
+
+class Text : public Widget {
+public:
+    std::string text;
+    int fontSize = 32;
+};
+
+class Image : public Widget {
+public:
+    Sprite sprite;
+    float fillAmount = 1;  // 0..1 of the image shown
+};
+
+class RawImage : public Widget {
+public:
+    std::string texture;  // a loaded picture's name or file path
+};
+
+class Button : public Widget {
+public:
+    std::vector<Binding> onClick;
+    // A press by the player: runs the scene bindings, then code listeners. Ignored while the
+    // button is hidden, disabled or not interactable.
+    bool press();
+    std::vector<std::function<void()>> listeners;
+};
+
+class Slider : public Widget {
+public:
+    std::vector<Binding> onValueChanged;
+    std::vector<Binding> onRelease;  // the player lifts the finger
+    std::vector<std::function<void()>> releaseListeners;
+
+    float value() const { return value_; }
+    // Set by code; clamped to 0..1. Change bindings run as when the player moves it.
+    void setValue(float v);
+    // The player drags the handle to `v`.
+    bool drag(float v);
+    // The player lets go.
+    bool release();
+
+    // Authored start value.
+    float initialValue = 0;
+    void awake() override { value_ = clamp01(initialValue); }
+
+private:
+    static float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+    float value_ = 0;
+};

@@ -1,0 +1,72 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+class Log;  // platform/Log.h: info(line), error(line)
+struct sqlite3;
+struct sqlite3_stmt;
+
+// The game's persistent key-value store. Every value is a 32-bit integer or a text string;
+// both kinds share one key space, so writing one kind to a key replaces whatever it held.
+// Reading a key as the other kind reads as absent (0 / default / ""); hasKey() is still true.
+//
+// Each write is its own committed SQLite transaction (WAL, synchronous=FULL), so the value is
+// on disk when the call returns. A write that fails is logged and the value is held in memory,
+// so the session stays consistent; flush() and the destructor try to save it again.
+// Not thread-safe. The Log passed in must outlive the store.
+class ProgressStore {
+public:
+    // Opens the store, creating the file and its folder. Never fails: a damaged or unreadable
+    // file is moved aside to "<name>.damaged-<n>" with one error line and a fresh store is
+    // started; if no file can be made at all, the store lives in memory only.
+    static std::unique_ptr<ProgressStore> open(const std::filesystem::path& file, Log& log);
+    static std::unique_ptr<ProgressStore> inMemory(Log& log);
+    // $XDG_DATA_HOME/busgame, else ~/.local/share/busgame.
+    static std::filesystem::path defaultDataDir();
+
+    int32_t getInt(const std::string& key) const;  // absent -> 0
+    int32_t getInt(const std::string& key, int32_t def) const;
+    std::string getString(const std::string& key) const;  // absent -> ""
+    void setInt(const std::string& key, int32_t value);
+    void setString(const std::string& key, const std::string& value);
+    bool hasKey(const std::string& key) const;
+    // Retries writes that failed earlier; every successful write is already durable.
+    void flush();
+    // Saturates instead of wrapping (cash must never flip sign); returns the new value.
+    int32_t addInt(const std::string& key, int32_t delta);
+    static int32_t saturatingAdd(int32_t a, int32_t b);
+
+    // Where the store lives; empty when it is in memory only.
+    const std::filesystem::path& file() const { return file_; }
+    bool isInMemory() const { return db_ == nullptr; }
+
+    ProgressStore(const ProgressStore&) = delete;
+    ProgressStore& operator=(const ProgressStore&) = delete;
+    ~ProgressStore();
+
+private:
+    struct Value {
+        bool isInt = true;
+        int32_t i = 0;
+        std::string s;
+    };
+
+    ProgressStore(Log& log, std::filesystem::path file, sqlite3* db);
+    bool prepareStatements();
+    bool read(const std::string& key, Value& out) const;  // false when absent
+    bool write(const std::string& key, const Value& value, std::string& why);
+    void store(const std::string& key, Value value);
+
+    Log& log_;
+    std::filesystem::path file_;
+    sqlite3* db_ = nullptr;  // null: in-memory store, everything lives in held_
+    sqlite3_stmt* get_ = nullptr;
+    sqlite3_stmt* putInt_ = nullptr;
+    sqlite3_stmt* putString_ = nullptr;
+    // Values not (yet) on disk: failed writes, or all values of an in-memory store.
+    std::map<std::string, Value> held_;
+    mutable bool readErrorLogged_ = false;
+};

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds the game and runs it. Extra arguments go to the game (see --help).
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build --target busgame
+if [ $# -eq 0 ]; then set -- --headless --scene 0 --frames 600; fi
+exec build/app/busgame "$@"

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds and runs the whole test suite. --sanitize runs it under ASan+UBSan in its own build folder.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/deps.sh
+dir=build SAN=OFF TYPE=RelWithDebInfo
+if [ "${1:-}" = "--sanitize" ]; then dir=build-san SAN=ON TYPE=Debug; fi
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=$TYPE -DBUSGAME_SANITIZE=$SAN >/dev/null
+cmake --build "$dir"
+jobs=$(nproc)
+ctest --test-dir "$dir" --output-on-failure -j "$jobs"
