@@ -16,7 +16,7 @@ void Component::setEnabled(bool on) {
 }
 
 bool Component::isActiveAndEnabled() const {
-    return enabled_ && owner_ && owner_->activeInHierarchy() && !destroying();
+    return enabled_ && owner_ && owner_->activeInHierarchy() && !destroying() && !owner_->destroying();
 }
 
 void Component::startRoutine(Routine routine) {

@@ -67,5 +67,6 @@ private:
     bool started_ = false;
     bool live_ = false;  // onEnable delivered and not yet matched by onDisable
     bool walking_ = false;
+    bool gone_ = false;  // its destruction hooks have run
     std::vector<RoutineEntry> routines_;
 };

@@ -4,7 +4,9 @@
 
 #include "platform/Scene.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/services/AdService.h"
 #include "platform/services/ProgressStore.h"
+#include "platform/services/UrlOpener.h"
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed), scenes_(*this) {
     log_.setEcho(config_.echoLog);
@@ -14,7 +16,13 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
         auto dir = config_.dataDir.empty() ? ProgressStore::defaultDataDir() : config_.dataDir;
         store_ = ProgressStore::open(dir / "progress.db", log_);
     }
+    ads_ = std::make_unique<HeadlessAds>();
+    urls_ = std::make_unique<RecordingUrlOpener>();
+    settings_.load(config_.contentDir / "settings.json", log_);
 }
+
+void Engine::setAds(std::unique_ptr<AdService> a) { ads_ = std::move(a); }
+void Engine::setUrls(std::unique_ptr<UrlOpener> u) { urls_ = std::move(u); }
 
 Engine::~Engine() = default;
 
@@ -43,6 +51,7 @@ void Engine::frame(float realDt) {
         }
         if (time_.fixedAccumulator < 0) time_.fixedAccumulator = 0;
         s->runUpdate(time_.deltaTime);
+        s->runNavigation(time_.deltaTime);
         s->runRoutines();
         s->runLateUpdate();
         s->flushDestroyed();

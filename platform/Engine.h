@@ -11,6 +11,9 @@
 #include "platform/Time.h"
 
 class ProgressStore;
+class AdService;
+class UrlOpener;
+#include "platform/services/Settings.h"
 class Scene;
 
 struct EngineConfig {
@@ -38,6 +41,12 @@ public:
     const Time& time() const { return time_; }
     Random& random() { return random_; }
     ProgressStore& store() { return *store_; }
+    AdService& ads() { return *ads_; }
+    UrlOpener& urls() { return *urls_; }
+    Settings& settings() { return settings_; }
+    // Swaps a service for another implementation (the desktop build, tests).
+    void setAds(std::unique_ptr<AdService> a);
+    void setUrls(std::unique_ptr<UrlOpener> u);
     SceneManager& scenes() { return scenes_; }
     Scene* scene() const { return scenes_.current(); }
 
@@ -61,6 +70,9 @@ private:
     Time time_;
     Random random_;
     std::unique_ptr<ProgressStore> store_;
+    std::unique_ptr<AdService> ads_;
+    std::unique_ptr<UrlOpener> urls_;
+    Settings settings_;
     SceneManager scenes_;
     std::vector<std::function<void()>> events_;
 };

@@ -1,5 +1,6 @@
 #include "platform/NavWorld.h"
 
+#include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
@@ -179,8 +180,7 @@ struct NavWorld::Impl {
         return p;
     }
 
-    // resetMoveTarget leaves the last desired velocity in place, so the agent would drift on;
-    // a zero velocity request really stops it.
+    // Standing still is a zero-velocity move: no path to keep, but others can still push it aside.
     void halt(const Agent& a) {
         const float zero[3] = {0, 0, 0};
         crowd->requestMoveVelocity(a.crowdIndex, zero);
@@ -201,11 +201,31 @@ struct NavWorld::Impl {
 
     float arriveDistance(const dtCrowdAgent& ca) const { return std::max(0.1f, ca.params.radius * 0.25f); }
 
+    // Avoidance weighs time to impact, so an agent whose target lies a little before a wall
+    // prefers standing still to closing in, and fast agents see walls from far. Once the target
+    // is in straight sight and close, there is nothing to steer around but other agents, and
+    // collisions still keep those apart.
+    void steerHome(const Agent& a) {
+        const dtCrowdAgent* ca = crowdAgent(a);
+        bool avoid = true;
+        if (ca->ncorners > 0 && (ca->cornerFlags[ca->ncorners - 1] & DT_STRAIGHTPATH_END)) {
+            const float* end = &ca->cornerVerts[(ca->ncorners - 1) * 3];
+            const float near = std::max(ca->params.radius * 4.f, ca->params.maxSpeed * 0.6f);
+            avoid = glm::length(glm::vec2(end[0] - ca->npos[0], end[2] - ca->npos[2])) > near;
+        }
+        const bool avoiding = (ca->params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) != 0;
+        if (avoid == avoiding) return;
+        dtCrowdAgentParams params = ca->params;
+        params.updateFlags ^= DT_CROWD_OBSTACLE_AVOIDANCE;
+        crowd->updateAgentParameters(a.crowdIndex, &params);
+    }
+
     void step(float dt) {
         std::vector<std::pair<Agent*, glm::vec3>> before;
         before.reserve(agents.size());
         for (auto& [id, a] : agents) {
             if (!a.moving) continue;
+            steerHome(a);
             const float* p = crowdAgent(a)->npos;
             before.emplace_back(&a, glm::vec3(p[0], p[1], p[2]));
         }
@@ -218,6 +238,15 @@ struct NavWorld::Impl {
             // Judge arrival on the whole step, so an agent that hops past the target still arrives.
             const float miss = distanceToSegment2D({a->target.x, a->target.z}, {from.x, from.z}, {to.x, to.z});
             const bool there = miss <= arriveDistance(*ca) && std::abs(to.y - a->target.y) <= settings.agentHeight;
+            if (there) {
+                // Put it on the spot: a fast agent may have hopped a little past it.
+                dtCrowdAgent* edit = crowd->getEditableAgent(a->crowdIndex);
+                edit->corridor.movePosition(&a->target.x, query.get(), &filter);
+                dtVcopy(edit->npos, edit->corridor.getPos());
+                dtVset(edit->vel, 0, 0, 0);
+                dtVset(edit->dvel, 0, 0, 0);
+                dtVset(edit->nvel, 0, 0, 0);
+            }
             if (there || ca->targetState == DT_CROWDAGENT_TARGET_FAILED || ca->state == DT_CROWDAGENT_STATE_INVALID) {
                 a->moving = false;
                 a->arrived = there;
@@ -252,8 +281,8 @@ struct NavWorld::Impl {
         if (!rcRasterizeTriangles(&ctx, verts.data(), static_cast<int>(verts.size() / 3), tileTris.data(),
                                   tileAreas.data(), static_cast<int>(tileAreas.size()), *solid, cfg.walkableClimb))
             return "could not rasterize triangles";
-        // No ledge filter: erosion already keeps agents a radius from drops, and the filter would
-        // shave another cell off both sides of narrow bridges.
+        // No ledge filter: erosion already keeps agents a radius from drops, and the filter shaves
+        // another cell off both sides (a 1.4 m footbridge would close).
         rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
         rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
 

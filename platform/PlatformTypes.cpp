@@ -1,6 +1,33 @@
+#include "platform/Animator.h"
+#include "platform/AudioSource.h"
+#include "platform/Camera.h"
 #include "platform/Registry.h"
+#include "platform/RoutePath.h"
+#include "platform/NavMeshAgent.h"
 #include "platform/Ui.h"
+#include "platform/VehicleCamera.h"
 #include "platform/physics/Collider.h"
+
+// Camera modes by name as authored, or by their number.
+template <>
+struct FieldCodec<VehicleCamera::Mode> {
+    static bool read(const Json& j, VehicleCamera::Mode& out, FieldContext& ctx) {
+        static const char* const kNames[] = {"Fixed", "SmoothFollow", "MouseOrbit"};
+        if (j.is_number_integer()) {
+            auto v = j.get<int64_t>();
+            if (v < 0 || v > 2) return ctx.fail("camera mode number must be 0, 1 or 2");
+            out = static_cast<VehicleCamera::Mode>(v);
+            return true;
+        }
+        if (j.is_string())
+            for (int i = 0; i < 3; ++i)
+                if (j.get<std::string>() == kNames[i]) {
+                    out = static_cast<VehicleCamera::Mode>(i);
+                    return true;
+                }
+        return ctx.fail("expected a camera mode: \"Fixed\", \"SmoothFollow\" or \"MouseOrbit\"");
+    }
+};
 
 namespace {
 template <class W>
@@ -22,6 +49,15 @@ void registerPlatformTypes(Registry& r) {
         .field("isTrigger", &BoxCollider::isTrigger)
         .field("center", &BoxCollider::center)
         .field("size", &BoxCollider::size);
+    r.add<Camera>("Camera")
+        .field("fieldOfView", &Camera::fieldOfView)
+        .field("nearClip", &Camera::nearClip)
+        .field("farClip", &Camera::farClip);
+    r.add<NavSurface>("NavSurface").field("size", &NavSurface::size);
+    r.add<NavMeshAgent>("NavMeshAgent")
+        .field("speed", &NavMeshAgent::speed)
+        .field("radius", &NavMeshAgent::radius)
+        .field("acceleration", &NavMeshAgent::acceleration);
     r.add<SphereCollider>("SphereCollider")
         .field("isTrigger", &SphereCollider::isTrigger)
         .field("center", &SphereCollider::center)
@@ -34,4 +70,26 @@ void registerPlatformTypes(Registry& r) {
         .field("value", &Slider::initialValue)
         .field("onValueChanged", &Slider::onValueChanged)
         .field("onRelease", &Slider::onRelease);
+    r.add<AudioSource>("AudioSource")
+        .field("clip", &AudioSource::clip)
+        .field("volume", &AudioSource::volume)
+        .field("pitch", &AudioSource::pitch)
+        .field("mute", &AudioSource::mute)
+        .field("loop", &AudioSource::loop)
+        .field("playOnAwake", &AudioSource::playOnAwake);
+    r.add<Animator>("Animator").field("controller", &Animator::controller);
+    r.add<VehicleCamera>("VehicleCamera")
+        .field("mode", &VehicleCamera::mode)
+        .field("target", &VehicleCamera::target)
+        .field("height", &VehicleCamera::height)
+        .field("distance", &VehicleCamera::distance)
+        .field("heightDamping", &VehicleCamera::heightDamping)
+        .field("rotationDamping", &VehicleCamera::rotationDamping);
+    r.add<RoutePath>("RoutePath").field("points", &RoutePath::points).field("closed", &RoutePath::closed);
+    r.add<PathFollower>("PathFollower")
+        .field("path", &PathFollower::path)
+        .field("speed", &PathFollower::speed)
+        .field("MaxSpeed", &PathFollower::MaxSpeed)
+        .field("distance", &PathFollower::distance)
+        .field("alignRotation", &PathFollower::alignRotation);
 }

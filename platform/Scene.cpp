@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/Engine.h"
+#include "platform/NavMeshAgent.h"
 #include "platform/NavWorld.h"
 #include "platform/physics/PhysicsWorld.h"
 
@@ -39,6 +41,7 @@ void Scene::adoptKept(std::unique_ptr<GameObject> root) {
     GameObject& ref = *root;
     roots_.push_back(std::move(root));
     ref.setScene(this);
+    physics_->adoptFrom(ref);
 }
 
 std::vector<std::unique_ptr<GameObject>> Scene::takePersistentRoots() {
@@ -121,8 +124,9 @@ void Scene::destroy(GameObject& obj) {
 
 void Scene::destroy(Component& c) {
     if (c.destroying_) return;
+    // From now on lookups no longer see it and it gets no more calls; it goes at the flush.
+    c.destroying_ = true;
     doomedComponents_.emplace_back(&c);
-    // Marked at the flush; until then it keeps running this frame, as the object does.
 }
 
 size_t Scene::objectCount() const {
@@ -200,6 +204,8 @@ void Scene::tearDown(GameObject& obj) {
     obj.destroying_ = true;
     for (auto& ch : obj.children_) tearDown(*ch);
     for (auto& c : obj.components_) {
+        if (c->gone_) continue;
+        c->gone_ = true;
         c->stopAllRoutines();
         if (c->live_) {
             c->live_ = false;
@@ -216,14 +222,14 @@ void Scene::flushDestroyed() {
     doomedComponents_.clear();
     for (auto& ref : comps) {
         Component* c = ref.get();
-        if (!c || c->destroying_) continue;
+        if (!c || c->gone_) continue;
+        c->gone_ = true;
         c->stopAllRoutines();
         if (c->live_) {
             c->live_ = false;
             c->onDisable();
         }
         if (c->awoken_) c->onDestroy();
-        c->destroying_ = true;
         GameObject& owner = *c->owner_;
         unregisterComponent(c);
         auto& list = owner.components_;
@@ -252,4 +258,40 @@ void Scene::flushDestroyed() {
     compact();
 }
 
-void Scene::onLoaded() {}
+void Scene::onLoaded() {
+    std::vector<std::pair<vec3, vec3>> boxes;
+    for (NavSurface* s : findObjectsOfType<NavSurface>()) {
+        const GameObject& o = s->gameObject();
+        // World bounds of the (possibly turned) box; walkable ground is authored level.
+        vec3 half = s->size * o.lossyScale() * 0.5f;
+        vec3 lo(1e30f), hi(-1e30f);
+        for (int i = 0; i < 8; ++i) {
+            vec3 corner{(i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y, (i & 4) ? half.z : -half.z};
+            vec3 w = o.position() + o.rotation() * corner;
+            lo = glm::min(lo, w);
+            hi = glm::max(hi, w);
+        }
+        boxes.emplace_back((lo + hi) * 0.5f, hi - lo);
+    }
+    if (boxes.empty()) return;
+    std::string error;
+    if (!nav_->buildFromBoxes(boxes, NavWorld::Settings{}, error))
+        engine_.log().error("Navigation mesh of scene '" + name_ + "' was not built: " + error);
+}
+
+void Scene::removeNavAgent(NavMeshAgent* a) {
+    for (size_t i = 0; i < agents_.size(); ++i)
+        if (agents_[i] == a) {
+            agents_[i] = agents_.back();
+            agents_.pop_back();
+            return;
+        }
+}
+
+void Scene::runNavigation(float dt) {
+    if (agents_.empty() || !nav_->ready()) return;
+    auto list = agents_;  // a sync may not change the list, but hooks elsewhere might
+    for (NavMeshAgent* a : list) a->syncToCrowd();
+    nav_->update(dt);
+    for (NavMeshAgent* a : list) a->syncFromCrowd();
+}

@@ -8,6 +8,7 @@
 class Engine;
 class PhysicsWorld;
 class NavWorld;
+class NavMeshAgent;
 
 // One loaded scene: owns its root objects, walks their components in frame order and
 // destroys what was marked for destruction at the end of the frame.
@@ -65,6 +66,11 @@ public:
 
     // After a load: builds the navigation mesh from the scene's walkable surfaces.
     void onLoaded();
+    // Agents of the crowd, kept by the agents themselves while they are enabled.
+    void addNavAgent(NavMeshAgent* a) { agents_.push_back(a); }
+    void removeNavAgent(NavMeshAgent* a);
+    // Moves the crowd one frame and writes agent positions back to their objects.
+    void runNavigation(float dt);
 
     // Frame steps, called by the engine in its frame order.
     void runStarts();
@@ -94,4 +100,5 @@ private:
     std::vector<Ref<Component>> doomedComponents_;
     std::unique_ptr<PhysicsWorld> physics_;
     std::unique_ptr<NavWorld> nav_;
+    std::vector<NavMeshAgent*> agents_;
 };

@@ -12,10 +12,10 @@ using Boxes = std::vector<std::pair<glm::vec3, glm::vec3>>;
 // 40 x 40 floor with its top at y = 0.
 const Boxes kPlane = {{{0, -0.5f, 0}, {40, 1, 40}}};
 
-// Two floors with a 4 m gap between them, joined only by a 2 m wide bridge at z = 0.
+// Two floors with a 4 m gap between them, joined only by a footbridge 1.4 m wide at z = 0.
 Boxes islands(bool withBridge) {
     Boxes boxes = {{{-7, -0.5f, 0}, {10, 1, 10}}, {{7, -0.5f, 0}, {10, 1, 10}}};
-    if (withBridge) boxes.push_back({{0, -0.5f, 0}, {5, 1, 2}});
+    if (withBridge) boxes.push_back({{0, -0.5f, 0}, {5, 1, 1.4f}});
     return boxes;
 }
 
@@ -155,11 +155,11 @@ TEST_F(NavWorldTest, WalkersAndCarsArriveWithLongFrames) {
         SCOPED_TRACE(testing::Message() << "speed " << c.speed << " radius " << c.radius << " dt " << c.dt);
         const NavWorld::AgentId id = nav.addAgent({-15, 0, -15}, c.speed, c.radius);
         ASSERT_NE(id, -1);
-        const glm::vec3 target(14, 0, 12);
+        const glm::vec3 target(14, 0, 18.5f);  // close to the rim, like a stop at the kerb
         ASSERT_TRUE(nav.setDestination(id, target));
         walk(id, 30, c.dt);
         EXPECT_TRUE(nav.arrived(id));
-        EXPECT_LT(flatDistance(nav.position(id), target), std::max(0.1f, c.radius * 0.25f) + c.speed * 0.01f);
+        EXPECT_LT(flatDistance(nav.position(id), target), 0.02f);
         nav.removeAgent(id);
     }
 }
@@ -178,12 +178,12 @@ TEST_F(NavWorldTest, AgentCrossesTheGapOnlyOverTheBridge) {
         nav.update(0.05f);
         const glm::vec3 p = nav.position(id);
         if (std::abs(p.x) < 2) {
-            ASSERT_LE(std::abs(p.z), 1.f) << "over the gap at x " << p.x;
+            ASSERT_LE(std::abs(p.z), 0.7f) << "over the gap at x " << p.x;
         }
         if (std::abs(p.x) < 0.5f) closestToBridge = std::min(closestToBridge, std::abs(p.z));
     }
     EXPECT_TRUE(nav.arrived(id));
-    EXPECT_LT(closestToBridge, 1.f);
+    EXPECT_LT(closestToBridge, 0.7f);
     EXPECT_LT(flatDistance(nav.position(id), {8, 0, 4}), 0.15f);
 }
 

@@ -1,0 +1,532 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/GameObject.h"
+#include "platform/Scene.h"
+
+namespace {
+
+bool finite(vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Closest point of an oriented box to p.
+vec3 closestOnBox(vec3 c, const vec3 axis[3], vec3 half, vec3 p) {
+    vec3 d = p - c;
+    vec3 q = c;
+    for (int i = 0; i < 3; ++i) {
+        float t = std::clamp(glm::dot(d, axis[i]), -half[i], half[i]);
+        q += axis[i] * t;
+    }
+    return q;
+}
+
+constexpr uint64_t kEmptyKey = ~uint64_t{0};
+
+uint64_t cellKey(int x, int y, int z) {
+    auto part = [](int v) { return static_cast<uint64_t>(static_cast<uint32_t>(v) & 0x1FFFFFu); };
+    return (part(x) << 42) | (part(y) << 21) | part(z);
+}
+
+uint64_t mix(uint64_t k) {
+    k ^= k >> 33;
+    k *= 0xff51afd7ed558ccdULL;
+    k ^= k >> 33;
+    return k;
+}
+
+}  // namespace
+
+PhysicsWorld::PhysicsWorld() = default;
+
+PhysicsWorld::~PhysicsWorld() {
+    // Colliders kept alive past this world (objects kept across a scene load) must not point here.
+    for (auto& p : proxies_)
+        if (p.collider && p.life) {
+            p.collider->world_ = nullptr;
+            p.collider->proxy = -1;
+        }
+}
+
+void PhysicsWorld::add(Collider& c) {
+    if (c.world_ == this) return;
+    if (c.world_) c.world_->remove(c);
+    int slot;
+    if (!free_.empty()) {
+        slot = free_.back();
+        free_.pop_back();
+    } else {
+        slot = static_cast<int>(proxies_.size());
+        proxies_.emplace_back();
+    }
+    Proxy& p = proxies_[slot];
+    p.collider = &c;
+    p.life = Ref<Collider>(c);
+    p.contacts = 0;
+    p.sphere = dynamic_cast<SphereCollider*>(&c) != nullptr;
+    c.world_ = this;
+    c.proxy = slot;
+    ++count_;
+}
+
+bool PhysicsWorld::live(int slot, uint32_t gen) const {
+    if (slot < 0 || static_cast<size_t>(slot) >= proxies_.size()) return false;
+    const Proxy& p = proxies_[slot];
+    return p.collider && p.generation == gen && p.life;
+}
+
+void PhysicsWorld::release(int slot) {
+    Proxy& p = proxies_[slot];
+    if (p.contacts > 0) {
+        for (const Contact& k : contacts_)
+            if (k.a == slot || k.b == slot) {
+                int other = k.a == slot ? k.b : k.a;
+                if (proxies_[other].contacts > 0) --proxies_[other].contacts;
+            }
+        std::erase_if(contacts_, [slot](const Contact& k) { return k.a == slot || k.b == slot; });
+    }
+    if (p.collider && p.life) {
+        p.collider->world_ = nullptr;
+        p.collider->proxy = -1;
+    }
+    p.collider = nullptr;
+    p.life.reset();
+    p.contacts = 0;
+    ++p.generation;
+    free_.push_back(slot);
+    --count_;
+}
+
+void PhysicsWorld::remove(Collider& c) {
+    if (c.world_ != this || c.proxy < 0) return;
+    int slot = c.proxy;
+    // Partners to tell, gathered first: their handlers may change the contact list.
+    std::vector<std::pair<Ref<Collider>, uint32_t>> partners;
+    if (proxies_[slot].contacts > 0)
+        for (const Contact& k : contacts_)
+            if (k.a == slot || k.b == slot) {
+                int other = k.a == slot ? k.b : k.a;
+                partners.emplace_back(proxies_[other].life, proxies_[other].generation);
+            }
+    release(slot);
+    Scene* scene = c.gameObject().scene();
+    if (scene && scene->unloading()) return;
+    for (auto& [ref, gen] : partners) {
+        Collider* o = ref.get();
+        if (!o || o->world_ != this || proxies_[o->proxy].generation != gen) continue;
+        deliver(EventKind::Exit, *o, c);
+    }
+}
+
+void PhysicsWorld::adoptFrom(GameObject& keptRoot) {
+    for (auto& comp : keptRoot.components())
+        if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->isActiveAndEnabled()) add(*c);
+    for (auto& ch : keptRoot.children()) adoptFrom(*ch);
+}
+
+size_t PhysicsWorld::colliderCount() const { return count_; }
+size_t PhysicsWorld::contactCount() const { return contacts_.size(); }
+
+PhysicsWorld::Shape PhysicsWorld::shapeOf(const Collider& c, bool sphere) {
+    Shape s;
+    s.sphere = sphere;
+    if (sphere) {
+        const auto& sc = static_cast<const SphereCollider&>(c);
+        s.c = sc.worldCenter();
+        s.radius = sc.worldRadius();
+        s.valid = finite(s.c) && std::isfinite(s.radius);
+        s.bounds = {s.c - vec3(s.radius), s.c + vec3(s.radius)};
+    } else {
+        const auto& bc = static_cast<const BoxCollider&>(c);
+        s.c = bc.worldCenter();
+        s.half = bc.worldHalfSize();
+        glm::mat3 r = glm::mat3_cast(glm::normalize(c.gameObject().rotation()));
+        for (int i = 0; i < 3; ++i) s.axis[i] = r[i];
+        vec3 e = glm::abs(r[0]) * s.half.x + glm::abs(r[1]) * s.half.y + glm::abs(r[2]) * s.half.z;
+        s.valid = finite(s.c) && finite(e) && finite(r[0]) && finite(r[1]) && finite(r[2]);
+        s.bounds = {s.c - e, s.c + e};
+    }
+    return s;
+}
+
+bool PhysicsWorld::shapesOverlap(const Shape& a, const Shape& b) {
+    if (!a.valid || !b.valid) return false;
+    for (int i = 0; i < 3; ++i)
+        if (a.bounds.max[i] < b.bounds.min[i] || b.bounds.max[i] < a.bounds.min[i]) return false;
+    if (a.sphere && b.sphere) {
+        float r = a.radius + b.radius;
+        vec3 d = a.c - b.c;
+        return glm::dot(d, d) <= r * r;
+    }
+    if (a.sphere || b.sphere) {
+        const Shape& s = a.sphere ? a : b;
+        const Shape& box = a.sphere ? b : a;
+        vec3 q = closestOnBox(box.c, box.axis, box.half, s.c);
+        vec3 d = q - s.c;
+        return glm::dot(d, d) <= s.radius * s.radius;
+    }
+    // Separating axes of two oriented boxes: 3 + 3 face normals and 9 edge crosses.
+    float R[3][3], AbsR[3][3];
+    const float eps = 1e-6f;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            R[i][j] = glm::dot(a.axis[i], b.axis[j]);
+            AbsR[i][j] = std::abs(R[i][j]) + eps;
+        }
+    vec3 tw = b.c - a.c;
+    float t[3] = {glm::dot(tw, a.axis[0]), glm::dot(tw, a.axis[1]), glm::dot(tw, a.axis[2])};
+    const vec3& ea = a.half;
+    const vec3& eb = b.half;
+    for (int i = 0; i < 3; ++i) {
+        float rb = eb[0] * AbsR[i][0] + eb[1] * AbsR[i][1] + eb[2] * AbsR[i][2];
+        if (std::abs(t[i]) > ea[i] + rb) return false;
+    }
+    for (int j = 0; j < 3; ++j) {
+        float ra = ea[0] * AbsR[0][j] + ea[1] * AbsR[1][j] + ea[2] * AbsR[2][j];
+        float tb = t[0] * R[0][j] + t[1] * R[1][j] + t[2] * R[2][j];
+        if (std::abs(tb) > ra + eb[j]) return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            float ra = ea[i1] * AbsR[i2][j] + ea[i2] * AbsR[i1][j];
+            float rb = eb[j1] * AbsR[i][j2] + eb[j2] * AbsR[i][j1];
+            float d = t[i2] * R[i1][j] - t[i1] * R[i2][j];
+            if (std::abs(d) > ra + rb) return false;
+        }
+    }
+    return true;
+}
+
+bool PhysicsWorld::overlap(const Collider& a, const Collider& b) {
+    bool sa = dynamic_cast<const SphereCollider*>(&a) != nullptr;
+    bool sb = dynamic_cast<const SphereCollider*>(&b) != nullptr;
+    return shapesOverlap(shapeOf(a, sa), shapeOf(b, sb));
+}
+
+void PhysicsWorld::dropDead() {
+    for (size_t i = 0; i < proxies_.size(); ++i)
+        if (proxies_[i].collider && !proxies_[i].life) release(static_cast<int>(i));
+}
+
+void PhysicsWorld::findPairs() {
+    shapes_.clear();
+    slots_.clear();
+    for (size_t i = 0; i < proxies_.size(); ++i) {
+        const Proxy& p = proxies_[i];
+        if (!p.collider) continue;
+        Shape s = shapeOf(*p.collider, p.sphere);
+        if (!s.valid) continue;
+        shapes_.push_back(s);
+        slots_.push_back(static_cast<int>(i));
+    }
+    nextContacts_.clear();
+    const size_t n = shapes_.size();
+    if (n < 2) return;
+
+    // Cell size from the mean extent, so a typical collider covers a handful of cells.
+    double sum = 0;
+    for (const Shape& s : shapes_) {
+        vec3 e = s.bounds.max - s.bounds.min;
+        sum += std::max({e.x, e.y, e.z});
+    }
+    float cell = std::max(static_cast<float>(sum / static_cast<double>(n)), 1e-3f);
+    const float bigLimit = cell * 8;
+
+    size_t cap = 16;
+    while (cap < n * 4) cap <<= 1;
+    cellKeys_.assign(cap, kEmptyKey);
+    cellHeads_.assign(cap, -1);
+    entries_.clear();
+    big_.clear();
+    size_t mask = cap - 1;
+    auto slotOf = [&](uint64_t key) {
+        size_t h = mix(key) & mask;
+        while (cellKeys_[h] != kEmptyKey && cellKeys_[h] != key) h = (h + 1) & mask;
+        return h;
+    };
+    auto range = [&](const Shape& s, int lo[3], int hi[3]) {
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = static_cast<int>(std::floor(s.bounds.min[k] / cell));
+            hi[k] = static_cast<int>(std::floor(s.bounds.max[k] / cell));
+        }
+    };
+    std::vector<uint8_t> isBig(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const Shape& s = shapes_[i];
+        vec3 e = s.bounds.max - s.bounds.min;
+        if (std::max({e.x, e.y, e.z}) > bigLimit) {
+            isBig[i] = 1;
+            big_.push_back(static_cast<int>(i));
+            continue;
+        }
+        int lo[3], hi[3];
+        range(s, lo, hi);
+        for (int x = lo[0]; x <= hi[0]; ++x)
+            for (int y = lo[1]; y <= hi[1]; ++y)
+                for (int z = lo[2]; z <= hi[2]; ++z) {
+                    if (entries_.size() * 2 >= cap) {
+                        // Grow and rehash: many colliders span several cells.
+                        std::vector<uint64_t> oldKeys = std::move(cellKeys_);
+                        std::vector<int> oldHeads = std::move(cellHeads_);
+                        cap <<= 1;
+                        cellKeys_.assign(cap, kEmptyKey);
+                        cellHeads_.assign(cap, -1);
+                        const size_t m2 = cap - 1;
+                        for (size_t o = 0; o < oldKeys.size(); ++o)
+                            if (oldKeys[o] != kEmptyKey) {
+                                size_t h = mix(oldKeys[o]) & m2;
+                                while (cellKeys_[h] != kEmptyKey) h = (h + 1) & m2;
+                                cellKeys_[h] = oldKeys[o];
+                                cellHeads_[h] = oldHeads[o];
+                            }
+                    }
+                    mask = cap - 1;
+                    uint64_t key = cellKey(x, y, z);
+                    size_t h = slotOf(key);
+                    cellKeys_[h] = key;
+                    entries_.emplace_back(static_cast<int>(i), cellHeads_[h]);
+                    cellHeads_[h] = static_cast<int>(entries_.size() - 1);
+                }
+    }
+
+    auto consider = [&](size_t i, size_t j) {
+        const Collider& ci = *proxies_[slots_[i]].collider;
+        const Collider& cj = *proxies_[slots_[j]].collider;
+        if (!ci.isTrigger && !cj.isTrigger) return;
+        if (!shapesOverlap(shapes_[i], shapes_[j])) return;
+        Contact k;
+        k.a = slots_[i];
+        k.b = slots_[j];
+        if (k.a > k.b) std::swap(k.a, k.b);
+        k.genA = proxies_[k.a].generation;
+        k.genB = proxies_[k.b].generation;
+        nextContacts_.push_back(k);
+    };
+
+    mark_.assign(n, -1);
+    for (size_t i = 0; i < n; ++i) {
+        if (isBig[i]) continue;
+        int lo[3], hi[3];
+        range(shapes_[i], lo, hi);
+        for (int x = lo[0]; x <= hi[0]; ++x)
+            for (int y = lo[1]; y <= hi[1]; ++y)
+                for (int z = lo[2]; z <= hi[2]; ++z) {
+                    size_t h = slotOf(cellKey(x, y, z));
+                    for (int e = cellHeads_[h]; e >= 0; e = entries_[e].second) {
+                        int j = entries_[e].first;
+                        if (static_cast<size_t>(j) <= i || mark_[j] == static_cast<int>(i)) continue;
+                        mark_[j] = static_cast<int>(i);
+                        consider(i, static_cast<size_t>(j));
+                    }
+                }
+    }
+    for (size_t bi = 0; bi < big_.size(); ++bi) {
+        size_t b = static_cast<size_t>(big_[bi]);
+        for (size_t j = 0; j < n; ++j) {
+            if (j == b || (isBig[j] && j < b)) continue;
+            consider(std::min(b, j), std::max(b, j));
+        }
+    }
+    std::sort(nextContacts_.begin(), nextContacts_.end());
+}
+
+void PhysicsWorld::step() {
+    if (stepping_) return;
+    stepping_ = true;
+    dropDead();
+    findPairs();
+
+    // Compare with the contacts of the last step; both lists are sorted.
+    events_.clear();
+    size_t i = 0, j = 0;
+    while (i < contacts_.size() || j < nextContacts_.size()) {
+        if (j == nextContacts_.size() || (i < contacts_.size() && contacts_[i] < nextContacts_[j])) {
+            events_.push_back({EventKind::Exit, contacts_[i++]});
+        } else if (i == contacts_.size() || nextContacts_[j] < contacts_[i]) {
+            events_.push_back({EventKind::Enter, nextContacts_[j++]});
+        } else {
+            events_.push_back({EventKind::Stay, nextContacts_[j]});
+            ++i;
+            ++j;
+        }
+    }
+    contacts_.swap(nextContacts_);
+    for (Proxy& p : proxies_) p.contacts = 0;
+    for (const Contact& k : contacts_) {
+        ++proxies_[k.a].contacts;
+        ++proxies_[k.b].contacts;
+    }
+
+    // Handed out after the step, so handlers may add, remove or move colliders freely; an event
+    // whose collider has left since is dropped (its exit was sent when it left).
+    std::vector<Event> events;
+    events.swap(events_);
+    for (const Event& ev : events) {
+        if (!live(ev.pair.a, ev.pair.genA) || !live(ev.pair.b, ev.pair.genB)) continue;
+        deliver(ev.kind, *proxies_[ev.pair.a].collider, *proxies_[ev.pair.b].collider);
+        if (!live(ev.pair.a, ev.pair.genA) || !live(ev.pair.b, ev.pair.genB)) continue;
+        deliver(ev.kind, *proxies_[ev.pair.b].collider, *proxies_[ev.pair.a].collider);
+    }
+    events.clear();
+    events_.swap(events);
+    stepping_ = false;
+}
+
+void PhysicsWorld::deliver(EventKind kind, Collider& receiver, Collider& other) {
+    GameObject& obj = receiver.gameObject();
+    Ref<Collider> otherRef(other);
+    std::vector<Ref<Component>> targets;
+    targets.reserve(obj.components().size());
+    for (auto& c : obj.components()) targets.emplace_back(c.get());
+    for (auto& t : targets) {
+        Component* c = t.get();
+        Collider* o = otherRef.get();
+        if (!o) return;
+        if (!c || !c->isActiveAndEnabled()) continue;
+        switch (kind) {
+            case EventKind::Enter: c->onTriggerEnter(*o); break;
+            case EventKind::Stay: c->onTriggerStay(*o); break;
+            case EventKind::Exit: c->onTriggerExit(*o); break;
+        }
+    }
+}
+
+template <class DistFn>
+std::optional<RaycastHit> PhysicsWorld::cast(const Ray& ray, float maxDistance, float radius, DistFn&& dist) const {
+    std::optional<RaycastHit> best;
+    if (!finite(ray.origin) || !finite(ray.direction) || glm::dot(ray.direction, ray.direction) < 1e-12f)
+        return best;
+    Ray r{ray.origin, glm::normalize(ray.direction)};
+    float limit = std::isnan(maxDistance) ? 0.f : maxDistance;
+    for (const Proxy& p : proxies_) {
+        if (!p.collider || !p.life) continue;
+        Shape s = shapeOf(*p.collider, p.sphere);
+        if (!s.valid) continue;
+        RaycastHit hit;
+        if (!dist(r, s, radius, hit)) continue;
+        if (hit.distance > limit || (best && hit.distance >= best->distance)) continue;
+        hit.collider = p.collider;
+        best = hit;
+    }
+    return best;
+}
+
+namespace {
+
+// Entry distance of a ray into an oriented box grown by `grow`; false when missed or when the
+// ray starts inside. `axisOut` and `signOut` name the face entered.
+bool rayBox(const Ray& r, vec3 c, const vec3 axis[3], vec3 half, float& tEnter, int& axisOut, float& signOut) {
+    float t0 = -std::numeric_limits<float>::infinity(), t1 = std::numeric_limits<float>::infinity();
+    vec3 d = r.origin - c;
+    bool inside = true;
+    axisOut = 0;
+    signOut = 1;
+    for (int i = 0; i < 3; ++i) {
+        float o = glm::dot(d, axis[i]);
+        float v = glm::dot(r.direction, axis[i]);
+        if (std::abs(o) > half[i]) inside = false;
+        if (std::abs(v) < 1e-9f) {
+            if (std::abs(o) > half[i]) return false;
+            continue;
+        }
+        float a = (-half[i] - o) / v, b = (half[i] - o) / v;
+        float sign = -1;
+        if (a > b) {
+            std::swap(a, b);
+            sign = 1;
+        }
+        if (a > t0) {
+            t0 = a;
+            axisOut = i;
+            signOut = sign;
+        }
+        t1 = std::min(t1, b);
+        if (t0 > t1) return false;
+    }
+    if (inside || t1 < 0 || t0 < 0) return false;
+    tEnter = t0;
+    return true;
+}
+
+bool raySphere(const Ray& r, vec3 c, float radius, float& t) {
+    vec3 m = r.origin - c;
+    float cc = glm::dot(m, m) - radius * radius;
+    if (cc <= 0) return false;  // starts inside
+    float b = glm::dot(m, r.direction);
+    if (b > 0) return false;
+    float disc = b * b - cc;
+    if (disc < 0) return false;
+    t = -b - std::sqrt(disc);
+    return t >= 0;
+}
+
+}  // namespace
+
+std::optional<RaycastHit> PhysicsWorld::raycast(const Ray& ray, float maxDistance) const {
+    return cast(ray, maxDistance, 0.f, [](const Ray& r, const Shape& s, float, RaycastHit& hit) {
+        float t;
+        if (s.sphere) {
+            if (!raySphere(r, s.c, s.radius, t)) return false;
+            hit.point = r.origin + r.direction * t;
+            vec3 n = hit.point - s.c;
+            hit.normal = glm::dot(n, n) > 0 ? glm::normalize(n) : -r.direction;
+        } else {
+            int axis;
+            float sign;
+            if (!rayBox(r, s.c, s.axis, s.half, t, axis, sign)) return false;
+            hit.point = r.origin + r.direction * t;
+            hit.normal = s.axis[axis] * sign;
+        }
+        hit.distance = t;
+        return true;
+    });
+}
+
+std::optional<RaycastHit> PhysicsWorld::sphereCast(const Ray& ray, float radius, float maxDistance) const {
+    if (!std::isfinite(radius) || radius < 0) return std::nullopt;
+    return cast(ray, maxDistance, radius, [](const Ray& r, const Shape& s, float rad, RaycastHit& hit) {
+        float t;
+        if (s.sphere) {
+            if (!raySphere(r, s.c, s.radius + rad, t)) return false;
+            vec3 centre = r.origin + r.direction * t;
+            vec3 n = centre - s.c;
+            hit.normal = glm::dot(n, n) > 0 ? glm::normalize(n) : -r.direction;
+            hit.point = s.c + hit.normal * s.radius;
+            hit.distance = t;
+            return true;
+        }
+        auto gap = [&](float at, vec3& closest) {
+            vec3 centre = r.origin + r.direction * at;
+            closest = closestOnBox(s.c, s.axis, s.half, centre);
+            return glm::length(centre - closest) - rad;
+        };
+        vec3 q;
+        if (gap(0, q) <= 0) return false;  // overlapping at the start
+        int axis;
+        float sign;
+        // The grown box holds the rounded one, so its entry is a safe place to start.
+        if (!rayBox(r, s.c, s.axis, s.half + vec3(rad), t, axis, sign)) return false;
+        // Conservative advancement: the gap shrinks at most as fast as the sphere moves.
+        for (int it = 0; it < 64; ++it) {
+            float g = gap(t, q);
+            if (g < 1e-4f) {
+                vec3 centre = r.origin + r.direction * t;
+                vec3 n = centre - q;
+                hit.normal = glm::dot(n, n) > 0 ? glm::normalize(n) : -r.direction;
+                hit.point = q;
+                hit.distance = t;
+                return true;
+            }
+            t += g;
+            // Past the far side of the grown box: missed the rounded corner.
+            vec3 local = r.origin + r.direction * t - s.c;
+            bool out = false;
+            for (int i = 0; i < 3; ++i)
+                if (std::abs(glm::dot(local, s.axis[i])) > s.half[i] + rad + 1e-3f) out = true;
+            if (out && glm::dot(local, r.direction) > 0) return false;
+        }
+        return false;
+    });
+}

@@ -1,0 +1,57 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/Event.h"
+
+// The advertising mediation SDK as the game uses it. Calls are fire-and-forget; results come
+// back as events on the main loop.
+class AdService {
+public:
+    virtual ~AdService() = default;
+    virtual void initialize(bool consent) = 0;
+    virtual void registerTestDevice(const std::string& id) = 0;
+    virtual void showBanner(int placement) = 0;
+    virtual void hideBanner() = 0;
+    virtual void showInterstitial(int placement) = 0;
+    virtual void loadRewardedVideo(int placement) = 0;
+    virtual void showRewardedVideo(int placement) = 0;
+    virtual std::string moreGamesUrl() const = 0;
+    virtual std::string rateUsUrl() const = 0;
+
+    Event initializationSucceeded;
+    Event rewardedVideoCompleted;
+};
+
+// Stand-in used headless and in tests: records every call; the test decides when the SDK
+// reports success or a watched video.
+class HeadlessAds : public AdService {
+public:
+    struct Call {
+        std::string name;
+        int placement = -1;
+        bool consent = false;
+    };
+    void initialize(bool consent) override { calls.push_back({"initialize", -1, consent}); }
+    void registerTestDevice(const std::string&) override { calls.push_back({"registerTestDevice"}); }
+    void showBanner(int p) override { calls.push_back({"showBanner", p}); }
+    void hideBanner() override { calls.push_back({"hideBanner"}); }
+    void showInterstitial(int p) override { calls.push_back({"showInterstitial", p}); }
+    void loadRewardedVideo(int p) override { calls.push_back({"loadRewardedVideo", p}); }
+    void showRewardedVideo(int p) override { calls.push_back({"showRewardedVideo", p}); }
+    std::string moreGamesUrl() const override { return moreGames; }
+    std::string rateUsUrl() const override { return rateUs; }
+
+    void completeInitialization() { initializationSucceeded.raise(); }
+    void completeRewardedVideo() { rewardedVideoCompleted.raise(); }
+    size_t count(const std::string& name) const {
+        size_t n = 0;
+        for (auto& c : calls)
+            if (c.name == name) ++n;
+        return n;
+    }
+
+    std::vector<Call> calls;
+    std::string moreGames = "https://play.google.com/store/apps/developer?id=busgame";
+    std::string rateUs = "market://details?id=com.busgame.citybus";
+};

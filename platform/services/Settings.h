@@ -1,0 +1,18 @@
+#pragma once
+#include <filesystem>
+#include <map>
+#include <string>
+
+class Log;
+
+// Addresses and other values that are settings rather than scene content, read from
+// content/settings.json (a flat object of strings). A missing or bad file leaves defaults.
+class Settings {
+public:
+    void load(const std::filesystem::path& file, Log& log);
+    std::string get(const std::string& key) const;
+    void set(const std::string& key, std::string value) { values_[key] = std::move(value); }
+
+private:
+    std::map<std::string, std::string> values_;
+};
