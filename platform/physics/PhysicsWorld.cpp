@@ -21,19 +21,46 @@ vec3 closestOnBox(vec3 c, const vec3 axis[3], vec3 half, vec3 p) {
     return q;
 }
 
-constexpr uint64_t kEmptyKey = ~uint64_t{0};
-
-uint64_t cellKey(int x, int y, int z) {
-    auto part = [](int v) { return static_cast<uint64_t>(static_cast<uint32_t>(v) & 0x1FFFFFu); };
-    return (part(x) << 42) | (part(y) << 21) | part(z);
+// Spreads the low 21 bits of v to every second bit.
+uint64_t spread(uint64_t v) {
+    v &= 0x1FFFFF;
+    v = (v | v << 16) & 0x0000FFFF0000FFFFULL;
+    v = (v | v << 8) & 0x00FF00FF00FF00FFULL;
+    v = (v | v << 4) & 0x0F0F0F0F0F0F0F0FULL;
+    v = (v | v << 2) & 0x3333333333333333ULL;
+    v = (v | v << 1) & 0x5555555555555555ULL;
+    return v;
 }
 
-uint64_t mix(uint64_t k) {
-    k ^= k >> 33;
-    k *= 0xff51afd7ed558ccdULL;
-    k ^= k >> 33;
-    return k;
+}  // namespace
+
+// Z-order key of a ground cell; cells are within +-2^20 after clamping, so the key is exact.
+uint64_t PhysicsWorld::mortonKey(int x, int z) {
+    return spread(static_cast<uint64_t>(x + (1 << 20))) | spread(static_cast<uint64_t>(z + (1 << 20))) << 1;
 }
+
+// Stable LSD radix sort on the 42 key bits, a byte a pass; bytes that are the same in every key
+// (most of them in a small town) cost one counting pass and no moves.
+void PhysicsWorld::radixSort(std::vector<CellItem>& v, std::vector<CellItem>& tmp) {
+    constexpr int kBuckets = 256;
+    tmp.resize(v.size());
+    size_t count[kBuckets];
+    for (int shift = 0; shift < 48; shift += 8) {
+        std::fill(std::begin(count), std::end(count), 0);
+        for (const CellItem& it : v) ++count[(it.key >> shift) & (kBuckets - 1)];
+        if (!v.empty() && count[(v[0].key >> shift) & (kBuckets - 1)] == v.size()) continue;
+        size_t total = 0;
+        for (size_t& c : count) {
+            size_t k = c;
+            c = total;
+            total += k;
+        }
+        for (const CellItem& it : v) tmp[count[(it.key >> shift) & (kBuckets - 1)]++] = it;
+        v.swap(tmp);
+    }
+}
+
+namespace {
 
 }  // namespace
 
@@ -225,72 +252,6 @@ void PhysicsWorld::findPairs() {
     const size_t n = shapes_.size();
     if (n < 2) return;
 
-    // Cell size from the mean extent, so a typical collider covers a handful of cells.
-    double sum = 0;
-    for (const Shape& s : shapes_) {
-        vec3 e = s.bounds.max - s.bounds.min;
-        sum += std::max({e.x, e.y, e.z});
-    }
-    float cell = std::max(static_cast<float>(sum / static_cast<double>(n)), 1e-3f);
-    const float bigLimit = cell * 8;
-
-    size_t cap = 16;
-    while (cap < n * 4) cap <<= 1;
-    cellKeys_.assign(cap, kEmptyKey);
-    cellHeads_.assign(cap, -1);
-    entries_.clear();
-    big_.clear();
-    size_t mask = cap - 1;
-    auto slotOf = [&](uint64_t key) {
-        size_t h = mix(key) & mask;
-        while (cellKeys_[h] != kEmptyKey && cellKeys_[h] != key) h = (h + 1) & mask;
-        return h;
-    };
-    auto range = [&](const Shape& s, int lo[3], int hi[3]) {
-        for (int k = 0; k < 3; ++k) {
-            lo[k] = static_cast<int>(std::floor(s.bounds.min[k] / cell));
-            hi[k] = static_cast<int>(std::floor(s.bounds.max[k] / cell));
-        }
-    };
-    std::vector<uint8_t> isBig(n, 0);
-    for (size_t i = 0; i < n; ++i) {
-        const Shape& s = shapes_[i];
-        vec3 e = s.bounds.max - s.bounds.min;
-        if (std::max({e.x, e.y, e.z}) > bigLimit) {
-            isBig[i] = 1;
-            big_.push_back(static_cast<int>(i));
-            continue;
-        }
-        int lo[3], hi[3];
-        range(s, lo, hi);
-        for (int x = lo[0]; x <= hi[0]; ++x)
-            for (int y = lo[1]; y <= hi[1]; ++y)
-                for (int z = lo[2]; z <= hi[2]; ++z) {
-                    if (entries_.size() * 2 >= cap) {
-                        // Grow and rehash: many colliders span several cells.
-                        std::vector<uint64_t> oldKeys = std::move(cellKeys_);
-                        std::vector<int> oldHeads = std::move(cellHeads_);
-                        cap <<= 1;
-                        cellKeys_.assign(cap, kEmptyKey);
-                        cellHeads_.assign(cap, -1);
-                        const size_t m2 = cap - 1;
-                        for (size_t o = 0; o < oldKeys.size(); ++o)
-                            if (oldKeys[o] != kEmptyKey) {
-                                size_t h = mix(oldKeys[o]) & m2;
-                                while (cellKeys_[h] != kEmptyKey) h = (h + 1) & m2;
-                                cellKeys_[h] = oldKeys[o];
-                                cellHeads_[h] = oldHeads[o];
-                            }
-                    }
-                    mask = cap - 1;
-                    uint64_t key = cellKey(x, y, z);
-                    size_t h = slotOf(key);
-                    cellKeys_[h] = key;
-                    entries_.emplace_back(static_cast<int>(i), cellHeads_[h]);
-                    cellHeads_[h] = static_cast<int>(entries_.size() - 1);
-                }
-    }
-
     auto consider = [&](size_t i, size_t j) {
         const Collider& ci = *proxies_[slots_[i]].collider;
         const Collider& cj = *proxies_[slots_[j]].collider;
@@ -305,27 +266,85 @@ void PhysicsWorld::findPairs() {
         nextContacts_.push_back(k);
     };
 
-    mark_.assign(n, -1);
-    for (size_t i = 0; i < n; ++i) {
-        if (isBig[i]) continue;
-        int lo[3], hi[3];
-        range(shapes_[i], lo, hi);
-        for (int x = lo[0]; x <= hi[0]; ++x)
-            for (int y = lo[1]; y <= hi[1]; ++y)
-                for (int z = lo[2]; z <= hi[2]; ++z) {
-                    size_t h = slotOf(cellKey(x, y, z));
-                    for (int e = cellHeads_[h]; e >= 0; e = entries_[e].second) {
-                        int j = entries_[e].first;
-                        if (static_cast<size_t>(j) <= i || mark_[j] == static_cast<int>(i)) continue;
-                        mark_[j] = static_cast<int>(i);
-                        consider(i, static_cast<size_t>(j));
-                    }
-                }
+    // The world is a flat city, so the grid is over the ground (x, z); height is left to the
+    // bounds test. Cells are twice the mean footprint, so a collider lies in one to four cells.
+    double sum = 0;
+    for (const Shape& s : shapes_) {
+        vec3 e = s.bounds.max - s.bounds.min;
+        sum += std::max(e.x, e.z);
     }
-    for (size_t bi = 0; bi < big_.size(); ++bi) {
-        size_t b = static_cast<size_t>(big_[bi]);
+    const float cell = std::max(2 * static_cast<float>(sum / static_cast<double>(n)), 1e-3f);
+    const float inv = 1 / cell;
+    constexpr int kBigSpan = 4;  // cells per side beyond which a collider is tested against all
+    auto cellOf = [inv](float v) {
+        // Clamped so far-away or huge colliders cannot overflow the cell index.
+        return static_cast<int>(std::clamp(std::floor(v * inv), -1e6f, 1e6f));
+    };
+
+    // Colliders in grid order, so neighbours in space are neighbours in memory for what follows.
+    items_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        vec3 c = (shapes_[i].bounds.min + shapes_[i].bounds.max) * 0.5f;
+        items_[i] = {mortonKey(cellOf(c.x), cellOf(c.z)), static_cast<int>(i)};
+    }
+    radixSort(items_, scratch_);
+    sortedShapes_.resize(n);
+    sortedSlots_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        sortedShapes_[i] = shapes_[items_[i].shape];
+        sortedSlots_[i] = slots_[items_[i].shape];
+    }
+    shapes_.swap(sortedShapes_);
+    slots_.swap(sortedSlots_);
+
+    ranges_.resize(n);
+    big_.clear();
+    isBig_.assign(n, 0);
+    items_.clear();
+    for (size_t i = 0; i < n; ++i) {
+        const Aabb& b = shapes_[i].bounds;
+        CellRange& r = ranges_[i];
+        r.x0 = cellOf(b.min.x);
+        r.z0 = cellOf(b.min.z);
+        r.x1 = cellOf(b.max.x);
+        r.z1 = cellOf(b.max.z);
+        if (r.x1 - r.x0 >= kBigSpan || r.z1 - r.z0 >= kBigSpan) {
+            isBig_[i] = 1;
+            big_.push_back(static_cast<int>(i));
+            continue;
+        }
+        for (int x = r.x0; x <= r.x1; ++x)
+            for (int z = r.z0; z <= r.z1; ++z) items_.push_back({mortonKey(x, z), static_cast<int>(i)});
+    }
+    radixSort(items_, scratch_);
+    // Pairs within each cell. A pair sharing several cells is taken only in the cell holding the
+    // low corner of their overlap, so it is found once without a visited set.
+    const size_t m = items_.size();
+    for (size_t begin = 0; begin < m;) {
+        size_t end = begin + 1;
+        while (end < m && items_[end].key == items_[begin].key) ++end;
+        const uint64_t key = items_[begin].key;
+        for (size_t p = begin; p < end; ++p) {
+            const int ip = items_[p].shape;
+            const Aabb& a = shapes_[ip].bounds;
+            for (size_t q = p + 1; q < end; ++q) {
+                const int iq = items_[q].shape;
+                const Aabb& b = shapes_[iq].bounds;
+                if (a.max.x < b.min.x || b.max.x < a.min.x || a.max.z < b.min.z || b.max.z < a.min.z ||
+                    a.max.y < b.min.y || b.max.y < a.min.y)
+                    continue;
+                int cx = std::max(ranges_[ip].x0, ranges_[iq].x0);
+                int cz = std::max(ranges_[ip].z0, ranges_[iq].z0);
+                if (mortonKey(cx, cz) != key) continue;
+                consider(static_cast<size_t>(std::min(ip, iq)), static_cast<size_t>(std::max(ip, iq)));
+            }
+        }
+        begin = end;
+    }
+    for (int bi : big_) {
+        size_t b = static_cast<size_t>(bi);
         for (size_t j = 0; j < n; ++j) {
-            if (j == b || (isBig[j] && j < b)) continue;
+            if (j == b || (isBig_[j] && j < b)) continue;
             consider(std::min(b, j), std::max(b, j));
         }
     }

@@ -106,11 +106,22 @@ private:
     // Scratch of the step, kept to reuse the memory.
     std::vector<Shape> shapes_;
     std::vector<int> slots_;  // live slots of this step, index into shapes_
-    std::vector<uint64_t> cellKeys_;
-    std::vector<int> cellHeads_;
-    std::vector<std::pair<int, int>> entries_;  // (shape index, next entry)
+    struct CellRange {
+        int x0, z0, x1, z1;
+    };
+    struct CellItem {
+        uint64_t key;
+        int shape;
+    };
+    std::vector<CellRange> ranges_;
+    std::vector<CellItem> items_;
+    std::vector<CellItem> scratch_;
+    std::vector<Shape> sortedShapes_;
+    std::vector<int> sortedSlots_;
+    static uint64_t mortonKey(int x, int z);
+    static void radixSort(std::vector<CellItem>& v, std::vector<CellItem>& tmp);
     std::vector<int> big_;
-    std::vector<int> mark_;
+    std::vector<uint8_t> isBig_;
     std::vector<Contact> nextContacts_;
     std::vector<Event> events_;
 };
