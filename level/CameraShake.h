@@ -1,0 +1,18 @@
+#pragma once
+#include "platform/Component.h"
+#include "platform/GameObject.h"
+#include "platform/Math.h"
+
+// Shakes the camera after a crash; switched on by the bus.
+class CameraShake : public Component {
+public:
+    Ref<GameObject> camTransform;
+    float shakeDuration = 0;
+    float shakeAmount = 0.7f;
+    float decreaseFactor = 1.0f;
+    vec3 originalPos{0};
+
+    void awake() override;
+    void onEnable() override;
+    void update(float dt) override;
+};

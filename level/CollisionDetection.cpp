@@ -1,0 +1,77 @@
+#include "level/CollisionDetection.h"
+
+#include <string>
+
+#include "level/VehicleControls.h"
+#include "menus/LevelSelection.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Registry.h"
+#include "platform/Scene.h"
+#include "platform/physics/Collider.h"
+#include "route/TutorialHandling.h"
+
+namespace {
+const char* const kTurnTags[] = {"Forward_Left", "Forward_Right", "Back_Left", "Back_Right"};
+}
+
+int CollisionDetection::turnIndex(const std::string& tag) {
+    for (int i = 0; i < 4; ++i)
+        if (tag == kTurnTags[i]) return i;
+    return -1;
+}
+
+void CollisionDetection::start() {
+    GameObject* events = scene().find("EventHandling");
+    if (!events) {
+        engine().log().error("CollisionDetection: no object named \"EventHandling\" in the scene");
+        return;
+    }
+    controls = events->getComponent<VehicleControls>();
+    tutorial_handling = events->getComponent<TutorialHandling>();
+    if (!controls) engine().log().error("CollisionDetection: \"EventHandling\" has no VehicleControls");
+}
+
+void CollisionDetection::onTriggerEnter(Collider& other) {
+    const std::string& tag = other.gameObject().tag();
+    bool player = gameObject().compareTag("Player");
+    VehicleControls* vc = controls.get();
+    int turn = turnIndex(tag);
+    bool tutorialLevel = LevelSelection::current_level == 0;
+
+    if (player && vc) {
+        if (turn >= 0)
+            vc->turnHandling(true, turn);
+        else if (tag == "Finish")
+            vc->Stop();
+        else if (tag == "OtherBus")
+            vc->signalViolate();
+    }
+    if (tag == "Park") {
+        if (!tutorialLevel) {
+            if (vc) vc->ParkingNotify(true);
+        } else if (TutorialHandling* t = tutorial_handling.get()) {
+            t->Park();
+        }
+    }
+    if (tutorialLevel && (turn == 0 || turn == 1))
+        if (TutorialHandling* t = tutorial_handling.get()) t->SteeringInteract();
+}
+
+void CollisionDetection::onTriggerExit(Collider& other) {
+    int turn = turnIndex(other.gameObject().tag());
+    if (turn < 0 || !gameObject().compareTag("Player")) return;
+    if (VehicleControls* vc = controls.get()) {
+        // Judge the turn while the zone is still recorded, then clear it.
+        vc->Crash();
+        vc->turnHandling(false, turn);
+    }
+}
+
+namespace {
+const Registrar reg([](Registry& r) {
+    r.add<CollisionDetection>("CollisionDetection")
+        .field("controls", &CollisionDetection::controls)
+        .field("tutorial_handling", &CollisionDetection::tutorial_handling);
+});
+}  // namespace

@@ -1,0 +1,19 @@
+#pragma once
+#include "platform/Component.h"
+
+class VehicleControls;
+class TutorialHandling;
+
+// On the bus's collider: turns trigger contacts into bus events by the other object's tag.
+class CollisionDetection : public Component {
+public:
+    Ref<VehicleControls> controls;
+    Ref<TutorialHandling> tutorial_handling;
+
+    void start() override;
+    void onTriggerEnter(Collider& other) override;
+    void onTriggerExit(Collider& other) override;
+
+    // Turn zone index of a tag: 0 "Forward_Left" .. 3 "Back_Right", -1 for any other tag.
+    static int turnIndex(const std::string& tag);
+};

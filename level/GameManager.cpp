@@ -1,0 +1,253 @@
+#include "level/GameManager.h"
+
+#include "level/TimeSystem.h"
+#include "menus/LevelSelection.h"
+#include "platform/Engine.h"
+#include "platform/Registry.h"
+#include "platform/Scene.h"
+#include "platform/services/AdService.h"
+#include "platform/services/ProgressStore.h"
+#include "platform/services/UrlOpener.h"
+#include "promotion/PluginsInitialization.h"
+#include "route/SoundManager.h"
+
+namespace {
+// Panels under "Dialogues" and groups under "Controls", by child index.
+constexpr int kPausePanel = 0;
+constexpr int kCompletePanel = 1;
+constexpr int kFailedPanel = 2;
+constexpr int kLastLevelPanel = 5;
+constexpr int kPopUpPanel = 7;
+constexpr int kRateUsPanel = 8;
+constexpr int kDrivingControls = 1;
+constexpr int kStationButtons = 2;
+
+void show(GameObject* o, bool on) {
+    if (o) o->setActive(on);
+}
+}  // namespace
+
+void GameManager::start() {
+    signalLights.clear();
+    if (GameObject* ui = trafficSignalUI.get())
+        for (size_t i = 0; i < ui->childCount(); ++i) signalLights.emplace_back(ui->child(i));
+
+    gameplay_controls = scene().find("Controls");
+    gameplay_dialogues = scene().find("Dialogues");
+    if (!gameplay_controls) engine().log().error("GameManager: no object named \"Controls\" in the scene");
+    if (!gameplay_dialogues) engine().log().error("GameManager: no object named \"Dialogues\" in the scene");
+    sound_manager = gameObject().getComponent<SoundManager>();
+
+    // Only the chosen layout is live; the group (mode) shares the same ten layouts.
+    for (size_t i = 0; i < levels.size(); ++i)
+        show(levels[i].get(), static_cast<int>(i) == LevelSelection::current_level);
+}
+
+void GameManager::onEnable() {
+    if (PluginsInitialization::isPluginInitialized) engine().ads().loadRewardedVideo(kRewardedPlacement);
+    if (!subscribed_) {
+        Ref<GameManager> self(this);
+        rewardToken_ = engine().ads().rewardedVideoCompleted.subscribe([self] {
+            if (GameManager* gm = self.get()) gm->giveReward();
+        });
+        subscribed_ = true;
+    }
+}
+
+void GameManager::onDisable() {
+    if (!subscribed_) return;
+    engine().ads().rewardedVideoCompleted.unsubscribe(rewardToken_);
+    subscribed_ = false;
+}
+
+SoundManager* GameManager::sound() const { return sound_manager.get(); }
+
+GameObject* GameManager::dialogue(int index) const {
+    GameObject* root = gameplay_dialogues.get();
+    GameObject* panel = root && index >= 0 ? root->child(static_cast<size_t>(index)) : nullptr;
+    if (!panel)
+        engine().log().error("GameManager: \"Dialogues\" has no panel " + std::to_string(index));
+    return panel;
+}
+
+void GameManager::ControlsHandling(const std::string& name) {
+    SceneManager& scenes = engine().scenes();
+    if (name == "Restart") {
+        engine().setTimeScale(1);
+        scenes.loadScene(scenes.currentIndex() - 1);
+    } else if (name == "MainMenu") {
+        engine().setTimeScale(1);
+        scenes.loadScene(1);
+    } else if (name == "Resume") {
+        if (SoundManager* s = sound()) s->ResumeSound();
+        DeactivePanel(kPausePanel);
+    } else if (name == "Pause") {
+        engine().setTimeScale(0);
+        if (SoundManager* s = sound()) s->PauseSound();
+        show(dialogue(kPausePanel), true);
+        show(gameplay_controls.get(), false);
+    } else if (name == "Next") {
+        engine().setTimeScale(1);
+        scenes.loadScene(scenes.currentIndex() - 2);
+    } else if (name == "SelectBus") {
+        engine().setTimeScale(1);
+        scenes.loadScene(scenes.currentIndex() - 3);
+    } else if (name == "RateUs") {
+        engine().store().setInt("Rate_Us", 1);
+        show(dialogue(kRateUsPanel), false);
+        if (!engine().urls().open(engine().ads().rateUsUrl()))
+            engine().log().error("GameManager: could not open the rating page");
+    } else if (name == "Game1" || name == "Game2" || name == "Game3") {
+        std::string key = "game" + name.substr(4) + "Url";
+        std::string url = engine().settings().get(key);
+        if (url.empty() || !engine().urls().open(url))
+            engine().log().error("GameManager: could not open the store page set as " + key);
+    } else if (name == "Dismiss") {
+        show(dialogue(kRateUsPanel), false);
+    } else if (name == "Help") {
+        show(help_dialogue.get(), true);
+    } else if (name == "Close") {
+        show(help_dialogue.get(), false);
+        show(dialogue(kLastLevelPanel), false);
+    } else if (name == "Ad" || name == "CancelPopUp") {
+        show(dialogue(kPopUpPanel), false);
+    }
+}
+
+void GameManager::ActivePanel(int index) {
+    engine().setTimeScale(0);
+    if (SoundManager* s = sound()) s->PlaySound(index);
+
+    ProgressStore& store = engine().store();
+    if (store.getInt("AwesomeGift") == 0) {
+        show(upgradePanel.get(), true);
+        store.setInt("AwesomeGift", 1);
+    }
+
+    if (index == kCompletePanel || index == kFailedPanel) {
+        int level = LevelSelection::current_level;
+        if ((level == 2 || level == 6) && store.getInt("Rate_Us") != 1) {
+            store.setString("BusUpgrade0", "Upgraded");
+            show(dialogue(kRateUsPanel), true);
+        }
+        if (index == kCompletePanel) {
+            int g = LevelSelection::current_level + LevelSelection::mode;
+            // Only completing the highest unlocked level unlocks the next one.
+            if (g != kLastLevel && g == store.getInt("LevelNumber")) store.setInt("LevelNumber", g + 1);
+            store.addInt("Cash", kLevelReward);
+            setTotalEarnings();
+            if (g == kLastLevel) {
+                if (GameObject* complete = dialogue(kCompletePanel)) show(complete->child(2), false);
+                show(dialogue(kLastLevelPanel), true);
+            }
+            if (TimeSystem* t = gameObject().getComponent<TimeSystem>()) t->LevelCompleteTime();
+        }
+    }
+
+    show(dialogue(index), true);
+    show(gameplay_controls.get(), false);
+}
+
+void GameManager::DeactivePanel(int index) {
+    engine().setTimeScale(1);
+    show(dialogue(index), false);
+    show(gameplay_controls.get(), true);
+}
+
+void GameManager::ActiveLevelFailCondition(int index) {
+    GameObject* failed = dialogue(kFailedPanel);
+    GameObject* reasons = failed ? failed->child(0) : nullptr;
+    GameObject* reason = reasons && index >= 0 ? reasons->child(static_cast<size_t>(index)) : nullptr;
+    if (!reason) {
+        engine().log().error("GameManager: the failed panel has no reason " + std::to_string(index));
+        return;
+    }
+    reason->setActive(true);
+}
+
+void GameManager::controlActiveDeactive(bool value, int index) {
+    GameObject* controls = gameplay_controls.get();
+    show(controls ? controls->child(kDrivingControls) : nullptr, value);
+    if (index == -1) return;
+    GameObject* buttons = controls ? controls->child(kStationButtons) : nullptr;
+    GameObject* button = buttons && index >= 0 ? buttons->child(static_cast<size_t>(index)) : nullptr;
+    if (button)
+        button->setActive(true);
+    else
+        engine().log().error("GameManager: \"Controls\" has no station button " + std::to_string(index));
+    if (index == 0)
+        if (SoundManager* s = sound()) s->StationSound();
+}
+
+void GameManager::Instructions(int value) {
+    const char* line = nullptr;
+    switch (value) {
+        case 1: line = "Keep Speed Below 30 KMH To Park"; break;
+        case 2: line = "Stop at Red Light"; break;
+        case 3: line = "You Can Move Now"; break;
+        case 4: line = "Keep Speed Below 170 KMH For Turn"; break;
+        default: break;
+    }
+    if (line && instructions) instructions->text = line;
+    startRoutine(textOff());
+}
+
+Routine GameManager::textOff() {
+    co_await seconds(5);
+    if (instructions) instructions->text.clear();
+    // The bay hints stop once a line has stayed up for its full time.
+    engine().store().addInt("Tutorial", 1);
+}
+
+void GameManager::activatingTrafficSignalUI(bool value) { show(trafficSignalUI.get(), value); }
+
+void GameManager::activatingSignalLight(int val) {
+    for (size_t i = 0; i < signalLights.size(); ++i) show(signalLights[i].get(), static_cast<int>(i) == val);
+}
+
+void GameManager::showRewardedVideo() {
+    if (!PluginsInitialization::isPluginInitialized) return;
+    engine().ads().showRewardedVideo(kRewardedPlacement);
+    PluginsInitialization::isRewarded = false;
+    videoRequested_ = true;
+}
+
+void GameManager::giveReward() {
+    // One payout per shown video, whoever sees the completion first; a video this level never
+    // asked for pays nothing here.
+    if (!videoRequested_ || PluginsInitialization::isRewarded) return;
+    engine().store().addInt("Cash", kVideoReward);
+    show(doubleCash.get(), false);
+    PluginsInitialization::isRewarded = true;
+}
+
+void GameManager::setTotalEarnings() {
+    if (txtTotalEarnings) txtTotalEarnings->text = std::to_string(engine().store().getInt("Cash"));
+}
+
+namespace {
+const Registrar reg([](Registry& r) {
+    r.add<GameManager>("GameManager")
+        .field("levels", &GameManager::levels)
+        .field("trafficSignalUI", &GameManager::trafficSignalUI)
+        .field("instructions", &GameManager::instructions)
+        .field("help_dialogue", &GameManager::help_dialogue)
+        .field("txtTotalEarnings", &GameManager::txtTotalEarnings)
+        .field("doubleCash", &GameManager::doubleCash)
+        .field("upgradePanel", &GameManager::upgradePanel)
+        .field("signalLights", &GameManager::signalLights)
+        .field("gameplay_controls", &GameManager::gameplay_controls)
+        .field("gameplay_dialogues", &GameManager::gameplay_dialogues)
+        .field("sound_manager", &GameManager::sound_manager)
+        .method("ControlsHandling", &GameManager::ControlsHandling)
+        .method("ActivePanel", &GameManager::ActivePanel)
+        .method("DeactivePanel", &GameManager::DeactivePanel)
+        .method("ActiveLevelFailCondition", &GameManager::ActiveLevelFailCondition)
+        .method("Instructions", &GameManager::Instructions)
+        .method("activatingTrafficSignalUI", &GameManager::activatingTrafficSignalUI)
+        .method("activatingSignalLight", &GameManager::activatingSignalLight)
+        .method("showRewardedVideo", &GameManager::showRewardedVideo)
+        .method("giveReward", &GameManager::giveReward)
+        .method("setTotalEarnings", &GameManager::setTotalEarnings);
+});
+}  // namespace

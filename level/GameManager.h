@@ -1,0 +1,67 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Event.h"
+#include "platform/GameObject.h"
+#include "platform/Ui.h"
+
+class SoundManager;
+class TimeSystem;
+
+// The level being played: layout choice, panels under "Dialogues", the driving controls under
+// "Controls", level reward and unlock, rewarded double cash, instruction lines and the
+// traffic-light indicator. Lives on "EventHandling".
+class GameManager : public Component {
+public:
+    // Editor-set.
+    std::vector<Ref<GameObject>> levels;
+    Ref<GameObject> trafficSignalUI;
+    Ref<Text> instructions;
+    Ref<GameObject> help_dialogue;
+    Ref<Text> txtTotalEarnings;
+    Ref<GameObject> doubleCash;
+    Ref<GameObject> upgradePanel;
+
+    // Filled at level start.
+    std::vector<Ref<GameObject>> signalLights;
+    Ref<GameObject> gameplay_controls;
+    Ref<GameObject> gameplay_dialogues;
+    Ref<SoundManager> sound_manager;
+
+    void start() override;
+    void onEnable() override;
+    void onDisable() override;
+
+    // Button commands of the gameplay screen ("Pause", "Resume", "Restart", ...).
+    void ControlsHandling(const std::string& name);
+    // 1: level complete, 2: level failed; freezes the game.
+    void ActivePanel(int index);
+    void DeactivePanel(int index);
+    // 0: crash into an obstacle, 1: red light passed or another bus hit.
+    void ActiveLevelFailCondition(int index);
+    // Driving controls shown when `value`; `index` 0 door-open button (and announcement),
+    // 1 door-close button, -1 none.
+    void controlActiveDeactive(bool value, int index);
+    void Instructions(int value);
+    void activatingTrafficSignalUI(bool value);
+    void activatingSignalLight(int val);
+    void showRewardedVideo();
+    void giveReward();
+    void setTotalEarnings();
+
+    // Reward paid per completed level and per watched video.
+    static constexpr int kLevelReward = 5000;
+    static constexpr int kVideoReward = 5000;
+    static constexpr int kRewardedPlacement = 5;
+    static constexpr int kLastLevel = 19;
+
+private:
+    Routine textOff();
+    GameObject* dialogue(int index) const;
+    SoundManager* sound() const;
+    Event::Token rewardToken_ = 0;
+    bool subscribed_ = false;
+    bool videoRequested_ = false;  // a rewarded video was asked for from this level
+};

@@ -1,0 +1,8 @@
+#pragma once
+#include "platform/RoutePath.h"
+
+// The bus's path follower: takes the shared bus speed each frame, then advances as usual.
+class MotorController : public PathFollower {
+public:
+    void update(float dt) override;
+};

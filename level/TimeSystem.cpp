@@ -1,0 +1,72 @@
+#include "level/TimeSystem.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "level/GameManager.h"
+#include "platform/GameObject.h"
+#include "platform/Registry.h"
+
+namespace {
+// One number in the "0 0" picture: at least two digits, a blank before the last one.
+std::string spaced(int64_t value) {
+    std::string digits = std::to_string(std::llabs(value));
+    if (digits.size() < 2) digits.insert(0, 1, '0');
+    digits.insert(digits.size() - 1, 1, ' ');
+    return value < 0 ? "-" + digits : digits;
+}
+
+int64_t truncated(double v) {
+    // Keeps a wild authored time from overflowing the conversion.
+    constexpr double kLimit = 1e15;
+    if (!std::isfinite(v)) return 0;
+    if (v > kLimit) v = kLimit;
+    if (v < -kLimit) v = -kLimit;
+    return static_cast<int64_t>(std::trunc(v));
+}
+}  // namespace
+
+std::string TimeSystem::formatTime(float secondsLeft) {
+    int64_t m = truncated(secondsLeft / 60.f);
+    int64_t s = truncated(std::fmod(secondsLeft, 60.f));
+    return spaced(m) + "  : " + spaced(s);
+}
+
+void TimeSystem::start() {
+    manager = gameObject().getComponent<GameManager>();
+    check = true;
+    total_time = time;
+}
+
+void TimeSystem::update(float dt) {
+    if (!check) return;
+    time -= dt;
+    timeFormat = formatTime(time);
+    if (timer) timer->text = timeFormat;
+    if (time <= 0) {
+        if (manager) manager->ActivePanel(2);
+        check = false;
+    }
+}
+
+void TimeSystem::LevelCompleteTime() {
+    timeFormat = formatTime(total_time - time);
+    if (level_complete_timer) level_complete_timer->text = timeFormat;
+    if (level_complete_timer1) level_complete_timer1->text = timeFormat;
+}
+
+namespace {
+const Registrar reg([](Registry& r) {
+    r.add<TimeSystem>("TimeSystem")
+        .field("time", &TimeSystem::time)
+        .field("timer", &TimeSystem::timer)
+        .field("level_complete_timer", &TimeSystem::level_complete_timer)
+        .field("level_complete_timer1", &TimeSystem::level_complete_timer1)
+        .field("total_time", &TimeSystem::total_time)
+        .field("timeFormat", &TimeSystem::timeFormat)
+        .field("check", &TimeSystem::check)
+        .field("manager", &TimeSystem::manager)
+        .method("LevelCompleteTime", &TimeSystem::LevelCompleteTime);
+});
+}  // namespace

@@ -1,0 +1,27 @@
+#pragma once
+#include <string>
+
+#include "platform/Component.h"
+#include "platform/Ui.h"
+
+class GameManager;
+
+// The level's countdown; fails the level at zero and reports the time taken on completion.
+class TimeSystem : public Component {
+public:
+    float time = 0;  // seconds left; the authored value is the allotted time
+    float total_time = 0;
+    Ref<Text> timer;
+    Ref<Text> level_complete_timer;
+    Ref<Text> level_complete_timer1;
+    std::string timeFormat;
+    bool check = false;
+    Ref<GameManager> manager;
+
+    void start() override;
+    void update(float dt) override;
+    void LevelCompleteTime();
+
+    // "m m  : s s" with a blank before the last digit of each number.
+    static std::string formatTime(float seconds);
+};

@@ -1,0 +1,58 @@
+#include "level/TimeSystem.h"
+
+#include "tests/level/LevelScene.h"
+
+namespace {
+
+struct TimeRow {
+    float seconds;
+    const char* text;
+};
+const TimeRow kTimes[] = {
+    {125, "0 2  : 0 5"},    {179.99f, "0 2  : 5 9"}, {180, "0 3  : 0 0"}, {59.9f, "0 0  : 5 9"},
+    {0, "0 0  : 0 0"},      {-0.05f, "0 0  : 0 0"},  {104.5f, "0 1  : 4 4"}, {600, "1 0  : 0 0"},
+    {7500, "12 5  : 0 0"},  {3599.5f, "5 9  : 5 9"}, {0.99f, "0 0  : 0 0"}, {61, "0 1  : 0 1"},
+};
+
+TEST(TimeText, Format) {
+    for (const TimeRow& r : kTimes) EXPECT_EQ(TimeSystem::formatTime(r.seconds), r.text) << r.seconds;
+}
+
+class Countdown : public LevelTest {};
+
+TEST_F(Countdown, FirstFrameShowsTheTimeLeft) {
+    fields("EventHandling", "TimeSystem")["time"] = 180;
+    load();
+    EXPECT_FLOAT_EQ(clock().total_time, 180);
+    EXPECT_EQ(h.comp<Text>("/Canvas/Timer").text, "0 2  : 5 9");
+    EXPECT_EQ(clock().timeFormat, "0 2  : 5 9");
+}
+
+TEST_F(Countdown, RunningOutFailsTheLevelOnce) {
+    fields("EventHandling", "TimeSystem")["time"] = 1;
+    load();
+    ASSERT_TRUE(runUntil([&] { return clock().time <= 0; }, 2));
+    EXPECT_TRUE(panel(2));
+    EXPECT_FALSE(clock().check);
+    EXPECT_FLOAT_EQ(h.engine().timeScale(), 0);
+    EXPECT_FALSE(shown("/Canvas/Dialogues/Failed/Reasons/Crash")) << "a time-out shows no reason";
+    EXPECT_FALSE(shown("/Canvas/Dialogues/Failed/Reasons/Violation"));
+    // Even with time running again the countdown stays stopped.
+    h.engine().setTimeScale(1);
+    h.seconds(1);
+    EXPECT_EQ(desk().oneShotCount("failed"), 1u);
+    EXPECT_FALSE(clock().check);
+}
+
+TEST_F(Countdown, TimeOutDuringTheCrashWaitFailsWithoutAReason) {
+    fields("EventHandling", "TimeSystem")["time"] = 1.5;
+    load();
+    vc().Stop();
+    h.seconds(2);
+    EXPECT_TRUE(panel(2));
+    EXPECT_TRUE(shown("/Fire/Flame0"));
+    h.seconds(5);
+    EXPECT_FALSE(shown("/Canvas/Dialogues/Failed/Reasons/Crash")) << "the crash wait stands still";
+}
+
+}  // namespace
