@@ -1,0 +1,28 @@
+#include "route/CivilianDropMove.h"
+
+#include "platform/Engine.h"
+#include "platform/Registry.h"
+#include "platform/Scene.h"
+
+void CivilianDropMove::start() {
+    anim = gameObject().getComponent<Animator>();
+    if (!anim) anim = gameObject().getComponentInChildren<Animator>();
+    agent = gameObject().getComponent<NavMeshAgent>();
+    if (!agent || !destination)
+        engine().log().error("CivilianDropMove on '" + gameObject().path() + "': " +
+                             (!agent ? "no NavMeshAgent" : "no destination set"));
+    if (anim) anim->setFloat("speed", kWalk);
+}
+
+void CivilianDropMove::update(float /*dt*/) {
+    if (agent && destination) agent->setDestination(destination->position());
+}
+
+namespace {
+const Registrar reg([](Registry& r) {
+    r.add<CivilianDropMove>("CivilianDropMove")
+        .field("anim", &CivilianDropMove::anim)
+        .field("agent", &CivilianDropMove::agent)
+        .field("destination", &CivilianDropMove::destination);
+});
+}  // namespace

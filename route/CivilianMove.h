@@ -1,0 +1,21 @@
+#pragma once
+#include "platform/Animator.h"
+#include "platform/Component.h"
+#include "platform/GameObject.h"
+#include "platform/NavMeshAgent.h"
+#include "platform/Ref.h"
+
+// A waiting passenger: idles until the doors open, then walks to its bus door.
+class CivilianMove : public Component {
+public:
+    static constexpr float kWalk = 0.15f;  // animator "speed" of the walk cycle
+
+    Ref<Animator> anim;
+    Ref<NavMeshAgent> agent;
+    Ref<GameObject> destination;  // the door it walks to, found at start
+    bool check = false;           // walk animation started
+    bool is_second_door = false;
+
+    void start() override;
+    void update(float dt) override;
+};

@@ -1,0 +1,19 @@
+#pragma once
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/GameObject.h"
+
+// The far end of a crossing road: a crossing bus arriving here is swapped for the next bus of
+// the pool, which starts again at the entry point.
+class CrossingSetting : public Component {
+public:
+    Ref<GameObject> reset_position;
+    std::vector<Ref<GameObject>> buses;  // the pool; five are used
+    int count = 0;                       // the pool bus now crossing
+
+    void start() override;
+    void onTriggerEnter(Collider& other) override;
+
+    static constexpr int kPoolSize = 5;
+};

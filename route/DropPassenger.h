@@ -1,0 +1,15 @@
+#pragma once
+#include "platform/Component.h"
+#include "platform/Ref.h"
+
+class GameManager;
+
+// Goal trigger of a drop-off station: leaving passengers stop here, facing its direction.
+class DropPassenger : public Component {
+public:
+    int count = 0;  // passengers arrived; one trigger per station, never reset
+    Ref<GameManager> manager;
+
+    void start() override;
+    void onTriggerEnter(Collider& other) override;
+};

@@ -1,0 +1,24 @@
+#pragma once
+#include "platform/Component.h"
+#include "platform/GameObject.h"
+#include "platform/Ref.h"
+
+class GameManager;
+class PassengerHandling;
+
+// A station bay: accepts the stop when the bus's sensor rests in it slowly enough, hands the
+// bus over to the station and shows the next bay.
+class Parking : public Component {
+public:
+    // Stops are accepted strictly below this speed magnitude.
+    static constexpr float kParkSpeed = 12;
+
+    bool check = false;  // stop accepted
+    Ref<GameManager> manager;
+    Ref<GameObject> next_parking;
+    Ref<PassengerHandling> passenger_manager;
+
+    void start() override;
+    void onTriggerEnter(Collider& other) override;
+    void onTriggerStay(Collider& other) override;
+};

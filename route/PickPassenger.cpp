@@ -1,0 +1,43 @@
+#include "route/PickPassenger.h"
+
+#include "level/GameManager.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Registry.h"
+#include "platform/Scene.h"
+#include "platform/physics/Collider.h"
+#include "route/PassengerHandling.h"
+
+int PickPassenger::count = 0;
+
+void PickPassenger::start() {
+    count = 0;
+    GameObject* events = scene().find("EventHandling");
+    manager = events ? events->getComponent<GameManager>() : nullptr;
+    passenger_manager = events ? events->getComponent<PassengerHandling>() : nullptr;
+    if (!manager || !passenger_manager)
+        engine().log().error("PickPassenger: \"EventHandling\" with GameManager and PassengerHandling not found");
+}
+
+void PickPassenger::onTriggerEnter(Collider& other) {
+    GameObject& entered = other.gameObject();
+    // A figure that overlapped both door triggers in one step has boarded already: once is enough.
+    if (entered.destroying()) return;
+    if (entered.compareTag("Passenger")) {
+        scene().destroy(entered);
+        ++count;
+    }
+    if (count == 1 && passenger_manager) passenger_manager->BusPassengerActive();
+    if (count == kPassengersPerStation) {
+        if (manager) manager->controlActiveDeactive(false, 1);
+        count = 0;
+    }
+}
+
+namespace {
+const Registrar reg([](Registry& r) {
+    r.add<PickPassenger>("PickPassenger")
+        .field("manager", &PickPassenger::manager)
+        .field("passenger_manager", &PickPassenger::passenger_manager);
+});
+}  // namespace

@@ -1,0 +1,20 @@
+#pragma once
+#include "platform/Component.h"
+#include "platform/Ref.h"
+
+class GameManager;
+class PassengerHandling;
+
+// Boarding trigger at a bus door: waiting passengers that walk into it board the bus.
+class PickPassenger : public Component {
+public:
+    static constexpr int kPassengersPerStation = 10;
+
+    // Shared by every boarding trigger of the scene, so boardings at all doors add up.
+    static int count;
+    Ref<GameManager> manager;
+    Ref<PassengerHandling> passenger_manager;
+
+    void start() override;
+    void onTriggerEnter(Collider& other) override;
+};

@@ -1,0 +1,39 @@
+#pragma once
+#include <vector>
+
+#include "platform/Assets.h"
+#include "platform/AudioSource.h"
+#include "platform/Component.h"
+#include "platform/Ref.h"
+#include "platform/Routine.h"
+
+// The level's sound desk: station announcements in route order, horn and result sounds, and the
+// global mute for pause and for the player's sound-off setting.
+class SoundManager : public Component {
+public:
+    static constexpr int kStationClips = 30;
+
+    Ref<AudioSource> background_gameplay_sound;  // the main camera's source: the level music
+    Ref<AudioSource> audio_source;               // one-shot effects and announcements
+    std::vector<AudioClip> clips;                // 0 horn, 1 complete, 2 failed, 3 crash
+    std::vector<AudioClip> station_clip;         // every level's announcements, in route order
+    std::vector<int> station_start_index = std::vector<int>(10, 0);  // per layout index
+    int station_index = 0;
+    std::vector<Ref<AudioSource>> audio_sources;  // collected once, shortly after start
+    bool check = false;                           // sound switched off by the player
+    bool game_over = false;                       // a level-end sound has played
+
+    void start() override;
+
+    void StationSound();
+    void SkipStation();
+    void PlaySound(int index);
+    void PauseSound();
+    void ResumeSound();
+    void HornSound();
+    void RainAudio(bool value);
+
+private:
+    Routine startUp();
+    void playOneShot(const AudioClip& clip, const char* what);
+};

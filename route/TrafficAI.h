@@ -1,0 +1,26 @@
+#pragma once
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/GameObject.h"
+
+class NavMeshAgent;
+
+// An AI car driving a closed loop of waypoints with its navigation agent: it joins the loop
+// at the waypoint after the nearest one and moves on whenever it is within 3 units of its goal.
+class TrafficAI : public Component {
+public:
+    Ref<NavMeshAgent> agent;
+    Ref<GameObject> path;  // parent of the loop's waypoints
+    std::vector<Ref<GameObject>> targets;
+    int index = 0;  // waypoint being driven to
+    bool path_forward = true;
+    float distance = 0;
+    float min = 9999;
+    int minimmum_distance_point = 0;
+
+    void start() override;
+    void update(float dt) override;
+
+    static constexpr float kReachedDistance = 3;
+};

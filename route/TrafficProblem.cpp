@@ -1,0 +1,23 @@
+#include "route/TrafficProblem.h"
+
+#include "platform/GameObject.h"
+#include "platform/Registry.h"
+#include "platform/physics/Collider.h"
+#include "route/TrafficAI.h"
+#include "route/TyresMove.h"
+
+void TrafficProblem::setDriving(Collider& car, bool on) {
+    GameObject& obj = car.gameObject();
+    // A car's front sensor carries the car's tag too; only the car itself counts.
+    if (!obj.compareTag("Traffic") || obj.name() == "Trigger") return;
+    if (auto* ai = obj.getComponent<TrafficAI>()) ai->setEnabled(on);
+    if (auto* tyres = obj.getComponent<TyresMove>()) tyres->setEnabled(on);
+}
+
+void TrafficProblem::onTriggerEnter(Collider& other) { setDriving(other, true); }
+
+void TrafficProblem::onTriggerExit(Collider& other) { setDriving(other, false); }
+
+namespace {
+const Registrar reg([](Registry& r) { r.add<TrafficProblem>("TrafficProblem"); });
+}  // namespace

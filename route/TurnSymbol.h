@@ -1,0 +1,27 @@
+#pragma once
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/GameObject.h"
+#include "platform/Ref.h"
+#include "platform/Routine.h"
+
+// The blinking turn arrow and slow-down warning shown while the bus is in a turn zone.
+class TurnSymbol : public Component {
+public:
+    std::vector<Ref<GameObject>> turn_images;  // 0 left arrow, 1 right arrow
+    Ref<GameObject> slow_down_warning;
+    bool symbol_active = false;
+    int index = 0;
+    bool check = false;  // blink phase, flipped by the timer
+    bool c = true;       // blink phase last put on screen
+
+    void start() override;
+    void update(float dt) override;
+
+    void symbolHandling(bool value, int i);
+
+private:
+    Routine flip();
+    void showArrow(int i, bool on);
+};

@@ -1,0 +1,31 @@
+#pragma once
+#include "platform/Component.h"
+#include "platform/GameObject.h"
+#include "platform/Ref.h"
+#include "platform/Routine.h"
+
+class VehicleControls;
+
+// The tutorial level's hints, and the holds that wait until the player does what a hint asks.
+class TutorialHandling : public Component {
+public:
+    Ref<GameObject> speed_up;
+    Ref<GameObject> speed_down;
+    Ref<GameObject> steering_notify;
+    Ref<GameObject> steering_right;
+    Ref<GameObject> gear_notify;
+    Ref<GameObject> traffic_rules;
+    Ref<GameObject> park_rules;
+    Ref<VehicleControls> vehicle_control;
+    int index = 0;  // holding step: 0 none, 1 turn, 2 parking
+
+    void start() override;
+    void update(float dt) override;
+
+    void SteeringInteract();
+    void Park();
+    void TrafficRules();
+
+private:
+    Routine releaseTraffic();
+};

@@ -1,0 +1,41 @@
+#include "route/UITrafficSignalTrigger.h"
+
+#include "level/GameManager.h"
+#include "menus/LevelSelection.h"
+#include "platform/GameObject.h"
+#include "platform/Registry.h"
+#include "platform/Scene.h"
+#include "platform/physics/Collider.h"
+#include "route/SignalsHandling.h"
+#include "route/TutorialHandling.h"
+
+void UITrafficSignalTrigger::changeTrafficLight(int val) {
+    if (gameManager) gameManager->activatingSignalLight(val);
+}
+
+void UITrafficSignalTrigger::onEnable() { tutorialHandling = scene().findObjectOfType<TutorialHandling>(); }
+
+void UITrafficSignalTrigger::onTriggerEnter(Collider& other) {
+    if (!other.gameObject().compareTag("Player")) return;
+    if (signalsHandling) signalsHandling->signalHandle = this;
+    if (gameManager) gameManager->activatingTrafficSignalUI(true);
+    if (LevelSelection::current_level != 0) return;
+    // The scene wakes its roots in file order: the tutorial may have come after this zone.
+    if (!tutorialHandling) tutorialHandling = scene().findObjectOfType<TutorialHandling>();
+    if (tutorialHandling) tutorialHandling->TrafficRules();
+}
+
+void UITrafficSignalTrigger::onTriggerExit(Collider& other) {
+    if (!other.gameObject().compareTag("Player")) return;
+    if (gameManager) gameManager->activatingTrafficSignalUI(false);
+}
+
+namespace {
+const Registrar reg([](Registry& r) {
+    r.add<UITrafficSignalTrigger>("UITrafficSignalTrigger")
+        .field("gameManager", &UITrafficSignalTrigger::gameManager)
+        .field("signalsHandling", &UITrafficSignalTrigger::signalsHandling)
+        .field("poleNo", &UITrafficSignalTrigger::poleNo)
+        .method("changeTrafficLight", &UITrafficSignalTrigger::changeTrafficLight);
+});
+}  // namespace

@@ -1,0 +1,62 @@
+#include "route/VehicleManager.h"
+
+#include <string>
+
+#include "menus/LevelSelection.h"
+#include "menus/StringEx.h"
+#include "platform/Engine.h"
+#include "platform/Registry.h"
+#include "platform/RoutePath.h"
+#include "platform/services/ProgressStore.h"
+
+GameObject* VehicleManager::chosenBus() {
+    if (bus_index < 0 || bus_index >= static_cast<int>(buses.size())) return nullptr;
+    return buses[bus_index].get();
+}
+
+// Before any start: the level scripts look the bus up by its tag when they start.
+void VehicleManager::awake() {
+    bus_index = engine().store().getInt("Bus");
+    const std::string who = "VehicleManager: bus " + std::to_string(bus_index);
+    GameObject* bus = chosenBus();
+    if (!bus) {
+        engine().log().error(who + " has no model in buses; no bus is shown");
+        return;
+    }
+    bus->setActive(true);
+
+    if (bus_index >= static_cast<int>(upgrade.size())) {
+        engine().log().error(who + " has no upgrade record; it keeps its authored paint");
+        return;
+    }
+    const Upgrade& look = upgrade[bus_index];
+    const bool upgraded = engine().store().getString("BusUpgrade" + std::to_string(bus_index)) == "Upgraded";
+    if (Material* paint = look.ColorChangeMat.get())
+        paint->color = StringEx::ToColor(upgraded ? look._hexColor : look.orignalColor, engine().log());
+    if (Material* side = look.TextureChangeMat.get())
+        side->mainTexture = upgraded ? look.sideTexture : look.orginalSideTexture;
+}
+
+void VehicleManager::start() {
+    GameObject* bus = chosenBus();
+    if (!bus) return;
+    bus->setActive(true);
+    const int level = LevelSelection::current_level;
+    PathFollower* follower = bus->getComponent<PathFollower>();
+    if (!follower) {
+        engine().log().error("VehicleManager: bus " + std::to_string(bus_index) + " has no path follower");
+    } else if (level < 0 || level >= static_cast<int>(positions.size())) {
+        engine().log().error("VehicleManager: no start position for layout " + std::to_string(level));
+    } else {
+        follower->placeAt(positions[level]);
+    }
+}
+
+namespace {
+const Registrar reg([](Registry& r) {
+    r.add<VehicleManager>("VehicleManager")
+        .field("positions", &VehicleManager::positions)
+        .field("buses", &VehicleManager::buses)
+        .field("upgrade", &VehicleManager::upgrade);
+});
+}  // namespace

@@ -1,0 +1,22 @@
+#pragma once
+#include <vector>
+
+#include "menus/Upgrade.h"
+#include "platform/Component.h"
+#include "platform/GameObject.h"
+
+// The player's bus: shows the bus chosen in the garage, paints it stock or upgraded, and puts
+// it at this layout's start point on its route path.
+class VehicleManager : public Component {
+public:
+    std::vector<float> positions = std::vector<float>(10, 0.f);  // start per layout index
+    std::vector<Ref<GameObject>> buses;                          // one model per garage bus
+    int bus_index = 0;
+    std::vector<Upgrade> upgrade;  // per garage bus
+
+    void awake() override;
+    void start() override;
+
+private:
+    GameObject* chosenBus();
+};

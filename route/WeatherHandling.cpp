@@ -1,0 +1,40 @@
+#include "route/WeatherHandling.h"
+
+#include <string>
+
+#include "menus/LevelSelection.h"
+#include "platform/Engine.h"
+#include "platform/Registry.h"
+#include "platform/Scene.h"
+
+WeatherHandling::Weather WeatherHandling::forLevel(int level) {
+    static const Weather kTable[10] = {
+        {0, false, true}, {1, false, false}, {0, true, false}, {1, false, false}, {0, false, true},
+        {1, false, false}, {0, true, false}, {1, false, false}, {0, false, true}, {0, true, false},
+    };
+    if (level < 0 || level > 9) return {1, false, false};
+    return kTable[level];
+}
+
+// At start rather than awake: the scene wakes its roots one after another, so the snow object
+// and the scene's render settings may not be there yet at awake. Nothing is drawn before it.
+void WeatherHandling::start() {
+    snow_particle = scene().findWithTag("Snow_Particle");
+    const Weather w = forLevel(LevelSelection::current_level);
+    if (w.sky < static_cast<int>(skybox_material.size()) && skybox_material[w.sky])
+        RenderSettings::of(scene()).skybox = skybox_material[w.sky];
+    else
+        engine().log().error("WeatherHandling: skybox_material has no sky " + std::to_string(w.sky));
+    if (rain_particles) rain_particles->setActive(w.rain);
+    else engine().log().error("WeatherHandling: rain_particles is not set");
+    if (snow_particle) snow_particle->setActive(w.snow);
+    else engine().log().error("WeatherHandling: no active object tagged \"Snow_Particle\"");
+}
+
+namespace {
+const Registrar reg([](Registry& r) {
+    r.add<WeatherHandling>("WeatherHandling")
+        .field("skybox_material", &WeatherHandling::skybox_material)
+        .field("rain_particles", &WeatherHandling::rain_particles);
+});
+}  // namespace
