@@ -4,7 +4,8 @@
 #include <vector>
 
 // A list of handlers without arguments, called in order of subscription. Handlers may
-// subscribe or unsubscribe while it is being raised; changes take effect next time.
+// subscribe or unsubscribe while it is being raised: a handler added then is first called
+// next time, one removed then is not called any more (its owner may be gone).
 class Event {
 public:
     using Token = int;

@@ -1,56 +1,106 @@
 #include "platform/NavMeshAgent.h"
 
+#include <cmath>
+
 #include "platform/GameObject.h"
 #include "platform/NavWorld.h"
-#include "platform/Registry.h"
 #include "platform/Scene.h"
 
+namespace {
+bool finite(vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+// Further than this from where the crowd left it, the object was moved by code.
+constexpr float kMovedBy = 1e-3f;
+}  // namespace
+
 bool NavMeshAgent::setDestination(vec3 target) {
+    if (!finite(target)) return false;
+    if (inCrowd()) {
+        if (!crowd().setDestination(id_, target)) return false;
+        destination_ = target;
+        hasDestination_ = true;
+        destinationDirty_ = false;
+        return true;
+    }
     destination_ = target;
     hasDestination_ = true;
-    if (id_ >= 0) return scene().nav().setDestination(id_, target);
     destinationDirty_ = true;  // handed over when the agent joins the crowd
     return true;
 }
 
+bool NavMeshAgent::inCrowd() const { return id_ >= 0 && joined_ == gameObject().scene(); }
+
+NavWorld& NavMeshAgent::crowd() const { return joined_->nav(); }
+
 float NavMeshAgent::remainingDistance() const {
-    if (id_ < 0) return hasDestination_ ? glm::length(destination_ - gameObject().position()) : 0.f;
-    return scene().nav().remainingDistance(id_);
+    if (!inCrowd()) return hasDestination_ ? glm::length(destination_ - gameObject().position()) : 0.f;
+    return crowd().remainingDistance(id_);
+}
+
+bool NavMeshAgent::arrived() const { return inCrowd() && crowd().arrived(id_); }
+
+void NavMeshAgent::stop() {
+    hasDestination_ = false;
+    destinationDirty_ = false;
+    if (inCrowd()) crowd().stop(id_);
 }
 
 void NavMeshAgent::setSpeed(float s) {
-    speed = s;
-    if (id_ >= 0) scene().nav().setSpeed(id_, s);
+    if (!std::isfinite(s)) return;
+    speed = s < 0 ? 0.f : s;
+    if (inCrowd()) crowd().setSpeed(id_, speed);
 }
 
 void NavMeshAgent::onEnable() { scene().addNavAgent(this); }
 
 void NavMeshAgent::onDisable() {
-    scene().removeNavAgent(this);
-    if (id_ >= 0) scene().nav().removeAgent(id_);
+    if (Scene* s = gameObject().scene()) s->removeNavAgent(this);
+    leave();
+}
+
+void NavMeshAgent::leave() {
+    if (inCrowd()) crowd().removeAgent(id_);
     id_ = -1;
+    joined_ = nullptr;
     destinationDirty_ = hasDestination_;
+}
+
+void NavMeshAgent::rejoin() {
+    // The old crowd went with its scene: nothing to remove there.
+    id_ = -1;
+    joined_ = nullptr;
+    destinationDirty_ = hasDestination_;
+    scene().removeNavAgent(this);
+    scene().addNavAgent(this);
 }
 
 void NavMeshAgent::syncToCrowd() {
     NavWorld& nav = scene().nav();
     if (!nav.ready()) return;
+    GameObject& obj = gameObject();
+    if (id_ >= 0 && !inCrowd()) rejoin();
     if (id_ < 0) {
-        id_ = nav.addAgent(gameObject().position(), speed, radius, acceleration);
-        if (id_ < 0) return;  // off the mesh: it stays where it is
+        id_ = nav.addAgent(obj.position(), speed, radius, acceleration);
+        if (id_ < 0) return;  // off the mesh (or the crowd is full): it stays where it is
+        joined_ = &scene();
+        written_ = nav.position(id_);
+    } else if (glm::distance(obj.position(), written_) > kMovedBy) {
+        // Put where code moved it; off the mesh it keeps walking from where it was.
+        if (nav.setPosition(id_, obj.position())) written_ = nav.position(id_);
     }
-    if (nav.speed(id_) != speed) nav.setSpeed(id_, speed);
+    const float wanted = speed > 0 && std::isfinite(speed) ? speed : 0.f;  // the field is authored or set directly
+    if (nav.speed(id_) != wanted) nav.setSpeed(id_, wanted);
     if (destinationDirty_) {
         destinationDirty_ = false;
-        nav.setDestination(id_, destination_);
+        if (!nav.setDestination(id_, destination_)) hasDestination_ = false;
     }
 }
 
 void NavMeshAgent::syncFromCrowd() {
-    if (id_ < 0) return;
-    NavWorld& nav = scene().nav();
+    if (!inCrowd()) return;
+    NavWorld& nav = crowd();
     GameObject& obj = gameObject();
-    obj.setPosition(nav.position(id_));
+    written_ = nav.position(id_);
+    obj.setPosition(written_);
     vec3 v = nav.velocity(id_);
     v.y = 0;
     if (glm::dot(v, v) > 0.01f) obj.setRotation(glm::quatLookAtLH(glm::normalize(v), kUp));

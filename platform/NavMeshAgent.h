@@ -2,37 +2,60 @@
 #include "platform/Component.h"
 #include "platform/Math.h"
 
+class NavWorld;
+class Scene;
+
 // Walkable ground for navigation: the top face of a box (local size, centred on the object).
+// The scene builds its navigation mesh from the active surfaces once it has loaded.
 class NavSurface : public Component {
 public:
     vec3 size{10, 0.2f, 10};
 };
 
-// An agent of the scene's navigation crowd. Joins the crowd once the scene's navigation mesh
-// exists; its position is written back to the object every frame after update.
+// An agent of the scene's navigation crowd. It joins the crowd on the first frame the scene's
+// navigation mesh exists and its object stands on it; from then on the crowd moves it and its
+// position (and heading, while it walks) is written back to the object every frame after
+// update. Moving the object from code puts the agent there.
 class NavMeshAgent : public Component {
 public:
-    float speed = 3.5f;
+    float speed = 3.5f;  // top speed, units per second
     float radius = 0.4f;
     float acceleration = 8;
 
+    // Walks to the nearest point of the mesh to `target`. False when the agent is in the crowd
+    // and the target is off the mesh or out of reach (its current walk then goes on). Before
+    // it joins, the destination is kept and handed over then.
     bool setDestination(vec3 target);
     vec3 destination() const { return destination_; }
     bool hasDestination() const { return hasDestination_; }
+    // Along the path while walking, 0 when standing; before it joins, the straight distance.
     float remainingDistance() const;
+    // Reached the last destination and not sent on since.
+    bool arrived() const;
+    // Stands still where it is and forgets its destination.
+    void stop();
     void setSpeed(float s);
     float getSpeed() const { return speed; }
-    bool onNavMesh() const { return id_ >= 0; }
+    bool onNavMesh() const { return inCrowd(); }
 
     void onEnable() override;
     void onDisable() override;
-    // Called by the scene after update: joins the crowd if needed, syncs speed and position.
-    void syncFromCrowd();
+
+    // Navigation steps, called by the scene: before the crowd moves (join, speed, destination,
+    // moves made from code) and after it (write the new placement back).
     void syncToCrowd();
+    void syncFromCrowd();
+    // The scene's crowd is a new one (a kept object in a newly loaded scene): join it afresh.
+    void rejoin();
 
 private:
+    bool inCrowd() const;
+    NavWorld& crowd() const;
+    void leave();
+    Scene* joined_ = nullptr;  // the scene whose crowd holds id_
     int id_ = -1;
     vec3 destination_{0};
+    vec3 written_{0};  // where syncFromCrowd last put the object
     bool hasDestination_ = false;
     bool destinationDirty_ = false;
 };

@@ -77,7 +77,7 @@ void registerPlatformTypes(Registry& r) {
         .field("mute", &AudioSource::mute)
         .field("loop", &AudioSource::loop)
         .field("playOnAwake", &AudioSource::playOnAwake);
-    r.add<Animator>("Animator").field("controller", &Animator::controller);
+    r.add<Animator>("Animator").field("controller", &Animator::controller).field("clips", &Animator::clips);
     r.add<VehicleCamera>("VehicleCamera")
         .field("mode", &VehicleCamera::mode)
         .field("target", &VehicleCamera::target)

@@ -1,10 +1,15 @@
 #include "platform/Ui.h"
 
+#include <cmath>
+
 namespace {
 void runAll(const std::vector<Binding>& bindings) {
+    // Destruction waits for the end of the frame, so the list outlives a binding that removes the widget.
     for (const auto& b : bindings) b.invoke();
 }
 }  // namespace
+
+void Image::setFillAmount(float f) { fillAmount = std::isfinite(f) ? (f > 0 ? (f < 1 ? f : 1.f) : 0.f) : 0.f; }
 
 bool Button::press() {
     if (!interactable || !isActiveAndEnabled()) return false;
@@ -15,10 +20,12 @@ bool Button::press() {
 }
 
 void Slider::setValue(float v) {
+    if (std::isnan(v)) return;
     float c = clamp01(v);
-    if (c == value_) return;
+    bool changed = c != value();
     value_ = c;
-    runAll(onValueChanged);
+    set_ = true;
+    if (changed) runAll(onValueChanged);
 }
 
 bool Slider::drag(float v) {

@@ -28,7 +28,8 @@ public:
 class Image : public Widget {
 public:
     Sprite sprite;
-    float fillAmount = 1;  // 0..1 of the image shown
+    float fillAmount = 1;  // 0..1 of the image shown; setFillAmount keeps it there
+    void setFillAmount(float f);
 };
 
 class RawImage : public Widget {
@@ -51,19 +52,20 @@ public:
     std::vector<Binding> onRelease;  // the player lifts the finger
     std::vector<std::function<void()>> releaseListeners;
 
-    float value() const { return value_; }
-    // Set by code; clamped to 0..1. Change bindings run as when the player moves it.
+    // Authored start value; read until the value is first set.
+    float initialValue = 0;
+
+    float value() const { return set_ ? value_ : clamp01(initialValue); }
+    // Set by code, clamped to 0..1 (not a number: ignored). Change bindings run when the value
+    // changes, as when the player moves it.
     void setValue(float v);
-    // The player drags the handle to `v`.
+    // The player drags the handle to `v`; false while hidden, disabled or not interactable.
     bool drag(float v);
-    // The player lets go.
+    // The player lets go; same conditions as drag.
     bool release();
 
-    // Authored start value.
-    float initialValue = 0;
-    void awake() override { value_ = clamp01(initialValue); }
-
 private:
-    static float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+    static float clamp01(float v) { return v > 0 ? (v < 1 ? v : 1.f) : 0.f; }
     float value_ = 0;
+    bool set_ = false;  // code or the player has set it; other components may do so before awake
 };

@@ -43,7 +43,9 @@ void VehicleCamera::follow(float dt, bool immediate) {
         return;
     }
 
-    // Smooth follow (mouse orbit has no input headless and follows the same way).
+    // Smooth follow (mouse orbit has no input headless and follows the same way). A paused
+    // game holds the camera still, whatever is changed meanwhile.
+    if (!immediate && !(dt > 0)) return;
     float wantedYaw = yawOf(t->forward());
     float wantedHeight = targetPos.y + height;
     float yaw = wantedYaw;

@@ -6,7 +6,8 @@
 class Log;
 
 // Addresses and other values that are settings rather than scene content, read from
-// content/settings.json (a flat object of strings). A missing or bad file leaves defaults.
+// content/settings.json (a flat object of strings). Without the file every value reads empty;
+// a damaged file, or a value that is not a string, is reported and left out.
 class Settings {
 public:
     void load(const std::filesystem::path& file, Log& log);

@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/Engine.h"
+#include "platform/Event.h"
+#include "platform/Log.h"
+#include "platform/services/AdService.h"
+#include "platform/services/Settings.h"
+#include "platform/services/UrlOpener.h"
+#include "tests/support/Harness.h"
+
+namespace {
+
+std::string readFile(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void writeFile(const std::filesystem::path& p, const std::string& text) { std::ofstream(p) << text; }
+
+}  // namespace
+
+// ---- events and the ad SDK -------------------------------------------------------------------
+
+TEST(EventTest, HandlersRunInSubscriptionOrderAndMayChangeTheListWhileRaised) {
+    Event e;
+    std::vector<std::string> log;
+    Event::Token b = 0, late = 0;
+    e.subscribe([&] {
+        log.push_back("a");
+        e.unsubscribe(b);  // the next one has gone: it must not be called
+        if (!late) late = e.subscribe([&] { log.push_back("late"); });
+    });
+    b = e.subscribe([&] { log.push_back("b"); });
+    e.subscribe([&] { log.push_back("c"); });
+    e.raise();
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "c"}));  // one added meanwhile waits for next time
+    log.clear();
+    e.raise();
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "c", "late"}));
+    EXPECT_TRUE(e.isSubscribed(late));
+    EXPECT_FALSE(e.isSubscribed(b));
+    e.unsubscribe(b);  // twice: nothing happens
+    e.unsubscribe(12345);
+    EXPECT_EQ(e.size(), 3u);
+}
+
+TEST(AdServiceTest, HeadlessAdsRecordCallsAndRaiseWhatTheTestSays) {
+    HeadlessAds ads;
+    int ready = 0, watched = 0;
+    ads.initializationSucceeded.subscribe([&] { ++ready; });
+    const Event::Token reward = ads.rewardedVideoCompleted.subscribe([&] { ++watched; });
+
+    // Like the real SDK it reports success only once it was asked to start.
+    EXPECT_FALSE(ads.completeInitialization());
+    EXPECT_EQ(ready, 0);
+    ads.registerTestDevice("device-1");
+    ads.initialize(true);
+    ads.initialize(false);
+    EXPECT_TRUE(ads.completeInitialization());
+    EXPECT_EQ(ready, 1);
+
+    ads.showBanner(0);
+    ads.hideBanner();
+    ads.showInterstitial(3);
+    ads.loadRewardedVideo(5);
+    ads.showRewardedVideo(5);
+    ads.completeRewardedVideo();
+    EXPECT_EQ(watched, 1);
+    // A completion with no show since, as a network may send: still delivered, the game guards.
+    ads.completeRewardedVideo();
+    EXPECT_EQ(watched, 2);
+    ads.rewardedVideoCompleted.unsubscribe(reward);
+    ads.completeRewardedVideo();
+    EXPECT_EQ(watched, 2);
+
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"registerTestDevice", -1}, {"initialize", -1},       {"initialize", -1},       {"showBanner", 0},
+        {"hideBanner", -1},         {"showInterstitial", 3}, {"loadRewardedVideo", 5}, {"showRewardedVideo", 5}};
+    ASSERT_EQ(ads.calls.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(ads.calls[i].name, expected[i].first) << i;
+        EXPECT_EQ(ads.calls[i].placement, expected[i].second) << i;
+    }
+    EXPECT_TRUE(ads.calls[1].consent);
+    EXPECT_FALSE(ads.calls[2].consent);
+    EXPECT_EQ(ads.testDevices, std::vector<std::string>{"device-1"});
+    EXPECT_EQ(ads.count("initialize"), 2u);
+    EXPECT_EQ(ads.count("showRewardedVideo"), 1u);
+
+    // The store addresses are ones the opener accepts, and can be set for a test.
+    EXPECT_TRUE(UrlOpener::allowed(ads.rateUsUrl()));
+    EXPECT_TRUE(UrlOpener::allowed(ads.moreGamesUrl()));
+    ads.rateUs = "https://example.org/rate";
+    EXPECT_EQ(ads.rateUsUrl(), "https://example.org/rate");
+}
+
+TEST(AdServiceTest, EngineStartsWithTheHeadlessServicesAndTakesOthers) {
+    Harness h;
+    auto* ads = dynamic_cast<HeadlessAds*>(&h.engine().ads());
+    auto* urls = dynamic_cast<RecordingUrlOpener*>(&h.engine().urls());
+    ASSERT_NE(ads, nullptr);
+    ASSERT_NE(urls, nullptr);
+    EXPECT_TRUE(h.engine().urls().open(h.engine().ads().rateUsUrl()));
+    EXPECT_EQ(urls->opened, std::vector<std::string>{ads->rateUs});
+
+    auto mine = std::make_unique<HeadlessAds>();
+    HeadlessAds* raw = mine.get();
+    h.engine().setAds(std::move(mine));
+    h.engine().ads().showBanner(0);
+    EXPECT_EQ(raw->count("showBanner"), 1u);
+}
+
+// ---- address opener --------------------------------------------------------------------------
+
+TEST(UrlOpenerTest, OnlyPlainWebAndStoreAddressesAreAllowed) {
+    const char* good[] = {"http://a", "https://busgame.example/privacy", "market://details?id=com.x.y",
+                          "https://play.google.com/store/apps/details?id=com.busgame.schoolbus&hl=en",
+                          "https://x/%20encoded;semicolon$(kept)`as`text"};
+    for (const char* u : good) EXPECT_TRUE(UrlOpener::allowed(u)) << u;
+    const std::string tooLong = "https://x/" + std::string(UrlOpener::kMaxLength, 'a');
+    const std::string bad[] = {"",
+                               "https://",
+                               "http:/a",
+                               "ftp://a",
+                               "file:///etc/passwd",
+                               "javascript:alert(1)",
+                               "intent://x",
+                               "mailto:a@b",
+                               "HTTPS://A",
+                               " https://a",
+                               "-https://a",
+                               "https://a b",
+                               "https://a\nb",
+                               "https://a\tb",
+                               std::string("https://a\0b", 11),
+                               "https://a\x7f",
+                               tooLong};
+    for (const std::string& u : bad) EXPECT_FALSE(UrlOpener::allowed(u)) << u;
+
+    RecordingUrlOpener r;
+    EXPECT_TRUE(r.open("https://a"));
+    EXPECT_FALSE(r.open("file:///etc/passwd"));
+    EXPECT_EQ(r.opened, std::vector<std::string>{"https://a"});
+    EXPECT_EQ(r.refused, std::vector<std::string>{"file:///etc/passwd"});
+}
+
+TEST(UrlOpenerTest, SystemOpenerHandsTheAddressOverAsOneArgumentWithoutAShell) {
+    Harness h;  // for its temporary folder
+    const auto dir = h.dataDir();
+    const auto launcher = dir / "fake-open";
+    const auto out = dir / "args.txt";
+    // Writes how many arguments it got, then each on its own line.
+    writeFile(launcher, "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" +
+                            out.string() + ".tmp' && mv '" + out.string() + ".tmp' '" + out.string() + "'\n");
+    ASSERT_EQ(chmod(launcher.c_str(), 0755), 0);
+
+    const std::string url = "https://x.example/a;touch${IFS}" + (dir / "pwned").string() + "&&$(id)|`id`'\"";
+    SystemUrlOpener opener(launcher.string());
+    ASSERT_TRUE(opener.open(url));
+    for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(readFile(out), "1\n" + url + "\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "pwned"));
+
+    // Refused addresses never reach the launcher; a missing launcher is a failure, not a crash.
+    std::filesystem::remove(out);
+    EXPECT_FALSE(opener.open("file:///etc/passwd"));
+    EXPECT_FALSE(opener.open("https://a b"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_FALSE(SystemUrlOpener((dir / "no-such-launcher").string()).open("https://a"));
+}
+
+// ---- settings --------------------------------------------------------------------------------
+
+TEST(SettingsTest, ReadsAFlatObjectOfStringsAndReportsTheRest) {
+    Harness h;
+    const auto file = h.dataDir() / "settings.json";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::map<std::string, std::string> values;  // what reads back
+        std::vector<std::string> errors;            // parts of the error lines, in order
+    };
+    const Case cases[] = {
+        {"good", R"({"a": "https://a", /* comments are fine */ "b": ""})", {{"a", "https://a"}, {"b", ""}}, {}},
+        {"mixed", R"({"a": "x", "n": 3, "o": {"k": "v"}, "c": "y"})", {{"a", "x"}, {"c", "y"}, {"n", ""}, {"o", ""}},
+         {"Setting 'n' in ", "Setting 'o' in "}},
+        {"not json", "{\"a\": ", {{"a", ""}}, {"is not a JSON object; using defaults"}},
+        {"not an object", R"(["a", "b"])", {{"a", ""}}, {"is not a JSON object; using defaults"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(file, c.text);
+        Log log;
+        log.setEcho(false);
+        Settings s;
+        s.load(file, log);
+        for (auto& [k, v] : c.values) EXPECT_EQ(s.get(k), v) << k;
+        ASSERT_EQ(log.errors().size(), c.errors.size());
+        for (size_t i = 0; i < c.errors.size(); ++i)
+            EXPECT_NE(log.errors()[i].find(c.errors[i]), std::string::npos) << log.errors()[i];
+    }
+
+    // No file at all: every value reads empty, quietly.
+    Log log;
+    Settings s;
+    s.load(h.dataDir() / "absent.json", log);
+    EXPECT_EQ(s.get("game1Url"), "");
+    EXPECT_TRUE(log.errors().empty());
+    s.set("game1Url", "https://a");
+    EXPECT_EQ(s.get("game1Url"), "https://a");
+}
+
+TEST(SettingsTest, ShippedSettingsHoldEveryAddressTheGameOpens) {
+    Log log;
+    log.setEcho(false);
+    Settings s;
+    s.load(std::filesystem::path(BUSGAME_CONTENT_DIR) / "settings.json", log);
+    EXPECT_TRUE(log.errors().empty());
+    for (const char* key : {"game1Url", "game2Url", "game3Url", "privacyPolicyUrl"}) {
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(UrlOpener::allowed(s.get(key))) << s.get(key);
+    }
+    // The content server is fetched from, not opened, but it is a web address all the same.
+    const std::string server = s.get("contentServerUrl");
+    EXPECT_EQ(server.rfind("https://", 0), 0u) << server;
+    EXPECT_EQ(server.back(), '/');
+}
