@@ -24,10 +24,14 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
 void Engine::setAds(std::unique_ptr<AdService> a) { ads_ = std::move(a); }
 void Engine::setUrls(std::unique_ptr<UrlOpener> u) { urls_ = std::move(u); }
 
-Engine::~Engine() = default;
+Engine::~Engine() {
+    // The scene goes first: its last hooks may still post events or use any service.
+    scenes_.unload();
+}
 
 void Engine::frame(float realDt) {
-    float raw = std::clamp(realDt, 0.f, time_.maxDeltaTime);
+    // A NaN frame time (a broken clock) counts as no time at all.
+    float raw = realDt > 0 ? std::min(realDt, time_.maxDeltaTime) : 0.f;
     time_.unscaledDeltaTime = raw;
     time_.deltaTime = raw * time_.timeScale;
     time_.unscaledTime += raw;

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -50,8 +51,10 @@ public:
     SceneManager& scenes() { return scenes_; }
     Scene* scene() const { return scenes_.current(); }
 
+    // Negative or NaN freezes the game; the cap keeps the fixed steps of one frame bounded.
+    static constexpr float kMaxTimeScale = 100;
     float timeScale() const { return time_.timeScale; }
-    void setTimeScale(float s) { time_.timeScale = s < 0 ? 0 : s; }
+    void setTimeScale(float s) { time_.timeScale = s > 0 ? std::min(s, kMaxTimeScale) : 0; }
 
     // Queued input and UI events run first in the next frame.
     void post(std::function<void()> event) { events_.push_back(std::move(event)); }

@@ -64,6 +64,9 @@ void GameObject::setParent(GameObject* newParent) {
         if (p == this) return;  // would make a cycle
     vec3 wp = position();
     quat wr = rotation();
+    // A root outside any scene is owned by whoever built it; there is no list to move it from.
+    if (!parent_ && !scene_) return;
+    if (newParent && newParent->scene_ != scene_) return;
     std::unique_ptr<GameObject> self;
     auto& from = parent_ ? parent_->children_ : scene_->roots_;
     for (auto it = from.begin(); it != from.end(); ++it)
@@ -142,6 +145,18 @@ void GameObject::refreshActive(bool parentActive) {
         updateComponentLife(c);
     }
     for (size_t i = 0; i < children_.size(); ++i) children_[i]->refreshActive(activeInHierarchy_);
+}
+
+void GameObject::markActive(bool parentActive) {
+    activeInHierarchy_ = parentActive && activeSelf_ && scene_ != nullptr && !destroying_;
+    for (auto& ch : children_) ch->markActive(activeInHierarchy_);
+}
+
+void GameObject::wakeTree() {
+    // A hook may deactivate or destroy objects not yet reached; they are skipped then.
+    if (!activeInHierarchy_ || destroying_) return;
+    for (size_t i = 0; i < components_.size(); ++i) updateComponentLife(*components_[i]);
+    for (size_t i = 0; i < children_.size(); ++i) children_[i]->wakeTree();
 }
 
 void GameObject::updateComponentLife(Component& c) {

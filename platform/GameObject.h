@@ -115,6 +115,9 @@ private:
     friend class Component;
     void setScene(Scene* s);
     void refreshActive(bool parentActive);
+    // Scene placement in two steps: flags for the whole tree first, hooks after.
+    void markActive(bool parentActive);
+    void wakeTree();
     void updateComponentLife(Component& c);
 
     std::string name_;

@@ -2,13 +2,18 @@
 
 #include <cstdio>
 
+void Log::keep(std::vector<std::string>& list, std::string_view line) {
+    if (list.size() >= static_cast<size_t>(kKeptLines)) list.erase(list.begin(), list.begin() + kKeptLines / 2);
+    list.emplace_back(line);
+}
+
 void Log::info(std::string_view line) {
-    lines_.emplace_back(line);
+    keep(lines_, line);
     if (echo_) std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
 }
 
 void Log::error(std::string_view line) {
-    errors_.emplace_back(line);
+    keep(errors_, line);
     if (echo_) std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
 }
 

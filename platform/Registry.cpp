@@ -1,5 +1,6 @@
 #include "platform/Registry.h"
 
+#include <cctype>
 #include <cstdlib>
 
 namespace {
@@ -13,6 +14,8 @@ Registry*& liveRegistry() {
 }
 }  // namespace
 
+void registerWorldTypes(Registry& r);  // platform/WorldTypes.cpp
+
 Registrar::Registrar(void (*fn)(Registry&)) {
     pendingRegistrars().push_back(fn);
     if (liveRegistry()) fn(*liveRegistry());
@@ -21,6 +24,7 @@ Registrar::Registrar(void (*fn)(Registry&)) {
 Registry::Registry() {
     liveRegistry() = this;
     registerPlatformTypes(*this);
+    registerWorldTypes(*this);
     for (auto fn : pendingRegistrars()) fn(*this);
 }
 
@@ -73,7 +77,7 @@ bool readFloats(const Json& j, float* out, size_t minCount, size_t maxCount, Fie
                                                    std::to_string(maxCount) + " numbers");
     for (size_t i = 0; i < j.size(); ++i) {
         if (!j[i].is_number()) return ctx.fail("expected a number at item " + std::to_string(i));
-        out[i] = j[i].get<float>();
+        if (!readFloat(j[i], out[i])) return ctx.fail("number out of range at item " + std::to_string(i));
     }
     return true;
 }
@@ -145,12 +149,10 @@ bool FieldCodec<Binding>::read(const Json& j, Binding& out, FieldContext& ctx) {
             if (!arg.is_null()) return ctx.fail(call + " takes no argument");
             break;
         case K::Int:
-            if (!arg.is_number_integer()) return ctx.fail(call + " takes an integer argument");
-            out.arg.i = arg.get<int>();
+            if (!readInt32(arg, out.arg.i)) return ctx.fail(call + " takes an integer argument (32 bits)");
             break;
         case K::Float:
-            if (!arg.is_number()) return ctx.fail(call + " takes a number argument");
-            out.arg.f = arg.get<float>();
+            if (!readFloat(arg, out.arg.f)) return ctx.fail(call + " takes a number argument");
             break;
         case K::Bool:
             if (!arg.is_boolean()) return ctx.fail(call + " takes true or false");

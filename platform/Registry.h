@@ -1,5 +1,8 @@
 #pragma once
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -169,6 +172,29 @@ struct Registrar {
 
 // ---- field codecs ----------------------------------------------------------------------------
 
+// A JSON number that fits a float; numbers beyond its range would turn into infinities.
+inline bool readFloat(const Json& j, float& out) {
+    if (!j.is_number()) return false;
+    double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+// A JSON integer that fits 32 bits (large unsigned values included, which must not wrap).
+inline bool readInt32(const Json& j, int& out) {
+    if (!j.is_number_integer()) return false;
+    if (j.is_number_unsigned()) {
+        auto u = j.get<uint64_t>();
+        if (u > static_cast<uint64_t>(INT32_MAX)) return false;
+        out = static_cast<int>(u);
+        return true;
+    }
+    auto v = j.get<int64_t>();
+    if (v < INT32_MIN || v > INT32_MAX) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
 template <>
 struct FieldCodec<bool> {
     static bool read(const Json& j, bool& out, FieldContext& ctx) {
@@ -181,9 +207,7 @@ template <>
 struct FieldCodec<int> {
     static bool read(const Json& j, int& out, FieldContext& ctx) {
         if (!j.is_number_integer()) return ctx.fail("expected an integer");
-        auto v = j.get<int64_t>();
-        if (v < INT32_MIN || v > INT32_MAX) return ctx.fail("integer out of range");
-        out = static_cast<int>(v);
+        if (!readInt32(j, out)) return ctx.fail("integer out of range");
         return true;
     }
 };
@@ -191,7 +215,7 @@ template <>
 struct FieldCodec<float> {
     static bool read(const Json& j, float& out, FieldContext& ctx) {
         if (!j.is_number()) return ctx.fail("expected a number");
-        out = j.get<float>();
+        if (!readFloat(j, out)) return ctx.fail("number out of range");
         return true;
     }
 };
@@ -296,7 +320,12 @@ struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
             GameObject* o = lookup(path);
             if (!o) return err = "no object at '" + path + "'", false;
             Component* c = findComponentOn(
-                *o, type, [](Component& x) { return dynamic_cast<T*>(&x) != nullptr; }, err);
+                *o, type,
+                [](Component& x) {
+                    if constexpr (std::is_same_v<T, Component>) return true;
+                    else return dynamic_cast<T*>(&x) != nullptr;
+                },
+                err);
             if (!c) return false;
             *dst = dynamic_cast<T*>(c);
             return true;

@@ -17,8 +17,12 @@ Scene::Scene(Engine& engine, int buildIndex, std::string name)
 
 Scene::~Scene() {
     unloading_ = true;
-    // Unloading: every live component is disabled and destroyed, as at a destruction.
-    for (auto& r : roots_) tearDown(*r);
+    // Unloading: every live component is disabled and destroyed, as at a destruction. Index
+    // loop: a hook may still create objects, which go as well.
+    for (size_t i = 0; i < roots_.size(); ++i) tearDown(*roots_[i]);
+    // Nothing walks the list any more; dropping it now spares every component a search.
+    components_.clear();
+    nulls_ = 0;
     roots_.clear();
 }
 
@@ -29,12 +33,26 @@ GameObject& Scene::createObject(std::string name, GameObject* parent) {
 
 GameObject& Scene::adoptRoot(std::unique_ptr<GameObject> root) {
     GameObject& ref = *root;
-    ref.parent_ = nullptr;
-    roots_.push_back(std::move(root));
-    ref.setScene(this);
-    ref.activeInHierarchy_ = false;
-    ref.refreshActive(true);
+    std::vector<std::unique_ptr<GameObject>> one;
+    one.push_back(std::move(root));
+    adoptRoots(std::move(one));
     return ref;
+}
+
+void Scene::adoptRoots(std::vector<std::unique_ptr<GameObject>> roots) {
+    // Every object is placed and flagged active before the first hook runs, so that an awake
+    // can find any object of the scene, wherever it comes in the file.
+    std::vector<Ref<GameObject>> placed;
+    for (auto& r : roots) {
+        GameObject& ref = *r;
+        ref.parent_ = nullptr;
+        roots_.push_back(std::move(r));
+        ref.setScene(this);
+        ref.markActive(true);
+        placed.emplace_back(&ref);
+    }
+    for (auto& p : placed)
+        if (GameObject* o = p.get()) o->wakeTree();
 }
 
 void Scene::adoptKept(std::unique_ptr<GameObject> root) {
@@ -190,7 +208,8 @@ void Scene::runRoutines() {
     size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (c && !c->routines_.empty() && c->owner_->activeInHierarchy()) c->runRoutines();
+        // A component marked for destruction gets no more calls, its waits included.
+        if (c && !c->routines_.empty() && !c->destroying_ && c->owner_->activeInHierarchy()) c->runRoutines();
     }
 }
 
@@ -202,8 +221,10 @@ void Scene::runLateUpdate() {
 
 void Scene::tearDown(GameObject& obj) {
     obj.destroying_ = true;
-    for (auto& ch : obj.children_) tearDown(*ch);
-    for (auto& c : obj.components_) {
+    // Index loops: a hook may add children or components to a dying object; they go too.
+    for (size_t i = 0; i < obj.children_.size(); ++i) tearDown(*obj.children_[i]);
+    for (size_t i = 0; i < obj.components_.size(); ++i) {
+        Component* c = obj.components_[i].get();
         if (c->gone_) continue;
         c->gone_ = true;
         c->stopAllRoutines();
@@ -217,6 +238,14 @@ void Scene::tearDown(GameObject& obj) {
 }
 
 void Scene::flushDestroyed() {
+    // Destruction hooks may queue more of it, which goes in the same flush. The pass cap only
+    // keeps a hook that dooms what it creates from holding the frame for ever.
+    for (int pass = 0; pass < 64 && (!doomedComponents_.empty() || !doomedObjects_.empty()); ++pass)
+        flushPass();
+    compact();
+}
+
+void Scene::flushPass() {
     // Single components first; their objects may be going too.
     auto comps = std::move(doomedComponents_);
     doomedComponents_.clear();
@@ -239,31 +268,32 @@ void Scene::flushDestroyed() {
                 break;
             }
     }
-    // Objects: hooks may queue more destruction, which is taken in the same flush.
-    while (!doomedObjects_.empty()) {
-        auto objs = std::move(doomedObjects_);
-        doomedObjects_.clear();
-        for (auto& ref : objs) {
-            GameObject* o = ref.get();
-            if (!o) continue;  // already gone with an ancestor
-            tearDown(*o);
-            auto& list = o->parent_ ? o->parent_->children_ : roots_;
-            for (auto it = list.begin(); it != list.end(); ++it)
-                if (it->get() == o) {
-                    list.erase(it);
-                    break;
-                }
-        }
+    auto objs = std::move(doomedObjects_);
+    doomedObjects_.clear();
+    for (auto& ref : objs) {
+        GameObject* o = ref.get();
+        if (!o) continue;  // already gone with an ancestor
+        tearDown(*o);
+        auto& list = o->parent_ ? o->parent_->children_ : roots_;
+        for (auto it = list.begin(); it != list.end(); ++it)
+            if (it->get() == o) {
+                list.erase(it);
+                break;
+            }
     }
-    compact();
 }
 
 void Scene::onLoaded() {
+    // Agents kept from the previous scene were in its crowd, which went with it.
+    for (NavMeshAgent* a : findObjectsOfType<NavMeshAgent>())
+        if (a->isActiveAndEnabled() && std::find(agents_.begin(), agents_.end(), a) == agents_.end()) a->rejoin();
+
     std::vector<std::pair<vec3, vec3>> boxes;
     for (NavSurface* s : findObjectsOfType<NavSurface>()) {
+        if (!s->enabled()) continue;
         const GameObject& o = s->gameObject();
         // World bounds of the (possibly turned) box; walkable ground is authored level.
-        vec3 half = s->size * o.lossyScale() * 0.5f;
+        vec3 half = glm::abs(s->size * o.lossyScale()) * 0.5f;
         vec3 lo(1e30f), hi(-1e30f);
         for (int i = 0; i < 8; ++i) {
             vec3 corner{(i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y, (i & 4) ? half.z : -half.z};
@@ -290,8 +320,12 @@ void Scene::removeNavAgent(NavMeshAgent* a) {
 
 void Scene::runNavigation(float dt) {
     if (agents_.empty() || !nav_->ready()) return;
-    auto list = agents_;  // a sync may not change the list, but hooks elsewhere might
-    for (NavMeshAgent* a : list) a->syncToCrowd();
+    // A sync calls no game code, but an agent may rejoin and so reorder the list.
+    auto list = agents_;
+    for (NavMeshAgent* a : list)
+        if (!a->destroying()) a->syncToCrowd();
     nav_->update(dt);
-    for (NavMeshAgent* a : list) a->syncFromCrowd();
+    // Agents marked for destruction this frame stay where they are until they go.
+    for (NavMeshAgent* a : list)
+        if (!a->destroying() && !a->gameObject().destroying()) a->syncFromCrowd();
 }

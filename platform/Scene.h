@@ -26,6 +26,8 @@ public:
     GameObject& createObject(std::string name, GameObject* parent = nullptr);
     // Places a built tree at the end of the root list and activates it.
     GameObject& adoptRoot(std::unique_ptr<GameObject> root);
+    // Places several trees, then activates them: hooks run once all of them are in place.
+    void adoptRoots(std::vector<std::unique_ptr<GameObject>> roots);
     // A tree kept from the previous scene: already awake and enabled, so no hooks run again.
     void adoptKept(std::unique_ptr<GameObject> root);
     // Hands out the roots marked persistent, for the next scene.
@@ -86,6 +88,7 @@ private:
     void unregisterComponent(Component* c);
     void compact();
     void tearDown(GameObject& obj);
+    void flushPass();
     template <class F>
     void forLive(F&& f);
 

@@ -16,12 +16,58 @@ bool isObjectKey(const std::string& k) {
     return false;
 }
 
+// Bounds for hostile or broken files: the parser, the JSON copies and our own tree walks
+// recurse, and prefabs can multiply, so depth and size are checked before any of that.
+constexpr int kMaxJsonDepth = 256;
+constexpr int kMaxObjectDepth = 128;
+constexpr int kMaxObjects = 200000;
+
+// Whether the brackets of JSON text (comments allowed) nest no deeper than `limit`. Brackets
+// inside strings and comments do not count.
+bool nestingWithin(const std::string& text, int limit) {
+    int depth = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char ch = text[i];
+        if (ch == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i)
+                if (text[i] == '\\') ++i;
+        } else if (ch == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+            while (i < text.size() && text[i] != '\n') ++i;
+        } else if (ch == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+            size_t end = text.find("*/", i + 2);
+            i = end == std::string::npos ? text.size() : end + 1;
+        } else if (ch == '[' || ch == '{') {
+            if (++depth > limit) return false;
+        } else if (ch == ']' || ch == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
+// An optional string member: false only when it is there and not a string.
+bool optionalString(const Json& obj, const char* key, std::string& out) {
+    if (!obj.is_object()) return true;
+    auto it = obj.find(key);
+    if (it == obj.end()) return true;
+    if (!it->is_string()) return false;
+    out = it->get<std::string>();
+    return true;
+}
+
+bool hasStringValue(const Json& obj, const char* key, const std::string& value) {
+    if (!obj.is_object()) return false;
+    auto it = obj.find(key);
+    return it != obj.end() && it->is_string() && it->get_ref<const std::string&>() == value;
+}
+
 struct Expander {
     const Json* filePrefabs;
     std::filesystem::path prefabDir;
     std::string label;
     std::map<std::string, Json> cache;
     std::string error;
+    int objects = 0;
 
     bool fail(const std::string& where, const std::string& msg) {
         if (error.empty()) error = label + ": " + where + ": " + msg;
@@ -29,10 +75,19 @@ struct Expander {
     }
 
     const Json* prefab(const std::string& name, const std::string& where) {
-        if (filePrefabs && filePrefabs->contains(name)) return &(*filePrefabs)[name];
+        if (filePrefabs && filePrefabs->contains(name)) {
+            const Json& p = (*filePrefabs)[name];
+            if (!p.is_object()) {
+                fail(where, "prefab '" + name + "' must be an object");
+                return nullptr;
+            }
+            return &p;
+        }
         if (auto it = cache.find(name); it != cache.end()) return &it->second;
         // Prefab names are plain identifiers: they never leave the prefab folder.
-        if (name.empty() || name.find_first_of("/\\") != std::string::npos || name[0] == '.') {
+        bool plain = !name.empty() && name[0] != '.';
+        for (unsigned char ch : name) plain = plain && ch >= 0x20 && ch != '/' && ch != '\\' && ch != 0x7f;
+        if (!plain) {
             fail(where, "bad prefab name '" + name + "'");
             return nullptr;
         }
@@ -43,6 +98,10 @@ struct Expander {
         }
         std::stringstream ss;
         ss << in.rdbuf();
+        if (!nestingWithin(ss.str(), kMaxJsonDepth)) {
+            fail(where, "prefab '" + name + "' is nested too deep");
+            return nullptr;
+        }
         Json j = Json::parse(ss.str(), nullptr, false, true);
         if (j.is_discarded() || !j.is_object()) {
             fail(where, "prefab '" + name + "' is not valid JSON");
@@ -60,7 +119,7 @@ struct Expander {
             Json* next = nullptr;
             if (cur->contains("children") && (*cur)["children"].is_array())
                 for (auto& ch : (*cur)["children"])
-                    if (ch.is_object() && ch.value("name", "") == part) {
+                    if (hasStringValue(ch, "name", part)) {
                         next = &ch;
                         break;
                     }
@@ -80,9 +139,9 @@ struct Expander {
                 for (auto& [type, fields] : v.items()) {
                     if (!fields.is_object()) return fail(where, "override of " + type + " must be an object");
                     Json* comp = nullptr;
-                    if (target.contains("components"))
+                    if (target.contains("components") && target["components"].is_array())
                         for (auto& c : target["components"])
-                            if (c.is_object() && c.value("type", "") == type) {
+                            if (hasStringValue(c, "type", type)) {
                                 comp = &c;
                                 break;
                             }
@@ -100,29 +159,42 @@ struct Expander {
         return true;
     }
 
-    // Replaces prefab instances by their expanded trees, depth first.
-    bool expand(Json& obj, const std::string& parentPath, int depth) {
+    // Replaces prefab instances by their expanded trees, depth first. `depth` counts prefab
+    // nesting, `level` the object's depth in the expanded tree.
+    bool expand(Json& obj, const std::string& parentPath, int depth, int level) {
         if (!obj.is_object()) return fail(parentPath, "an object entry must be a JSON object");
-        std::string where = parentPath + "/" + obj.value("name", std::string(obj.contains("prefab") ? "" : "?"));
+        std::string own;
+        if (!optionalString(obj, "name", own)) return fail(parentPath + "/?", "\"name\" must be a string");
+        std::string prefabName;
+        bool isInstance = obj.contains("prefab");
+        if (isInstance && !optionalString(obj, "prefab", prefabName))
+            return fail(parentPath + "/" + (own.empty() ? "?" : own), "\"prefab\" must be a name");
+        std::string where = parentPath + "/" + (obj.contains("name") ? own : isInstance ? prefabName : "?");
+        if (++objects > kMaxObjects)
+            return fail(where, "too many objects (more than " + std::to_string(kMaxObjects) + ")");
+        if (level > kMaxObjectDepth) return fail(where, "objects nested too deep");
         if (depth > 32) return fail(where, "prefabs nest too deep (a prefab that contains itself?)");
-        if (obj.contains("prefab")) {
-            if (!obj["prefab"].is_string()) return fail(where, "\"prefab\" must be a name");
-            std::string name = obj["prefab"].get<std::string>();
+        if (isInstance) {
+            const std::string& name = prefabName;
             const Json* p = prefab(name, where);
             if (!p) return false;
             Json base = *p;
-            if (!obj.contains("name") && !base.contains("name")) base["name"] = name;
+            std::string baseName;
+            if (!optionalString(base, "name", baseName))
+                return fail(where, "prefab '" + name + "': \"name\" must be a string");
+            if (!obj.contains("name") && !base.contains("name")) base["name"] = baseName = name;
+            where = parentPath + "/" + (obj.contains("name") ? own : baseName);
             for (auto& [k, v] : obj.items()) {
                 if (k == "prefab" || k == "overrides") continue;
                 if (k == "components" || k == "children") {
-                    if (!v.is_array()) return fail(where, "\"" + k + "\" must be a list");
+                    if (!v.is_array() || (base.contains(k) && !base[k].is_array()))
+                        return fail(where, "\"" + k + "\" must be a list");
                     for (auto& e : v) base[k].push_back(e);
                 } else {
                     base[k] = v;
                 }
             }
-            where = parentPath + "/" + base.value("name", name);
-            if (!expand(base, parentPath, depth + 1)) return false;
+            if (!expand(base, parentPath, depth + 1, level)) return false;
             if (obj.contains("overrides")) {
                 if (!obj["overrides"].is_object()) return fail(where, "\"overrides\" must map child paths to changes");
                 for (auto& [path, ov] : obj["overrides"].items()) {
@@ -138,7 +210,7 @@ struct Expander {
         if (obj.contains("children")) {
             if (!obj["children"].is_array()) return fail(where, "\"children\" must be a list");
             for (auto& ch : obj["children"])
-                if (!expand(ch, where, depth)) return false;
+                if (!expand(ch, where, depth, level + 1)) return false;
         }
         return true;
     }
@@ -187,10 +259,8 @@ struct Builder {
 
     static bool readVec(const Json& j, vec3& out) {
         if (!j.is_array() || j.size() != 3) return false;
-        for (int i = 0; i < 3; ++i) {
-            if (!j[i].is_number()) return false;
-            out[i] = j[i].get<float>();
-        }
+        for (int i = 0; i < 3; ++i)
+            if (!readFloat(j[i], out[i])) return false;
         return true;
     }
 
@@ -234,8 +304,8 @@ struct Builder {
             fail(parentPath, "an object entry must be a JSON object");
             return nullptr;
         }
-        std::string name = entry.value("name", std::string("GameObject"));
-        if (entry.contains("name") && !entry["name"].is_string()) {
+        std::string name = "GameObject";
+        if (!optionalString(entry, "name", name)) {
             fail(parentPath + "/?", "\"name\" must be a string");
             return nullptr;
         }
@@ -296,6 +366,8 @@ ParsedScene SceneLoader::parse(const std::string& text, const std::string& label
                                const std::filesystem::path& prefabDir) {
     ParsedScene out;
     out.label = label;
+    if (!nestingWithin(text, kMaxJsonDepth))
+        return out.error = label + ": nested too deep (more than " + std::to_string(kMaxJsonDepth) + " levels)", out;
     Json doc = Json::parse(text, nullptr, false, true);
     if (doc.is_discarded()) {
         // Re-parse with exceptions only to learn where it broke; the message names the byte.
@@ -323,7 +395,7 @@ ParsedScene SceneLoader::parse(const std::string& text, const std::string& label
     Expander ex{doc.contains("prefabs") ? &doc["prefabs"] : nullptr, prefabDir, label, {}, {}};
     Json objects = doc["objects"];
     for (auto& o : objects)
-        if (!ex.expand(o, "", 0)) return out.error = ex.error, out;
+        if (!ex.expand(o, "", 0, 0)) return out.error = ex.error, out;
     out.objects = std::move(objects);
     return out;
 }
@@ -344,7 +416,7 @@ ParsedScene SceneLoader::parseFile(const std::filesystem::path& file, const std:
 bool SceneLoader::build(const ParsedScene& parsed, Scene& scene, std::string& error) {
     std::vector<std::unique_ptr<GameObject>> roots;
     if (!prepare(parsed, roots, error)) return false;
-    for (auto& r : roots) scene.adoptRoot(std::move(r));
+    scene.adoptRoots(std::move(roots));
     return true;
 }
 

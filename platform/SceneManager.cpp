@@ -15,8 +15,11 @@ const char* SceneManager::fileName(int index) {
 
 SceneManager::SceneManager(Engine& engine) : engine_(engine) {}
 
-SceneManager::~SceneManager() {
+SceneManager::~SceneManager() { unload(); }
+
+void SceneManager::unload() {
     if (background_.valid()) background_.wait();
+    current_.reset();
 }
 
 int SceneManager::currentIndex() const { return current_ ? current_->buildIndex() : -1; }
@@ -43,7 +46,13 @@ std::shared_ptr<AsyncLoad> SceneManager::loadSceneAsync(int index) {
         state->finished = state->failed = true;
         return state;
     }
-    if (background_.valid()) background_.wait();  // one background load at a time
+    // One background load at a time: a newer request replaces an unfinished one, whose
+    // waiters learn that it will not happen.
+    if (background_.valid()) background_.wait();
+    if (asyncState_) {
+        asyncState_->finished = asyncState_->failed = true;
+        asyncState_.reset();
+    }
     background_ = std::async(std::launch::async, [path = scenePath(index), dir = prefabDir()] {
         return SceneLoader::parseFile(path, dir);
     });
@@ -77,7 +86,7 @@ bool SceneManager::switchTo(const ParsedScene& parsed, int index) {
     current_.reset();
     current_ = std::make_unique<Scene>(engine_, index, parsed.name);
     for (auto& k : keep) current_->adoptKept(std::move(k));
-    for (auto& r : roots) current_->adoptRoot(std::move(r));
+    current_->adoptRoots(std::move(roots));
     engine_.onSceneLoaded(*current_);
     return true;
 }

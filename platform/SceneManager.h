@@ -38,6 +38,9 @@ public:
     // A scene from JSON text (tests and tools), immediately.
     bool loadFromText(const std::string& text, const std::string& label, int buildIndex);
 
+    // Drops the current scene (engine shutdown), after any background parse has finished.
+    void unload();
+
     void quit() { quit_ = true; }
     bool quitRequested() const { return quit_; }
 

@@ -1,18 +1,29 @@
 #include "tests/support/Harness.h"
 
+#include <cxxabi.h>
+
 #include <cstdlib>
 
-Harness::Harness() {
+Harness::Harness(const std::filesystem::path& contentDir) {
     std::string tmpl = (std::filesystem::temp_directory_path() / "busgame-test-XXXXXX").string();
-    if (char* d = mkdtemp(tmpl.data())) dir_ = d;
     EngineConfig cfg;
-    cfg.dataDir = dir_;
+    if (!contentDir.empty()) cfg.contentDir = contentDir;
+    if (char* d = mkdtemp(tmpl.data())) {
+        dir_ = d;
+        cfg.dataDir = dir_;
+    } else {
+        // Never fall back to the player's real data folder.
+        ADD_FAILURE() << "cannot make a temporary folder; the store stays in memory";
+        cfg.memoryStore = true;
+    }
     cfg.echoLog = false;
     cfg.seed = 12345;
     engine_ = std::make_unique<Engine>(cfg);
 }
 
 Harness::~Harness() {
+    standIns_.clear();
+    missing_.clear();
     engine_.reset();
     std::error_code ec;
     if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
@@ -20,15 +31,21 @@ Harness::~Harness() {
 
 Scene& Harness::scene() {
     Scene* s = engine_->scene();
-    if (!s) ADD_FAILURE() << "no scene loaded";
+    if (!s) {
+        // Tests load a scene first; give them an empty one rather than a null reference.
+        ADD_FAILURE() << "no scene loaded";
+        engine_->scenes().loadFromText(R"({"objects": []})", "empty.json", 0);
+        s = engine_->scene();
+    }
     return *s;
 }
 
 bool Harness::load(const std::string& json, int index) {
+    size_t before = engine_->log().errors().size();
     bool ok = engine_->scenes().loadFromText(json, "fixture.json", index);
     if (!ok) {
-        ADD_FAILURE() << "fixture did not load: "
-                      << (engine_->log().errors().empty() ? "" : engine_->log().errors().back());
+        const auto& errors = engine_->log().errors();
+        ADD_FAILURE() << "fixture did not load: " << (errors.size() > before ? errors.back() : "");
     }
     return ok;
 }
@@ -46,35 +63,52 @@ void Harness::seconds(double s, float dt) {
 }
 
 GameObject& Harness::obj(const std::string& path) {
-    GameObject* o = scene().findPath(path);
+    if (GameObject* o = engine_->scene() ? engine_->scene()->findPath(path) : nullptr) return *o;
+    ADD_FAILURE() << "no object at " << path;
+    missing_.push_back(std::make_unique<GameObject>("missing"));
+    return *missing_.back();
+}
+
+std::string Harness::shortName(const char* mangled) {
+    int status = 0;
+    char* d = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string out = status == 0 && d ? d : mangled;
+    std::free(d);
+    return out;
+}
+
+template <class W>
+Ref<W> Harness::widget(const std::string& path, const char* kind) {
+    GameObject* o = engine_->scene() ? engine_->scene()->findPath(path) : nullptr;
     if (!o) {
         ADD_FAILURE() << "no object at " << path;
-        static GameObject dummy("missing");
-        return dummy;
+        return {};
     }
-    return *o;
+    W* w = o->getComponent<W>();
+    if (!w) ADD_FAILURE() << "no " << kind << " on " << path;
+    return w;
 }
 
-void Harness::press(const std::string& buttonPath) {
-    Ref<Button> b = obj(buttonPath).getComponent<Button>();
-    engine_->post([b] {
-        if (b) b->press();
-    });
+bool Harness::press(const std::string& buttonPath) {
+    Ref<Button> b = widget<Button>(buttonPath, "Button");
+    auto taken = std::make_shared<bool>(false);
+    engine_->post([b, taken] { *taken = b && b->press(); });
     frames(1);
+    return *taken;
 }
 
-void Harness::drag(const std::string& sliderPath, float value) {
-    Ref<Slider> s = obj(sliderPath).getComponent<Slider>();
-    engine_->post([s, value] {
-        if (s) s->drag(value);
-    });
+bool Harness::drag(const std::string& sliderPath, float value) {
+    Ref<Slider> s = widget<Slider>(sliderPath, "Slider");
+    auto taken = std::make_shared<bool>(false);
+    engine_->post([s, value, taken] { *taken = s && s->drag(value); });
     frames(1);
+    return *taken;
 }
 
-void Harness::release(const std::string& sliderPath) {
-    Ref<Slider> s = obj(sliderPath).getComponent<Slider>();
-    engine_->post([s] {
-        if (s) s->release();
-    });
+bool Harness::release(const std::string& sliderPath) {
+    Ref<Slider> s = widget<Slider>(sliderPath, "Slider");
+    auto taken = std::make_shared<bool>(false);
+    engine_->post([s, taken] { *taken = s && s->release(); });
     frames(1);
+    return *taken;
 }

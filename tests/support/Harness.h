@@ -2,7 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <type_traits>
 #include <string>
+#include <typeinfo>
+#include <vector>
 
 #include "platform/Engine.h"
 #include "platform/Scene.h"
@@ -14,7 +19,8 @@ class Harness {
 public:
     static constexpr float kFrame = 1.f / 60.f;
 
-    Harness();
+    // `contentDir`: scenes, prefabs and settings; empty means the game's own content folder.
+    explicit Harness(const std::filesystem::path& contentDir = {});
     ~Harness();
 
     Engine& engine() { return *engine_; }
@@ -28,24 +34,39 @@ public:
     void frames(int n, float dt = kFrame);
     void seconds(double s, float dt = kFrame);
 
-    // Lookups that see inactive objects; a missing one fails the test.
+    // Lookups that see inactive objects. A missing one fails the test and hands back a
+    // stand-in that belongs to no scene, so the test goes on instead of crashing.
     GameObject& obj(const std::string& path);
     template <class T>
     T& comp(const std::string& path) {
-        T* c = obj(path).getComponent<T>();
-        if (!c) ADD_FAILURE() << "no such component on " << path;
-        return *c;
+        if (T* c = obj(path).getComponent<T>()) return *c;
+        ADD_FAILURE() << "no " << shortName(typeid(T).name()) << " on " << path;
+        if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
+            auto stand = std::make_unique<T>();
+            T& ref = *stand;
+            standIns_.push_back(std::move(stand));
+            return ref;
+        } else {
+            throw std::runtime_error("no stand-in for an abstract or argument-taking component");
+        }
     }
 
-    // Player input, delivered at the start of the next frame (which this runs).
-    void press(const std::string& buttonPath);
-    void drag(const std::string& sliderPath, float value);
-    void release(const std::string& sliderPath);
+    // Player input, delivered at the start of the next frame (which this runs). Each returns
+    // whether the widget took the input (false when it is hidden, disabled or not interactable).
+    bool press(const std::string& buttonPath);
+    bool drag(const std::string& sliderPath, float value);
+    bool release(const std::string& sliderPath);
 
     const std::vector<std::string>& logLines() { return engine_->log().lines(); }
     const std::vector<std::string>& errorLines() { return engine_->log().errors(); }
 
 private:
+    static std::string shortName(const char* mangled);
+    template <class W>
+    Ref<W> widget(const std::string& path, const char* kind);
+
     std::filesystem::path dir_;
     std::unique_ptr<Engine> engine_;
+    std::vector<std::unique_ptr<GameObject>> missing_;
+    std::vector<std::unique_ptr<Component>> standIns_;
 };

@@ -1,0 +1,152 @@
+// One frame of the gameplay scene's layout 0 while the bus stands at the first station with its
+// doors open and N passengers walk over the pavement to the doors. The shipped scene is loaded
+// with its first crowd replaced by N passengers on a grid (the same grid for every N, filled
+// row by row from the back of the pavement), so the cost per walker should stay about flat.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "level/MotorController.h"
+#include "menus/LevelSelection.h"
+#include "platform/Engine.h"
+#include "platform/Registry.h"
+#include "platform/Scene.h"
+#include "platform/SceneManager.h"
+#include "platform/Ui.h"
+
+namespace {
+
+constexpr float kDt = 1.f / 60.f;
+// Walkers start at least 3.4 units from a door and are put back before any of them gets there.
+constexpr int kFramesPerWalk = 60;
+
+Json* childNamed(Json& parent, const std::string& name) {
+    if (!parent.contains("children")) return nullptr;
+    for (auto& c : parent["children"])
+        if (c.value("name", "") == name) return &c;
+    return nullptr;
+}
+
+Json* rootNamed(Json& doc, const std::string& name) {
+    for (auto& o : doc["objects"])
+        if (o.value("name", "") == name) return &o;
+    return nullptr;
+}
+
+// The scene text with `n` waiting passengers at the first station and a clock that never runs out.
+std::string sceneWithCrowd(int n, std::string& error) {
+    const auto file = std::filesystem::path(BUSGAME_CONTENT_DIR) / "scenes" / SceneManager::fileName(5);
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    Json doc = Json::parse(text.str(), nullptr, false, true);
+    if (doc.is_discarded()) return error = "cannot read " + file.string(), "";
+
+    Json* level = rootNamed(doc, "Level0");
+    Json* waiting = level ? childNamed(*level, "Waiting") : nullptr;
+    Json* crowd = waiting ? childNamed(*waiting, "AtPick1") : nullptr;
+    Json* events = rootNamed(doc, "EventHandling");
+    if (!crowd || !events) return error = "the scene has no Level0/Waiting/AtPick1 or EventHandling", "";
+
+    // In the station's frame: pavement x 0..12 (road side at 0), z -20..12; doors near x 1.6.
+    Json grid = Json::array();
+    for (int i = 0; i < n; ++i) {
+        float x = 5.f + 1.5f * static_cast<float>(i % 5);
+        float z = -19.f + 1.5f * static_cast<float>(i / 5);
+        grid.push_back({{"prefab", "passenger"},
+                        {"name", "P" + std::to_string(i)},
+                        {"position", {x, 0, z}},
+                        {"overrides", {{"", {{"components", {{"CivilianMove", {{"is_second_door", i % 2 == 1}}}}}}}}}});
+    }
+    *crowd = Json{{"name", "AtPick1"}, {"position", (*crowd)["position"]}, {"rotation", (*crowd)["rotation"]},
+                  {"children", grid}};
+    for (auto& c : (*events)["components"])
+        if (c.value("type", "") == "TimeSystem") c["time"] = 1e9;
+    return doc.dump();
+}
+
+struct Level {
+    std::unique_ptr<Engine> engine;
+    std::vector<std::pair<GameObject*, vec3>> walkers;
+    std::string error;
+
+    explicit Level(int n) {
+        EngineConfig cfg;
+        cfg.memoryStore = true;
+        cfg.echoLog = false;
+        engine = std::make_unique<Engine>(cfg);
+        LevelSelection::current_level = 0;
+        LevelSelection::mode = 0;
+        std::string text = sceneWithCrowd(n, error);
+        if (!error.empty()) return;
+        if (!engine->scenes().loadFromText(text, "5_gameplay.json", 5)) {
+            error = engine->log().errors().empty() ? "scene did not load" : engine->log().errors().back();
+            return;
+        }
+        Scene& s = *engine->scene();
+        GameObject* bus = s.findPath("/Bus");
+        GameObject* bay = s.findPath("/Level0/Stations/Pick1/Marker/Bay");
+        GameObject* open = s.findPath("/Canvas/Controls/Station/DoorOpen");
+        GameObject* crowd = s.findPath("/Level0/Waiting/AtPick1");
+        if (!bus || !bay || !open || !crowd) {
+            error = "layout 0 is missing the bus, the first bay, the door button or the crowd";
+            return;
+        }
+        // The bus starts in the first bay, as a layout's start position would put it.
+        bus->getComponent<MotorController>()->placeNear(bay->position());
+        for (int i = 0; i < 30 && !open->activeInHierarchy(); ++i) engine->frame(kDt);
+        if (!open->activeInHierarchy()) {
+            error = "the first bay did not take the stop";
+            return;
+        }
+        for (auto& p : crowd->children()) walkers.emplace_back(p.get(), p->position());
+        Ref<Button> button = open->getComponent<Button>();
+        engine->post([button] {
+            if (button) button->press();
+        });
+        engine->frame(kDt);
+    }
+
+    void walkAgain() {
+        for (auto& [p, start] : walkers) p->setPosition(start);
+    }
+};
+
+void BM_LevelFrame(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Level level(n);
+    if (!level.error.empty()) {
+        state.SkipWithError(level.error.c_str());
+        return;
+    }
+    int frame = 0;
+    for (auto _ : state) {
+        if (++frame == kFramesPerWalk) {
+            state.PauseTiming();
+            level.walkAgain();
+            frame = 0;
+            state.ResumeTiming();
+        }
+        level.engine->frame(kDt);
+    }
+    GameObject* crowd = level.engine->scene()->findPath("/Level0/Waiting/AtPick1");
+    const size_t left = crowd ? crowd->childCount() : 0;
+    if (static_cast<int>(left) != n) state.SkipWithError("walkers boarded during the run: the grid is too close");
+    state.counters["walkers"] = static_cast<double>(left);
+    state.counters["errors"] = static_cast<double>(level.engine->log().errors().size());
+}
+BENCHMARK(BM_LevelFrame)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+#if __has_include("TrafficBench.inc")
+#include "TrafficBench.inc"
+#endif
+
+BENCHMARK_MAIN();
