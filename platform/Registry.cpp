@@ -122,7 +122,12 @@ Component* findComponentOn(GameObject& obj, const std::string& typeName,
         if (want && !want->isInstance(*c)) continue;
         if (accept(*c)) return c.get();
     }
-    err = "'" + obj.path() + "' has no " + (typeName.empty() ? "component of the field's type" : typeName);
+    // Built in a fresh string: GCC 12 warns falsely (-Wrestrict) when assigning into `err` at -O2.
+    std::string msg(1, '\'');
+    msg += obj.path();
+    msg += "' has no ";
+    msg += typeName.empty() ? std::string("component of the field's type") : typeName;
+    err = std::move(msg);
     return nullptr;
 }
 
