@@ -73,7 +73,7 @@ std::string sceneWithCrowd(int n, std::string& error) {
 
 struct Level {
     std::unique_ptr<Engine> engine;
-    std::vector<std::pair<GameObject*, vec3>> walkers;
+    std::vector<std::pair<Ref<GameObject>, vec3>> walkers;  // weak: a boarded one reads empty
     std::string error;
 
     explicit Level(int n) {
@@ -98,8 +98,13 @@ struct Level {
             error = "layout 0 is missing the bus, the first bay, the door button or the crowd";
             return;
         }
+        MotorController* motor = bus->getComponent<MotorController>();
+        if (!motor) {
+            error = "the bus has no MotorController";
+            return;
+        }
         // The bus starts in the first bay, as a layout's start position would put it.
-        bus->getComponent<MotorController>()->placeNear(bay->position());
+        motor->placeNear(bay->position());
         for (int i = 0; i < 30 && !open->activeInHierarchy(); ++i) engine->frame(kDt);
         if (!open->activeInHierarchy()) {
             error = "the first bay did not take the stop";
@@ -114,7 +119,8 @@ struct Level {
     }
 
     void walkAgain() {
-        for (auto& [p, start] : walkers) p->setPosition(start);
+        for (auto& [p, start] : walkers)
+            if (p) p->setPosition(start);
     }
 };
 
@@ -135,10 +141,18 @@ void BM_LevelFrame(benchmark::State& state) {
         }
         level.engine->frame(kDt);
     }
+    level.engine->frame(kDt);  // untimed: make sure the last put-back is walked from
     GameObject* crowd = level.engine->scene()->findPath("/Level0/Waiting/AtPick1");
     const size_t left = crowd ? crowd->childCount() : 0;
-    if (static_cast<int>(left) != n) state.SkipWithError("walkers boarded during the run: the grid is too close");
+    if (static_cast<int>(left) != n) {
+        state.SkipWithError("walkers boarded during the run: the grid is too close to the doors");
+        return;
+    }
+    int moving = 0;
+    for (auto& [p, start] : level.walkers)
+        if (p) moving += glm::distance(p->position(), start) > 1e-3f ? 1 : 0;
     state.counters["walkers"] = static_cast<double>(left);
+    state.counters["moving"] = moving;
     state.counters["errors"] = static_cast<double>(level.engine->log().errors().size());
 }
 BENCHMARK(BM_LevelFrame)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
