@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "support/GameStatics.h"
 #include "level/CameraControl.h"
 #include "level/GameManager.h"
 #include "level/TimeSystem.h"
@@ -177,14 +178,8 @@ inline const char* kLevelScene = R"json({
 class LevelTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        resetGameStatics();
         LevelSelection::current_level = 1;
-        LevelSelection::mode = 0;
-        PluginsInitialization::isPluginInitialized = false;
-        PluginsInitialization::isRewarded = false;
-        VehicleControls::move_speed = 0;
-        VehicleControls::brake = false;
-        VehicleControls::slider_speed = 0;
-        VehicleControls::civilian_move = false;
         auto ads = std::make_unique<HeadlessAds>();
         ads_ = ads.get();
         h.engine().setAds(std::move(ads));
@@ -193,12 +188,7 @@ protected:
         h.engine().setUrls(std::move(urls));
         scene = nlohmann::json::parse(kLevelScene);
     }
-    void TearDown() override {
-        LevelSelection::current_level = 0;
-        LevelSelection::mode = 0;
-        PluginsInitialization::isPluginInitialized = false;
-        PluginsInitialization::isRewarded = false;
-    }
+    void TearDown() override { resetGameStatics(); }
 
     // The editor fields of one component of a root object, to patch before load().
     nlohmann::json& fields(const std::string& root, const std::string& type) {

@@ -1,6 +1,8 @@
 // The gameplay scene as shipped, layout 0, played end to end through the screen's widgets.
 #include <gtest/gtest.h>
 
+#include "support/GameStatics.h"
+
 #include <string>
 #include <vector>
 
@@ -39,20 +41,9 @@ enum Panel { kPause = 0, kComplete = 1, kFailed = 2, kGift = 6, kRateUs = 8 };
 class StationRoad : public ::testing::Test {
 protected:
     void SetUp() override {
-        LevelSelection::current_level = 0;
-        LevelSelection::mode = 0;
-        PluginsInitialization::isPluginInitialized = false;
-        PluginsInitialization::isRewarded = false;
-        VehicleControls::move_speed = 0;
-        VehicleControls::brake = false;
-        VehicleControls::slider_speed = 0;
-        VehicleControls::civilian_move = false;
-        PickPassenger::count = 0;
+        resetGameStatics();
     }
-    void TearDown() override {
-        LevelSelection::current_level = 0;
-        LevelSelection::mode = 0;
-    }
+    void TearDown() override { resetGameStatics(); }
 
     // The real scene file by build index, and its first frame.
     void load() {

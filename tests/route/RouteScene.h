@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "support/GameStatics.h"
 #include "level/VehicleControls.h"
 #include "menus/LevelSelection.h"
 #include "platform/Registry.h"
@@ -46,14 +47,6 @@ inline Json dialogues() {
 inline std::string sceneText(const Json& objects) { return Json{{"scene", "route"}, {"objects", objects}}.dump(); }
 
 // Fresh process-wide state for every test.
-inline void resetStatics() {
-    VehicleControls::move_speed = 0;
-    VehicleControls::brake = false;
-    VehicleControls::slider_speed = 0;
-    VehicleControls::civilian_move = false;
-    PickPassenger::count = 0;
-    LevelSelection::current_level = 0;
-    LevelSelection::mode = 0;
-}
+inline void resetStatics() { resetGameStatics(); }
 
 }  // namespace route_scene
