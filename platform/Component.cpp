@@ -28,6 +28,7 @@ void Component::startRoutine(Routine routine) {
         return;
     }
     routines_.push_back({h, false});
+    if (Scene* s = owner_->scene()) s->routinesPending_ = true;
     armWait(routines_.back());
 }
 

@@ -168,6 +168,7 @@ void GameObject::updateComponentLife(Component& c) {
     bool want = activeInHierarchy_ && c.enabled_ && !c.destroying();
     if (want && !c.live_) {
         c.live_ = true;
+        if (!c.started_ && scene_) scene_->startsPending_ = true;
         c.onEnable();
     } else if (!want && c.live_) {
         c.live_ = false;

@@ -60,6 +60,9 @@ void Scene::adoptKept(std::unique_ptr<GameObject> root) {
     roots_.push_back(std::move(root));
     ref.setScene(this);
     physics_->adoptFrom(ref);
+    // Its waits and any unstarted components carry on here.
+    startsPending_ = true;
+    routinesPending_ = true;
 }
 
 std::vector<std::unique_ptr<GameObject>> Scene::takePersistentRoots() {
@@ -184,6 +187,10 @@ void Scene::forLive(F&& f) {
 }
 
 void Scene::runStarts() {
+    // Most frames nothing new went live: skip the walk. Whatever goes live during it sets the
+    // flag again and starts next frame, as before.
+    if (!startsPending_) return;
+    startsPending_ = false;
     forLive([](Component& c) {
         if (!c.started_) {
             c.started_ = true;
@@ -205,11 +212,14 @@ void Scene::runUpdate(float dt) {
 }
 
 void Scene::runRoutines() {
+    if (!routinesPending_) return;  // no waits anywhere: nothing to walk
+    routinesPending_ = false;
     size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
         // A component marked for destruction gets no more calls, its waits included.
         if (c && !c->routines_.empty() && !c->destroying_ && c->owner_->activeInHierarchy()) c->runRoutines();
+        if (c && !c->routines_.empty()) routinesPending_ = true;
     }
 }
 
@@ -287,7 +297,11 @@ void Scene::onLoaded() {
     // Agents kept from the previous scene were in its crowd, which went with it.
     for (NavMeshAgent* a : findObjectsOfType<NavMeshAgent>())
         if (a->isActiveAndEnabled() && std::find(agents_.begin(), agents_.end(), a) == agents_.end()) a->rejoin();
+    buildNav();
+}
 
+void Scene::buildNav() {
+    navDirty_ = false;
     std::vector<std::pair<vec3, vec3>> boxes;
     for (NavSurface* s : findObjectsOfType<NavSurface>()) {
         if (!s->enabled()) continue;
@@ -303,10 +317,24 @@ void Scene::onLoaded() {
         }
         boxes.emplace_back((lo + hi) * 0.5f, hi - lo);
     }
-    if (boxes.empty()) return;
+    const bool had = nav_->ready();
     std::string error;
-    if (!nav_->buildFromBoxes(boxes, NavWorld::Settings{}, error))
+    if (boxes.empty()) {
+        nav_->clear();
+    } else if (!nav_->buildFromBoxes(boxes, NavWorld::Settings{}, error)) {
         engine_.log().error("Navigation mesh of scene '" + name_ + "' was not built: " + error);
+        // Ground that was hidden must not stay walkable: better no mesh than a stale one.
+        nav_->clear();
+    }
+    if (!had && !nav_->ready()) return;
+    // The old crowd went with the old mesh; each agent joins the new one where it stands.
+    auto list = agents_;
+    for (NavMeshAgent* a : list)
+        if (!a->destroying()) a->rejoin();
+}
+
+void Scene::addNavAgent(NavMeshAgent* a) {
+    if (std::find(agents_.begin(), agents_.end(), a) == agents_.end()) agents_.push_back(a);
 }
 
 void Scene::removeNavAgent(NavMeshAgent* a) {
@@ -319,8 +347,10 @@ void Scene::removeNavAgent(NavMeshAgent* a) {
 }
 
 void Scene::runNavigation(float dt) {
+    // Any number of surface changes since the last step cost one rebuild, before the crowd moves.
+    if (navDirty_) buildNav();
     if (agents_.empty() || !nav_->ready()) return;
-    // A sync calls no game code, but an agent may rejoin and so reorder the list.
+    // A sync calls no game code, but an agent may rejoin and so change the list.
     auto list = agents_;
     for (NavMeshAgent* a : list)
         if (!a->destroying()) a->syncToCrowd();

@@ -68,10 +68,13 @@ public:
 
     // After a load: builds the navigation mesh from the scene's walkable surfaces.
     void onLoaded();
+    // The walkable surfaces changed: the mesh is rebuilt once, before the next crowd step.
+    void markNavDirty() { navDirty_ = true; }
     // Agents of the crowd, kept by the agents themselves while they are enabled.
-    void addNavAgent(NavMeshAgent* a) { agents_.push_back(a); }
+    void addNavAgent(NavMeshAgent* a);
     void removeNavAgent(NavMeshAgent* a);
-    // Moves the crowd one frame and writes agent positions back to their objects.
+    // Rebuilds the mesh if the surfaces changed, moves the crowd one frame and writes agent
+    // positions back to their objects.
     void runNavigation(float dt);
 
     // Frame steps, called by the engine in its frame order.
@@ -84,11 +87,13 @@ public:
 
 private:
     friend class GameObject;
+    friend class Component;
     void registerComponent(Component* c) { components_.push_back(c); }
     void unregisterComponent(Component* c);
     void compact();
     void tearDown(GameObject& obj);
     void flushPass();
+    void buildNav();
     template <class F>
     void forLive(F&& f);
 
@@ -99,9 +104,12 @@ private:
     std::vector<Component*> components_;  // flat walk list; null entries are compacted
     size_t nulls_ = 0;
     bool unloading_ = false;
+    bool startsPending_ = false;    // a component went live that has not started
+    bool routinesPending_ = false;  // some component may hold waits
     std::vector<Ref<GameObject>> doomedObjects_;
     std::vector<Ref<Component>> doomedComponents_;
     std::unique_ptr<PhysicsWorld> physics_;
     std::unique_ptr<NavWorld> nav_;
     std::vector<NavMeshAgent*> agents_;
+    bool navDirty_ = false;
 };

@@ -39,13 +39,13 @@ uint64_t PhysicsWorld::mortonKey(int x, int z) {
     return spread(static_cast<uint64_t>(x + (1 << 20))) | spread(static_cast<uint64_t>(z + (1 << 20))) << 1;
 }
 
-// Stable LSD radix sort on the 42 key bits, a byte a pass; bytes that are the same in every key
-// (most of them in a small town) cost one counting pass and no moves.
+// Stable LSD radix sort on the 42 key bits, 11 bits a pass; digits that are the same in every key
+// (the high ones, in any town) cost one counting pass and no moves.
 void PhysicsWorld::radixSort(std::vector<CellItem>& v, std::vector<CellItem>& tmp) {
-    constexpr int kBuckets = 256;
+    constexpr int kBits = 11, kBuckets = 1 << kBits;
     tmp.resize(v.size());
     size_t count[kBuckets];
-    for (int shift = 0; shift < 48; shift += 8) {
+    for (int shift = 0; shift < 44; shift += kBits) {
         std::fill(std::begin(count), std::end(count), 0);
         for (const CellItem& it : v) ++count[(it.key >> shift) & (kBuckets - 1)];
         if (!v.empty() && count[(v[0].key >> shift) & (kBuckets - 1)] == v.size()) continue;
@@ -281,40 +281,47 @@ void PhysicsWorld::findPairs() {
         return static_cast<int>(std::clamp(std::floor(v * inv), -1e6f, 1e6f));
     };
 
-    // Colliders in grid order, so neighbours in space are neighbours in memory for what follows.
+    // Colliders in grid order: the broad phase works on compact copies of their bounds in that
+    // order, so neighbours in space are neighbours in memory.
     items_.resize(n);
     for (size_t i = 0; i < n; ++i) {
         vec3 c = (shapes_[i].bounds.min + shapes_[i].bounds.max) * 0.5f;
         items_[i] = {mortonKey(cellOf(c.x), cellOf(c.z)), static_cast<int>(i)};
     }
     radixSort(items_, scratch_);
-    sortedShapes_.resize(n);
-    sortedSlots_.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        sortedShapes_[i] = shapes_[items_[i].shape];
-        sortedSlots_[i] = slots_[items_[i].shape];
+    order_.resize(n);
+    boxes_.resize(n);
+    triggers_.resize(n);
+    for (size_t k = 0; k < n; ++k) {
+        int i = items_[k].shape;
+        order_[k] = i;
+        boxes_[k] = shapes_[i].bounds;
+        triggers_[k] = proxies_[slots_[i]].collider->isTrigger;
     }
-    shapes_.swap(sortedShapes_);
-    slots_.swap(sortedSlots_);
+    auto pair = [&](int k1, int k2) {
+        if (!triggers_[k1] && !triggers_[k2]) return;
+        int i = order_[k1], j = order_[k2];
+        consider(static_cast<size_t>(std::min(i, j)), static_cast<size_t>(std::max(i, j)));
+    };
 
     ranges_.resize(n);
     big_.clear();
     isBig_.assign(n, 0);
     items_.clear();
-    for (size_t i = 0; i < n; ++i) {
-        const Aabb& b = shapes_[i].bounds;
-        CellRange& r = ranges_[i];
+    for (size_t k = 0; k < n; ++k) {
+        const Aabb& b = boxes_[k];
+        CellRange& r = ranges_[k];
         r.x0 = cellOf(b.min.x);
         r.z0 = cellOf(b.min.z);
         r.x1 = cellOf(b.max.x);
         r.z1 = cellOf(b.max.z);
         if (r.x1 - r.x0 >= kBigSpan || r.z1 - r.z0 >= kBigSpan) {
-            isBig_[i] = 1;
-            big_.push_back(static_cast<int>(i));
+            isBig_[k] = 1;
+            big_.push_back(static_cast<int>(k));
             continue;
         }
         for (int x = r.x0; x <= r.x1; ++x)
-            for (int z = r.z0; z <= r.z1; ++z) items_.push_back({mortonKey(x, z), static_cast<int>(i)});
+            for (int z = r.z0; z <= r.z1; ++z) items_.push_back({mortonKey(x, z), static_cast<int>(k)});
     }
     radixSort(items_, scratch_);
     // Pairs within each cell. A pair sharing several cells is taken only in the cell holding the
@@ -326,28 +333,26 @@ void PhysicsWorld::findPairs() {
         const uint64_t key = items_[begin].key;
         for (size_t p = begin; p < end; ++p) {
             const int ip = items_[p].shape;
-            const Aabb& a = shapes_[ip].bounds;
+            const Aabb& a = boxes_[ip];
             for (size_t q = p + 1; q < end; ++q) {
                 const int iq = items_[q].shape;
-                const Aabb& b = shapes_[iq].bounds;
+                const Aabb& b = boxes_[iq];
                 if (a.max.x < b.min.x || b.max.x < a.min.x || a.max.z < b.min.z || b.max.z < a.min.z ||
                     a.max.y < b.min.y || b.max.y < a.min.y)
                     continue;
                 int cx = std::max(ranges_[ip].x0, ranges_[iq].x0);
                 int cz = std::max(ranges_[ip].z0, ranges_[iq].z0);
                 if (mortonKey(cx, cz) != key) continue;
-                consider(static_cast<size_t>(std::min(ip, iq)), static_cast<size_t>(std::max(ip, iq)));
+                pair(ip, iq);
             }
         }
         begin = end;
     }
-    for (int bi : big_) {
-        size_t b = static_cast<size_t>(bi);
-        for (size_t j = 0; j < n; ++j) {
-            if (j == b || (isBig_[j] && j < b)) continue;
-            consider(std::min(b, j), std::max(b, j));
+    for (int b : big_)
+        for (int k = 0; k < static_cast<int>(n); ++k) {
+            if (k == b || (isBig_[k] && k < b)) continue;
+            pair(b, k);
         }
-    }
     std::sort(nextContacts_.begin(), nextContacts_.end());
 }
 

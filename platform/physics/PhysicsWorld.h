@@ -116,8 +116,9 @@ private:
     std::vector<CellRange> ranges_;
     std::vector<CellItem> items_;
     std::vector<CellItem> scratch_;
-    std::vector<Shape> sortedShapes_;
-    std::vector<int> sortedSlots_;
+    std::vector<int> order_;      // shape index of each grid-ordered entry
+    std::vector<Aabb> boxes_;     // bounds in grid order
+    std::vector<uint8_t> triggers_;
     static uint64_t mortonKey(int x, int z);
     static void radixSort(std::vector<CellItem>& v, std::vector<CellItem>& tmp);
     std::vector<int> big_;
