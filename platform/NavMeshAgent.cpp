@@ -12,6 +12,14 @@ bool finite(vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::is
 constexpr float kMovedBy = 1e-3f;
 }  // namespace
 
+void NavSurface::onEnable() {
+    if (Scene* s = gameObject().scene()) s->markNavDirty();
+}
+
+void NavSurface::onDisable() {
+    if (Scene* s = gameObject().scene()) s->markNavDirty();
+}
+
 bool NavMeshAgent::setDestination(vec3 target) {
     if (!finite(target)) return false;
     if (inCrowd()) {
@@ -65,11 +73,10 @@ void NavMeshAgent::leave() {
 }
 
 void NavMeshAgent::rejoin() {
-    // The old crowd went with its scene: nothing to remove there.
+    // The old crowd is gone (with its scene, or rebuilt): nothing to remove there.
     id_ = -1;
     joined_ = nullptr;
     destinationDirty_ = hasDestination_;
-    scene().removeNavAgent(this);
     scene().addNavAgent(this);
 }
 
@@ -89,6 +96,7 @@ void NavMeshAgent::syncToCrowd() {
     }
     const float wanted = speed > 0 && std::isfinite(speed) ? speed : 0.f;  // the field is authored or set directly
     if (nav.speed(id_) != wanted) nav.setSpeed(id_, wanted);
+    if (nav.avoidance(id_) != avoidance) nav.setAvoidance(id_, avoidance);
     if (destinationDirty_) {
         destinationDirty_ = false;
         if (!nav.setDestination(id_, destination_)) hasDestination_ = false;
@@ -101,6 +109,8 @@ void NavMeshAgent::syncFromCrowd() {
     GameObject& obj = gameObject();
     written_ = nav.position(id_);
     obj.setPosition(written_);
+    // Only on the way to a destination: a stopped, arrived or pushed agent keeps its heading.
+    if (!updateRotation || !nav.hasPath(id_)) return;
     vec3 v = nav.velocity(id_);
     v.y = 0;
     if (glm::dot(v, v) > 0.01f) obj.setRotation(glm::quatLookAtLH(glm::normalize(v), kUp));

@@ -6,21 +6,33 @@ class NavWorld;
 class Scene;
 
 // Walkable ground for navigation: the top face of a box (local size, centred on the object).
-// The scene builds its navigation mesh from the active surfaces once it has loaded.
+// The scene builds its navigation mesh from the active surfaces once it has loaded, and again
+// before the next navigation step whenever a surface is enabled, disabled, shown or hidden
+// (one rebuild for any number of such changes in a frame). Moving or resizing a surface from
+// code takes effect at the next rebuild; Scene::markNavDirty asks for one.
 class NavSurface : public Component {
 public:
     vec3 size{10, 0.2f, 10};
+
+    void onEnable() override;
+    void onDisable() override;
 };
 
 // An agent of the scene's navigation crowd. It joins the crowd on the first frame the scene's
 // navigation mesh exists and its object stands on it; from then on the crowd moves it and its
-// position (and heading, while it walks) is written back to the object every frame after
-// update. Moving the object from code puts the agent there.
+// position (and heading, while it walks to a destination) is written back to the object every
+// frame after update. Moving the object from code puts the agent there. When the mesh is
+// rebuilt the agent joins the new one where it stands, with its destination and speed.
 class NavMeshAgent : public Component {
 public:
     float speed = 3.5f;  // top speed, units per second
     float radius = 0.4f;
     float acceleration = 8;
+    // Steers round other agents. Off, it keeps its line and only collisions keep it out of
+    // others (cars queue behind a stopped car instead of swerving round it).
+    bool avoidance = true;
+    // Turns the object to face the way it walks. Off, code owns the object's rotation.
+    bool updateRotation = true;
 
     // Walks to the nearest point of the mesh to `target`. False when the agent is in the crowd
     // and the target is off the mesh or out of reach (its current walk then goes on). Before
@@ -32,7 +44,8 @@ public:
     float remainingDistance() const;
     // Reached the last destination and not sent on since.
     bool arrived() const;
-    // Stands still where it is and forgets its destination.
+    // Stands still where it is and forgets its destination; the object's rotation is left as
+    // it is (it is not turned while it slows down or is pushed).
     void stop();
     void setSpeed(float s);
     float getSpeed() const { return speed; }
@@ -45,7 +58,8 @@ public:
     // moves made from code) and after it (write the new placement back).
     void syncToCrowd();
     void syncFromCrowd();
-    // The scene's crowd is a new one (a kept object in a newly loaded scene): join it afresh.
+    // The scene's crowd is a new one (a kept object in a newly loaded scene, or the mesh was
+    // rebuilt): join it afresh on the next step, keeping destination and speed.
     void rejoin();
 
 private:

@@ -84,6 +84,7 @@ struct Agent {
     int crowdIndex = -1;
     bool moving = false;
     bool arrived = false;
+    bool avoid = true;  // steers round other agents
     glm::vec3 target{0};
     dtPolyRef targetRef = 0;
 };
@@ -99,6 +100,7 @@ struct NavWorld::Impl {
     std::vector<std::vector<int>> islands;  // [tile][poly] -> connected piece of the mesh
     std::unordered_map<AgentId, Agent> agents;
     AgentId nextId = 1;
+    int builds = 0;
 
     const Agent* find(AgentId id) const {
         auto it = agents.find(id);
@@ -163,7 +165,7 @@ struct NavWorld::Impl {
         }
     }
 
-    dtCrowdAgentParams agentParams(float speed, float radius, float accel) const {
+    dtCrowdAgentParams agentParams(float speed, float radius, float accel, bool avoid) const {
         dtCrowdAgentParams p{};
         p.radius = radius;
         p.height = settings.agentHeight;
@@ -173,8 +175,8 @@ struct NavWorld::Impl {
         p.collisionQueryRange = radius * 8.f + speed * 0.5f;
         p.pathOptimizationRange = radius * 30.f;
         p.separationWeight = 0;
-        p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                        DT_CROWD_OBSTACLE_AVOIDANCE;
+        p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+        if (avoid) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
         p.obstacleAvoidanceType = 0;
         p.queryFilterType = 0;
         return p;
@@ -207,8 +209,8 @@ struct NavWorld::Impl {
     // collisions still keep those apart.
     void steerHome(const Agent& a) {
         const dtCrowdAgent* ca = crowdAgent(a);
-        bool avoid = true;
-        if (ca->ncorners > 0 && (ca->cornerFlags[ca->ncorners - 1] & DT_STRAIGHTPATH_END)) {
+        bool avoid = a.avoid;
+        if (avoid && ca->ncorners > 0 && (ca->cornerFlags[ca->ncorners - 1] & DT_STRAIGHTPATH_END)) {
             const float* end = &ca->cornerVerts[(ca->ncorners - 1) * 3];
             const float near = std::max(ca->params.radius * 4.f, ca->params.maxSpeed * 0.6f);
             avoid = glm::length(glm::vec2(end[0] - ca->npos[0], end[2] - ca->npos[2])) > near;
@@ -353,6 +355,7 @@ bool NavWorld::build(const std::vector<glm::vec3>& vertices, const std::vector<i
                      std::string& error) {
     error.clear();
     if (!impl_) impl_ = std::make_unique<Impl>();
+    ++impl_->builds;
     if (std::string bad = checkSettings(s); !bad.empty()) {
         error = "invalid settings: " + bad;
         return false;
@@ -568,6 +571,18 @@ bool NavWorld::buildFromBoxes(const std::vector<std::pair<glm::vec3, glm::vec3>>
 
 bool NavWorld::ready() const { return impl_ && impl_->mesh != nullptr; }
 
+void NavWorld::clear() {
+    if (!impl_) return;
+    // Crowd before mesh: the crowd points into it.
+    impl_->agents.clear();
+    impl_->crowd.reset();
+    impl_->query.reset();
+    impl_->mesh.reset();
+    impl_->islands.clear();
+}
+
+int NavWorld::buildCount() const { return impl_ ? impl_->builds : 0; }
+
 const NavWorld::Settings& NavWorld::settings() const {
     static const Settings defaults;
     return impl_ ? impl_->settings : defaults;
@@ -581,7 +596,7 @@ NavWorld::AgentId NavWorld::addAgent(glm::vec3 pos, float speed, float radius, f
     if (!w.snap(pos, ref, snapped)) return -1;
     const dtCrowdAgentParams params = w.agentParams(std::max(speed, 0.f),
                                                     std::clamp(radius, 0.05f, w.settings.maxAgentRadius),
-                                                    std::max(accel, 0.f));
+                                                    std::max(accel, 0.f), true);
     const int index = w.crowd->addAgent(&snapped.x, &params);
     if (index < 0) return -1;
     const AgentId id = w.nextId++;
@@ -618,9 +633,26 @@ void NavWorld::setSpeed(AgentId id, float speed) {
     Impl& w = *impl_;
     if (const Agent* a = w.find(id)) {
         const dtCrowdAgentParams& old = w.crowdAgent(*a)->params;
-        const dtCrowdAgentParams params = w.agentParams(std::max(speed, 0.f), old.radius, old.maxAcceleration);
+        const dtCrowdAgentParams params =
+            w.agentParams(std::max(speed, 0.f), old.radius, old.maxAcceleration, a->avoid);
         w.crowd->updateAgentParameters(a->crowdIndex, &params);
     }
+}
+
+void NavWorld::setAvoidance(AgentId id, bool on) {
+    if (!impl_) return;
+    Impl& w = *impl_;
+    if (Agent* a = w.find(id)) {
+        a->avoid = on;
+        const dtCrowdAgentParams& old = w.crowdAgent(*a)->params;
+        const dtCrowdAgentParams params = w.agentParams(old.maxSpeed, old.radius, old.maxAcceleration, on);
+        w.crowd->updateAgentParameters(a->crowdIndex, &params);
+    }
+}
+
+bool NavWorld::avoidance(AgentId id) const {
+    const Agent* a = impl_ ? impl_->find(id) : nullptr;
+    return a && a->avoid;
 }
 
 float NavWorld::speed(AgentId id) const {

@@ -37,6 +37,10 @@ public:
                         std::string& error);
     bool ready() const;
     const Settings& settings() const;
+    // Drops the mesh and all agents: nothing is walkable until the next build.
+    void clear();
+    // Builds run so far, successful or not: each is a full pass over the walkable surfaces.
+    int buildCount() const;
 
     // Snapped to the mesh within Settings::snapExtents; -1 if off-mesh, not built or full.
     AgentId addAgent(glm::vec3 pos, float speed, float radius = 0.4f, float accel = 1e4f);
@@ -47,6 +51,10 @@ public:
     bool setDestination(AgentId, glm::vec3 target);
     void setSpeed(AgentId, float speed);
     float speed(AgentId) const;
+    // Steering round other agents (on by default). Off, the agent keeps its line and only
+    // collisions keep it from walking through others, so cars queue rather than overtake.
+    void setAvoidance(AgentId, bool on);
+    bool avoidance(AgentId) const;
     void stop(AgentId);  // stand still, keep the agent
     glm::vec3 position(AgentId) const;
     glm::vec3 velocity(AgentId) const;

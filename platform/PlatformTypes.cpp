@@ -57,7 +57,9 @@ void registerPlatformTypes(Registry& r) {
     r.add<NavMeshAgent>("NavMeshAgent")
         .field("speed", &NavMeshAgent::speed)
         .field("radius", &NavMeshAgent::radius)
-        .field("acceleration", &NavMeshAgent::acceleration);
+        .field("acceleration", &NavMeshAgent::acceleration)
+        .field("avoidance", &NavMeshAgent::avoidance)
+        .field("updateRotation", &NavMeshAgent::updateRotation);
     r.add<SphereCollider>("SphereCollider")
         .field("isTrigger", &SphereCollider::isTrigger)
         .field("center", &SphereCollider::center)

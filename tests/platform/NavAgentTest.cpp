@@ -38,10 +38,20 @@ std::string world(const std::string& agents, bool bridge = true, const std::stri
     return R"({"scene": "walkway", "objects": [)" + objects + extra + (agents.empty() ? "" : ",") + agents + "]}";
 }
 
-std::string agent(const std::string& name, vec3 at, const std::string& fields = "", const std::string& more = "") {
-    return R"({"name": ")" + name + R"(", "position": [)" + std::to_string(at.x) + "," + std::to_string(at.y) + "," +
-           std::to_string(at.z) + R"(], "components": [{"type": "NavMeshAgent")" + (fields.empty() ? "" : ", " + fields) +
-           "}" + more + "]}";
+std::string agent(const std::string& name, vec3 at, const std::string& fields = "", const std::string& more = "",
+                  const std::string& objectKeys = "") {
+    return R"({"name": ")" + name + R"(", )" + objectKeys + R"("position": [)" + std::to_string(at.x) + "," +
+           std::to_string(at.y) + "," + std::to_string(at.z) + R"(], "components": [{"type": "NavMeshAgent")" +
+           (fields.empty() ? "" : ", " + fields) + "}" + more + "]}";
+}
+
+// A walkable box on its own object, shown or hidden as authored.
+std::string surface(const std::string& name, vec3 at, vec3 size, bool active = true) {
+    auto v = [](vec3 p) {
+        return "[" + std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z) + "]";
+    };
+    return R"(, {"name": ")" + name + R"(", "active": )" + (active ? "true" : "false") + R"(, "position": )" + v(at) +
+           R"(, "components": [{"type": "NavSurface", "size": )" + v(size) + "}]}";
 }
 
 class NavAgentTest : public ::testing::Test {
@@ -315,4 +325,222 @@ TEST_F(NavAgentTest, AgentKeptAcrossASceneLoadJoinsTheNewScenesCrowd) {
     walk(a, 10);
     EXPECT_TRUE(a.arrived());
     EXPECT_LT(flat(h.obj("/Keeper").position(), {10, 0, 5}), 0.15f);
+}
+
+TEST_F(NavAgentTest, SurfacesShownOrHiddenAfterLoadChangeTheMeshBeforeTheNextStep) {
+    // The bridge is authored hidden, as a layout the level script shows at start.
+    ASSERT_TRUE(h.load(world(agent("Walker", {10, 0, 0}, R"("speed": 4)"), false,
+                             surface("Bridge", {22, -0.5f, 0}, {6, 1, 2}, false))));
+    NavWorld& nav = h.scene().nav();
+    auto& a = walker();
+    const vec3 farGoal = h.obj("/FarGoal").position();
+    h.frames(1);
+    ASSERT_TRUE(a.onNavMesh());
+    EXPECT_EQ(nav.buildCount(), 1);  // the load built it; the surfaces enabled then ask for nothing more
+    EXPECT_FALSE(a.setDestination(farGoal));
+
+    // Shown: walkable from the next step on.
+    h.obj("/Bridge").setActive(true);
+    EXPECT_EQ(nav.buildCount(), 1);
+    h.frames(1);
+    EXPECT_EQ(nav.buildCount(), 2);
+    ASSERT_TRUE(a.onNavMesh());
+    ASSERT_TRUE(a.setDestination(farGoal));
+    walk(a, 20);
+    ASSERT_TRUE(a.arrived());
+    EXPECT_LT(flat(h.obj("/Walker").position(), farGoal), 0.15f);
+
+    // Disabled: the way back is gone; the agent stays on its own square.
+    h.comp<NavSurface>("/Bridge").setEnabled(false);
+    h.frames(1);
+    EXPECT_EQ(nav.buildCount(), 3);
+    ASSERT_TRUE(a.onNavMesh());
+    EXPECT_FALSE(a.setDestination({0, 0, 10}));
+    EXPECT_LT(flat(h.obj("/Walker").position(), farGoal), 0.15f);
+
+    // The ground under it hidden: it stands where it is, keeping its goal, and walks on once shown.
+    ASSERT_TRUE(a.setDestination({38, 0, -5}));
+    h.obj("/Far").setActive(false);
+    h.seconds(1);
+    EXPECT_FALSE(a.onNavMesh());
+    EXPECT_LT(flat(h.obj("/Walker").position(), farGoal), 0.15f);
+    h.obj("/Far").setActive(true);
+    walk(a, 10);
+    EXPECT_TRUE(a.arrived());
+    EXPECT_LT(flat(h.obj("/Walker").position(), {38, 0, -5}), 0.15f);
+
+    // Only ground too small to walk left: said once, and the old mesh does not stay walkable.
+    EXPECT_TRUE(h.errorLines().empty());
+    const vec3 at = h.obj("/Walker").position();
+    h.scene().createObject("Tiny").addComponent<NavSurface>().size = {0.5f, 1, 0.5f};
+    for (const char* name : {"/Ground", "/Far"}) h.obj(name).setActive(false);
+    h.seconds(1);
+    EXPECT_FALSE(nav.ready());
+    EXPECT_FALSE(a.onNavMesh());
+    ASSERT_EQ(h.errorLines().size(), 1u);
+    EXPECT_EQ(h.errorLines()[0].rfind("Navigation mesh of scene 'walkway' was not built: ", 0), 0u);
+    // No surface at all: no mesh, and nothing to complain about.
+    h.scene().destroy(h.obj("/Tiny"));
+    h.seconds(1);
+    EXPECT_FALSE(nav.ready());
+    EXPECT_EQ(h.errorLines().size(), 1u);
+    EXPECT_EQ(h.obj("/Walker").position(), at);
+}
+
+TEST_F(NavAgentTest, AgentsWalkOnThroughARebuildWithTheirDestinationsAndSpeeds) {
+    ASSERT_TRUE(h.load(world(agent("Walker", {-15, 0, 0}, R"("speed": 3)") + "," +
+                                 agent("Halted", {0, 0, 10}, R"("speed": 3)") + "," + agent("Stood", {0, 0, -10}),
+                             true, surface("Spare", {0, -0.5f, 60}, {10, 1, 10}, false))));
+    auto& a = walker();
+    auto& halted = walker("/Halted");
+    auto& stood = walker("/Stood");
+    h.frames(1);
+    ASSERT_TRUE(a.setDestination({15, 0, 0}));
+    a.setSpeed(2);
+    ASSERT_TRUE(halted.setDestination({15, 0, 10}));
+    halted.setSpeed(0);
+    ASSERT_TRUE(stood.setDestination({10, 0, -10}));
+    h.seconds(1);
+    stood.stop();
+    h.seconds(1);
+    const vec3 haltedAt = h.obj("/Halted").position(), stoodAt = h.obj("/Stood").position();
+
+    // Shown and hidden again in one frame: still one rebuild, and the walk goes on from where it was.
+    const int before = h.scene().nav().buildCount();
+    h.obj("/Spare").setActive(true);
+    h.obj("/Bridge").setActive(false);
+    h.obj("/Bridge").setActive(true);
+    vec3 prev = h.obj("/Walker").position();
+    for (int i = 0; i < 60; ++i) {
+        h.frames(1);
+        const vec3 p = h.obj("/Walker").position();
+        EXPECT_LE(flat(p, prev), 2 * Harness::kFrame * 1.05f);  // no jump back to a start
+        EXPECT_GT(p.x, prev.x - 1e-3f);
+        prev = p;
+    }
+    EXPECT_EQ(h.scene().nav().buildCount(), before + 1);
+    ASSERT_TRUE(a.onNavMesh());
+    EXPECT_TRUE(a.hasDestination());
+    EXPECT_EQ(a.destination(), vec3(15, 0, 0));
+    const float x0 = h.obj("/Walker").position().x;
+    h.seconds(1);
+    EXPECT_NEAR(h.obj("/Walker").position().x - x0, 2, 0.1f);  // at the speed it was given, not the authored one
+    walk(a, 20);
+    EXPECT_TRUE(a.arrived());
+    EXPECT_LT(flat(h.obj("/Walker").position(), {15, 0, 0}), 0.15f);
+
+    // A halted agent stays halted with its goal, a stopped one stays put without one.
+    EXPECT_LT(flat(h.obj("/Halted").position(), haltedAt), 0.05f);
+    EXPECT_LT(flat(h.obj("/Stood").position(), stoodAt), 0.05f);
+    EXPECT_FALSE(stood.hasDestination());
+    halted.setSpeed(3);
+    walk(halted, 20);
+    EXPECT_TRUE(halted.arrived());
+    EXPECT_LT(flat(h.obj("/Halted").position(), {15, 0, 10}), 0.15f);
+    EXPECT_EQ(h.scene().nav().agentCount(), 3);
+}
+
+TEST_F(NavAgentTest, HundredSurfacesShownInOneFrameCostOneRebuild) {
+    // A road of 100 tiles east of the ground, each on its own hidden object.
+    std::string road;
+    for (int i = 0; i < 100; ++i)
+        road += surface("Tile" + std::to_string(i), {21 + 2 * static_cast<float>(i), -0.5f, 0}, {2, 1, 4}, false);
+    ASSERT_TRUE(h.load(world(agent("Walker", {10, 0, 0}, R"("speed": 8)"), false, road)));
+    NavWorld& nav = h.scene().nav();
+    auto& a = walker();
+    h.frames(1);
+    ASSERT_EQ(nav.buildCount(), 1);
+    EXPECT_FALSE(a.setDestination({200, 0, 0}));
+
+    for (int i = 0; i < 100; ++i) h.obj("/Tile" + std::to_string(i)).setActive(true);
+    h.frames(1);
+    EXPECT_EQ(nav.buildCount(), 2);
+    ASSERT_TRUE(a.setDestination({200, 0, 0}));
+    h.frames(10);
+    EXPECT_EQ(nav.buildCount(), 2);
+
+    for (int i = 0; i < 100; ++i) h.comp<NavSurface>("/Tile" + std::to_string(i)).setEnabled(false);
+    h.frames(1);
+    EXPECT_EQ(nav.buildCount(), 3);
+    EXPECT_FALSE(a.setDestination({200, 0, 0}));
+}
+
+TEST_F(NavAgentTest, WithoutAvoidanceACarQueuesBehindAStoppedCarInItsLane) {
+    struct Case {
+        const char* fields;
+        bool avoids;
+    };
+    for (const Case& c : {Case{R"("avoidance": false)", false}, Case{"", true}}) {
+        SCOPED_TRACE(c.avoids ? "avoiding" : "not avoiding");
+        Harness local;
+        // The stopped car is halted the way its front sensor halts it: speed 0.
+        ASSERT_TRUE(local.load(world(
+            agent("Stopped", {5, 0, 0}, R"("speed": 0, "radius": 1)") + "," +
+            agent("Car", {-15, 0, 0}, std::string(R"("speed": 6, "radius": 1, "acceleration": 20)") +
+                                          (*c.fields ? ", " : "") + c.fields))));
+        auto& car = local.comp<NavMeshAgent>("/Car");
+        EXPECT_EQ(car.avoidance, c.avoids);
+        local.frames(1);
+        ASSERT_TRUE(car.setDestination({18, 0, 0}));  // straight through the stopped car
+        const vec3 stoppedAt = local.obj("/Stopped").position();
+        float sideways = 0;
+        for (int i = 0; i < 60 * 5; ++i) {
+            if (i == 30) car.setSpeed(8);  // a new speed must not bring avoidance back
+            const vec3 p = local.obj("/Car").position();
+            // The car's own front sensor: halts within 4 units of the car ahead.
+            if (flat(p, local.obj("/Stopped").position()) < 4) car.setSpeed(0);
+            sideways = std::max(sideways, std::abs(p.z));
+            local.frames(1);
+        }
+        const vec3 p = local.obj("/Car").position();
+        if (c.avoids) {
+            EXPECT_GT(sideways, 0.3f);  // it swerved out of the lane
+        } else {
+            EXPECT_LT(sideways, 0.05f);
+            EXPECT_LT(p.x, stoppedAt.x - 2);  // queued behind, not past or beside it
+            EXPECT_GT(p.x, stoppedAt.x - 4.5f);
+            EXPECT_LT(flat(local.obj("/Stopped").position(), stoppedAt), 0.05f);
+        }
+    }
+}
+
+TEST_F(NavAgentTest, RotationIsTheObjectsOwnWhenSwitchedOffOrOnceStopped) {
+    const quat north = glm::quatLookAtLH(kForward, kUp);
+    // Switched off: walking east leaves the authored heading alone, and code may turn it.
+    {
+        Harness local;
+        ASSERT_TRUE(local.load(world(agent("Walker", {-15, 0, 0}, R"("speed": 3, "updateRotation": false)", "",
+                                           R"("rotation": [0, -90, 0], )"))));
+        auto& a = local.comp<NavMeshAgent>("/Walker");
+        GameObject& w = local.obj("/Walker");
+        EXPECT_FALSE(a.updateRotation);
+        const quat authored = w.rotation();
+        local.frames(1);
+        ASSERT_TRUE(a.setDestination({15, 0, 0}));
+        local.seconds(2);
+        EXPECT_GT(w.position().x, -10.f);
+        EXPECT_GT(std::abs(glm::dot(w.rotation(), authored)), 0.9999f);
+        w.setRotation(north);
+        local.seconds(1);
+        EXPECT_GT(std::abs(glm::dot(w.rotation(), north)), 0.9999f);
+    }
+    // On: it faces the way it walks; stopped, it no longer turns while it slows down.
+    ASSERT_TRUE(h.load(world(agent("Walker", {-15, 0, 0}, R"("speed": 3)"))));
+    auto& a = walker();
+    GameObject& w = h.obj("/Walker");
+    EXPECT_TRUE(a.updateRotation);
+    h.frames(1);
+    ASSERT_TRUE(a.setDestination({15, 0, 0}));
+    h.seconds(2);
+    EXPECT_GT(glm::dot(w.forward(), kRight), 0.99f);
+    a.stop();
+    w.setRotation(north);  // say, turned to face the bus
+    const vec3 stoppedAt = w.position();
+    h.seconds(1);
+    EXPECT_GT(flat(w.position(), stoppedAt), 0.1f);  // it did slow down over some distance
+    EXPECT_GT(std::abs(glm::dot(w.rotation(), north)), 0.9999f);
+    // Sent on again, it turns once more.
+    ASSERT_TRUE(a.setDestination({-15, 0, 0}));
+    h.seconds(1);
+    EXPECT_GT(glm::dot(w.forward(), -kRight), 0.99f);
 }

@@ -115,6 +115,33 @@ TEST_F(NavWorldTest, FailedRebuildKeepsTheOldMeshAndAgents) {
     EXPECT_TRUE(nav.setDestination(id, {5, 0, 0}));
 }
 
+TEST_F(NavWorldTest, ClearLeavesNothingWalkableUntilTheNextBuild) {
+    build(kPlane);
+    const NavWorld::AgentId id = nav.addAgent({0, 0, 0}, 2);
+    std::string error;
+    EXPECT_FALSE(nav.buildFromBoxes({}, {}, error));
+    EXPECT_EQ(nav.buildCount(), 2);  // failed builds count: they cost the same pass
+
+    nav.clear();
+    glm::vec3 out;
+    EXPECT_FALSE(nav.ready());
+    EXPECT_EQ(nav.agentCount(), 0);
+    EXPECT_FALSE(nav.hasAgent(id));
+    EXPECT_FALSE(nav.setDestination(id, {5, 0, 0}));
+    EXPECT_EQ(nav.addAgent({0, 0, 0}, 2), -1);
+    EXPECT_FALSE(nav.nearestPoint({0, 0, 0}, out));
+    EXPECT_FALSE(nav.reachable({0, 0, 0}, {5, 0, 0}));
+    nav.update(0.1f);
+    nav.clear();
+    EXPECT_EQ(nav.buildCount(), 2);
+
+    build(kPlane);
+    EXPECT_EQ(nav.buildCount(), 3);
+    const NavWorld::AgentId fresh = nav.addAgent({0, 0, 0}, 2);
+    EXPECT_NE(fresh, id);
+    EXPECT_TRUE(nav.setDestination(fresh, {5, 0, 0}));
+}
+
 TEST_F(NavWorldTest, AgentWalksAcrossAPlaneAndArrives) {
     build(kPlane);
     const glm::vec3 target(10, 0, 5);
