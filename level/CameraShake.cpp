@@ -15,6 +15,8 @@ void CameraShake::update(float dt) {
     GameObject* cam = camTransform.get();
     if (!cam) return;
     if (shakeDuration > 0) {
+        // A frozen game (pause, result panels) holds the camera where the shake left it.
+        if (dt <= 0) return;
         cam->setLocalPosition(originalPos + engine().random().insideUnitSphere() * shakeAmount);
         shakeDuration -= dt * decreaseFactor;
     } else {

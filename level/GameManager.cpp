@@ -133,7 +133,7 @@ void GameManager::ActivePanel(int index) {
         if (index == kCompletePanel) {
             int g = LevelSelection::current_level + LevelSelection::mode;
             // Only completing the highest unlocked level unlocks the next one.
-            if (g != kLastLevel && g == store.getInt("LevelNumber")) store.setInt("LevelNumber", g + 1);
+            if (g < kLastLevel && g == store.getInt("LevelNumber")) store.setInt("LevelNumber", g + 1);
             store.addInt("Cash", kLevelReward);
             setTotalEarnings();
             if (g == kLastLevel) {
@@ -207,9 +207,10 @@ void GameManager::activatingSignalLight(int val) {
 
 void GameManager::showRewardedVideo() {
     if (!PluginsInitialization::isPluginInitialized) return;
-    engine().ads().showRewardedVideo(kRewardedPlacement);
+    // Armed before asking, so a completion that comes straight back is not lost.
     PluginsInitialization::isRewarded = false;
     videoRequested_ = true;
+    engine().ads().showRewardedVideo(kRewardedPlacement);
 }
 
 void GameManager::giveReward() {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "level/GameManager.h"
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Registry.h"
 
@@ -35,6 +36,7 @@ std::string TimeSystem::formatTime(float secondsLeft) {
 
 void TimeSystem::start() {
     manager = gameObject().getComponent<GameManager>();
+    if (!manager) engine().log().error("TimeSystem: no GameManager beside it; running out of time ends nothing");
     check = true;
     total_time = time;
 }

@@ -283,12 +283,14 @@ void VehicleControls::signalViolate() {
 
 void VehicleControls::ParkingNotify(bool value) {
     if (parking_notify) parking_notify->setActive(value);
-    startRoutine(parkingNotifyOff());
+    // Each showing gets five seconds from its own start: the hide does not re-arm itself, and an
+    // older showing's wait leaves a newer one alone.
+    if (value) startRoutine(parkingNotifyOff(++parking_notify_shown_));
 }
 
-Routine VehicleControls::parkingNotifyOff() {
+Routine VehicleControls::parkingNotifyOff(unsigned showing) {
     co_await seconds(5);
-    ParkingNotify(false);
+    if (showing == parking_notify_shown_) ParkingNotify(false);
 }
 
 void VehicleControls::CameraViewHandling() {

@@ -92,7 +92,8 @@ private:
     Routine crashCooldown();
     Routine resumeDrive();
     Routine gameOver();
-    Routine parkingNotifyOff();
+    Routine parkingNotifyOff(unsigned showing);
     void leavePath();
     void removeMotor();
+    unsigned parking_notify_shown_ = 0;  // counts showings of the parking hint
 };

@@ -26,6 +26,7 @@ namespace {
 const Registrar reg([](Registry& r) {
     r.add<CrossingSetting>("CrossingSetting")
         .field("reset_position", &CrossingSetting::reset_position)
-        .field("buses", &CrossingSetting::buses);
+        .field("buses", &CrossingSetting::buses)
+        .field("count", &CrossingSetting::count);
 });
 }  // namespace

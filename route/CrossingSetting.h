@@ -10,7 +10,7 @@ class CrossingSetting : public Component {
 public:
     Ref<GameObject> reset_position;
     std::vector<Ref<GameObject>> buses;  // the pool; five are used
-    int count = 0;                       // the pool bus now crossing
+    int count = 0;                       // the pool bus now crossing; 0 at start, whatever authored
 
     void start() override;
     void onTriggerEnter(Collider& other) override;

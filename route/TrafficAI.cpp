@@ -44,6 +44,7 @@ namespace {
 const Registrar reg([](Registry& r) {
     r.add<TrafficAI>("TrafficAI")
         .field("path", &TrafficAI::path)
-        .field("path_forward", &TrafficAI::path_forward);
+        .field("path_forward", &TrafficAI::path_forward)
+        .field("index", &TrafficAI::index);
 });
 }  // namespace

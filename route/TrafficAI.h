@@ -13,7 +13,7 @@ public:
     Ref<NavMeshAgent> agent;
     Ref<GameObject> path;  // parent of the loop's waypoints
     std::vector<Ref<GameObject>> targets;
-    int index = 0;  // waypoint being driven to
+    int index = 0;  // waypoint being driven to; chosen at start, whatever authored
     bool path_forward = true;
     float distance = 0;
     float min = 9999;

@@ -20,7 +20,7 @@ void UITrafficSignalTrigger::onTriggerEnter(Collider& other) {
     if (signalsHandling) signalsHandling->signalHandle = this;
     if (gameManager) gameManager->activatingTrafficSignalUI(true);
     if (LevelSelection::current_level != 0) return;
-    // The scene wakes its roots in file order: the tutorial may have come after this zone.
+    // The tutorial's object may have been shown only after this zone was activated.
     if (!tutorialHandling) tutorialHandling = scene().findObjectOfType<TutorialHandling>();
     if (tutorialHandling) tutorialHandling->TrafficRules();
 }

@@ -16,9 +16,9 @@ WeatherHandling::Weather WeatherHandling::forLevel(int level) {
     return kTable[level];
 }
 
-// At start rather than awake: the scene wakes its roots one after another, so the snow object
-// and the scene's render settings may not be there yet at awake. Nothing is drawn before it.
-void WeatherHandling::start() {
+// At scene creation: a load places every object before any hook runs, so the snow object is
+// found wherever it comes in the file, and it is hidden before anything starts or is drawn.
+void WeatherHandling::awake() {
     snow_particle = scene().findWithTag("Snow_Particle");
     const Weather w = forLevel(LevelSelection::current_level);
     if (w.sky < static_cast<int>(skybox_material.size()) && skybox_material[w.sky])

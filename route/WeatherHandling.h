@@ -20,5 +20,5 @@ public:
     // The weather of a layout index; any value outside 0 to 9 gets sky 1 and no rain or snow.
     static Weather forLevel(int level);
 
-    void start() override;
+    void awake() override;
 };

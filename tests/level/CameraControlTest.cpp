@@ -85,6 +85,27 @@ TEST_F(Cameras, ShakeEndsAtTheRestPosition) {
     EXPECT_EQ(cam.localPosition(), rest);
 }
 
+TEST_F(Cameras, ShakeHoldsStillWhileTheGameIsFrozen) {
+    load();
+    CameraShake& shake = h.comp<CameraShake>("/Main Camera");
+    GameObject& cam = h.obj("/Main Camera");
+    rig().setEnabled(false);
+    vec3 rest = cam.localPosition();
+    shake.setEnabled(true);
+    h.seconds(0.5);
+    h.engine().setTimeScale(0);  // as the pause and result panels do
+    h.frames(1);
+    vec3 held = cam.localPosition();
+    float left = shake.shakeDuration;
+    h.frames(30);
+    EXPECT_EQ(cam.localPosition(), held);
+    EXPECT_FLOAT_EQ(shake.shakeDuration, left);
+    h.engine().setTimeScale(1);
+    h.seconds(left + 0.1);
+    EXPECT_FLOAT_EQ(shake.shakeDuration, 0);
+    EXPECT_EQ(cam.localPosition(), rest);
+}
+
 TEST_F(Cameras, FrameRateLabel) {
     load();
     GameObject& o = h.scene().createObject("Fps");

@@ -152,7 +152,9 @@ TEST_P(Completion, PaysAndUnlocksOnlyTheHighestLevel) {
 INSTANTIATE_TEST_SUITE_P(Levels, Completion,
                          ::testing::Values(CompleteRow{4, 0, 4, 5}, CompleteRow{2, 0, 5, 5}, CompleteRow{0, 10, 10, 11},
                                            CompleteRow{9, 0, 9, 10}, CompleteRow{9, 10, 19, 19},
-                                           CompleteRow{5, 10, 3, 3}),
+                                           CompleteRow{5, 10, 3, 3},
+                                           // A level number past the last never unlocks further.
+                                           CompleteRow{12, 10, 22, 22}),
                          [](const auto& info) {
                              return "Global" + std::to_string(info.param.layout + info.param.mode) + "From" +
                                     std::to_string(info.param.before);
@@ -273,6 +275,29 @@ TEST_F(Level, RewardedDoubleCashPaysOncePerShownVideo) {
     EXPECT_TRUE(PluginsInitialization::isRewarded);
     EXPECT_FALSE(shown("/Canvas/Dialogues/Complete/DoubleCash"));
     EXPECT_EQ(h.comp<Text>("/Canvas/Dialogues/Complete/Earnings").text, "5000") << "not rewritten";
+}
+
+// An ad network that reports the watched video before the show call returns.
+class InstantAds : public HeadlessAds {
+public:
+    void showRewardedVideo(int p) override {
+        HeadlessAds::showRewardedVideo(p);
+        completeRewardedVideo();
+    }
+};
+
+TEST_F(Level, RewardedVideoCompletedWithinTheShowCallPaysOnce) {
+    PluginsInitialization::isPluginInitialized = true;
+    h.engine().setAds(std::make_unique<InstantAds>());
+    load();
+    gm().ActivePanel(1);
+    ASSERT_EQ(store().getInt("Cash"), 5000);
+    h.press("/Canvas/Dialogues/Complete/DoubleCash");
+    EXPECT_EQ(store().getInt("Cash"), 10000);
+    EXPECT_TRUE(PluginsInitialization::isRewarded);
+    EXPECT_FALSE(shown("/Canvas/Dialogues/Complete/DoubleCash"));
+    gm().showRewardedVideo();  // a further video, as a scene binding may ask for
+    EXPECT_EQ(store().getInt("Cash"), 15000) << "each shown video pays once";
 }
 
 TEST_F(Level, RewardedVideoNeedsAnInitialisedSdk) {

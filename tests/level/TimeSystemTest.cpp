@@ -31,7 +31,12 @@ TEST_F(Countdown, FirstFrameShowsTheTimeLeft) {
 TEST_F(Countdown, RunningOutFailsTheLevelOnce) {
     fields("EventHandling", "TimeSystem")["time"] = 1;
     load();
-    ASSERT_TRUE(runUntil([&] { return clock().time <= 0; }, 2));
+    bool earlyPanel = false;
+    ASSERT_TRUE(runUntil([&] {
+        earlyPanel = earlyPanel || (clock().time > 0 && panel(2));
+        return clock().time <= 0;
+    }, 2));
+    EXPECT_FALSE(earlyPanel) << "the panel waits for the frame on which the time runs out";
     EXPECT_TRUE(panel(2));
     EXPECT_FALSE(clock().check);
     EXPECT_FLOAT_EQ(h.engine().timeScale(), 0);

@@ -204,6 +204,9 @@ TEST_F(Driving, TurnZonesRecordOnlyInTheirDirection) {
     EXPECT_TRUE(c.back_right);
     EXPECT_TRUE(h.obj("/Canvas/TurnHint/Right").activeSelf());
     VehicleControls::move_speed = 0;
+    h.seconds(0.15);  // past the previous exit's judging guard
+    c.Crash();
+    EXPECT_FALSE(c.is_out_of_track) << "a zone left at standstill does not derail";
     c.turnHandling(false, 3);
     EXPECT_TRUE(c.back_right) << "standing still clears nothing";
     VehicleControls::move_speed = 6;
@@ -427,13 +430,32 @@ TEST_P(Skips, StationCameraAndAnnouncementsSkip) {
 INSTANTIATE_TEST_SUITE_P(Levels, Skips, ::testing::ValuesIn(kSkips),
                          [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 
-TEST_F(Driving, ParkingHintShowsForFiveSeconds) {
+TEST_F(Driving, ParkingHintShowsForFiveSecondsEachTime) {
     vc().ParkingNotify(true);
     EXPECT_TRUE(shown("/Canvas/ParkingHint"));
     h.seconds(4.9);
     EXPECT_TRUE(shown("/Canvas/ParkingHint"));
     h.seconds(0.2);
     EXPECT_FALSE(shown("/Canvas/ParkingHint"));
+    EXPECT_EQ(vc().routineCount(), 0u) << "the hide leaves no wait behind";
+
+    // A later showing gets its full five seconds, whatever the earlier one started.
+    h.seconds(6.9);  // 12 s after the first
+    vc().ParkingNotify(true);
+    h.seconds(4.9);
+    EXPECT_TRUE(shown("/Canvas/ParkingHint"));
+    h.seconds(0.2);
+    EXPECT_FALSE(shown("/Canvas/ParkingHint"));
+
+    // Shown again while up: five seconds from the newer showing.
+    vc().ParkingNotify(true);
+    h.seconds(3);
+    vc().ParkingNotify(true);
+    h.seconds(4.9);
+    EXPECT_TRUE(shown("/Canvas/ParkingHint"));
+    h.seconds(0.2);
+    EXPECT_FALSE(shown("/Canvas/ParkingHint"));
+    EXPECT_EQ(vc().routineCount(), 0u);
 }
 
 TEST_F(Driving, CameraButtonCycle) {

@@ -131,6 +131,29 @@ TEST(TrafficAITest, CarsQueueBehindEachOtherAndDriveOnAtTen) {
                 1e-3f);
 }
 
+// A straight road as wide as a town road: room to pass, yet the car behind keeps its lane.
+TEST(TrafficAITest, OnAWideRoadTheCarBehindQueuesInItsLaneInsteadOfSwerving) {
+    Json road = object("Road", {{"position", {30, -0.5f, 0}},
+                                {"components", Json::array({{{"type", "NavSurface"}, {"size", {80, 1, 14}}}})}});
+    Json line = object("Line", {{"children", {object("A", {{"position", {-5, 0, 0}}}), object("B", {{"position", {65, 0, 0}}})}}});
+    Json block = object("Block", {{"tag", "Traffic"},
+                                  {"position", {31, 0.75, 0}},
+                                  {"components", Json::array({{{"type", "BoxCollider"}, {"size", {3, 2, 4}}}})}});
+    auto onLine = [](const std::string& name, float x) {
+        Json c = car(name, {x, 0, 0});
+        c["overrides"][""]["components"]["TrafficAI"]["path"] = "/Line";
+        return c;
+    };
+    Harness h;
+    ASSERT_TRUE(h.load(route_scene::sceneText({road, line, block, onLine("Ahead", 20), onLine("Behind", 4)})));
+    h.seconds(4);
+    const vec3 ahead = h.obj("/Ahead").position(), behind = h.obj("/Behind").position();
+    EXPECT_EQ(h.comp<NavMeshAgent>("/Behind").getSpeed(), 0.f);
+    EXPECT_NEAR(behind.z, 0.f, 0.2f);      // still in line
+    EXPECT_LT(behind.x, ahead.x - 3.9f);   // nose to tail, not alongside
+    EXPECT_GT(behind.x, ahead.x - 8.f);
+}
+
 TEST(TrafficAITest, OutsideItsActivityZoneACarFinishesItsLegAndChoosesNoMore) {
     Json zone = object("Zone", {{"position", {10, 1, 0}},
                                 {"components", Json::array({trigger({30, 4, 10}), {{"type", "TrafficProblem"}}})}});

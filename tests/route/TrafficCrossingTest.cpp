@@ -13,7 +13,8 @@ bool failedByViolation(Harness& h) {
     return h.obj("/Dialogues/Panel2").activeSelf() && h.obj("/Dialogues/Panel2/Reasons/Violation").activeSelf();
 }
 
-// A crossing road well away from the player's bus, with a sixth bus in its pool list.
+// A crossing road well away from the player's bus, with a sixth bus in its pool list and an
+// authored count the start must overwrite.
 TEST(TrafficCrossingTest, PoolCyclesThroughFiveBusesOneAtATimeFromTheEntry) {
     route_scene::resetStatics();
     Harness h;
@@ -24,7 +25,8 @@ TEST(TrafficCrossingTest, PoolCyclesThroughFiveBusesOneAtATimeFromTheEntry) {
                       {{"Recycler",
                         {{"components",
                           {{"CrossingSetting",
-                            {{"buses", {"../Bus0", "../Bus1", "../Bus2", "../Bus3", "../Bus4", "../Bus5"}}}}}}}}}}};
+                            {{"buses", {"../Bus0", "../Bus1", "../Bus2", "../Bus3", "../Bus4", "../Bus5"}},
+                             {"count", 3}}}}}}}}}};  // the start puts it back to 0
     ASSERT_TRUE(h.load(levelScene(Json::array({crossing}))));
     h.frames(1);
     ASSERT_TRUE(h.errorLines().empty()) << h.errorLines().front();

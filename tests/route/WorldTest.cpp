@@ -197,15 +197,19 @@ TEST(WorldWeatherTest, EveryLayoutGetsItsSkyRainAndSnow) {
         LevelSelection::current_level = c.level;
         Harness h;
         ASSERT_TRUE(h.load(weatherScene()));
-        h.frames(2);
-        EXPECT_TRUE(h.errorLines().empty()) << h.errorLines().front();
-        auto settings = h.scene().findObjectsOfType<RenderSettings>();
-        ASSERT_EQ(settings.size(), 1u);
-        EXPECT_EQ(settings[0]->skybox.get(), &h.comp<Material>(std::string("/Skies/") + c.sky));
-        EXPECT_EQ(h.obj("/Rain").activeSelf(), c.rain);
-        EXPECT_EQ(h.obj("/Snow").activeSelf(), c.snow);
-        EXPECT_EQ(h.comp<ParticleSystem>("/Rain").isPlaying(), c.rain);
-        EXPECT_EQ(h.comp<ParticleSystem>("/Snow").isPlaying(), c.snow);
+        // Set when the scene is created, before any start or frame, and fixed from then on.
+        for (int frames : {0, 2}) {
+            SCOPED_TRACE(frames ? "after two frames" : "right after the load");
+            h.frames(frames);
+            EXPECT_TRUE(h.errorLines().empty()) << h.errorLines().front();
+            auto settings = h.scene().findObjectsOfType<RenderSettings>();
+            ASSERT_EQ(settings.size(), 1u);
+            EXPECT_EQ(settings[0]->skybox.get(), &h.comp<Material>(std::string("/Skies/") + c.sky));
+            EXPECT_EQ(h.obj("/Rain").activeSelf(), c.rain);
+            EXPECT_EQ(h.obj("/Snow").activeSelf(), c.snow);
+            EXPECT_EQ(h.comp<ParticleSystem>("/Rain").isPlaying(), c.rain);
+            EXPECT_EQ(h.comp<ParticleSystem>("/Snow").isPlaying(), c.snow);
+        }
     }
 }
 
