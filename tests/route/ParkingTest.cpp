@@ -142,6 +142,8 @@ TEST_F(ParkingTest, BayAndNextBayTellTheKindOfStop) {
         EXPECT_EQ(p.last_drop, c.last);
         EXPECT_EQ(fresh.obj("/Marker2/ParkSensor").activeSelf(), c.withNext);
         EXPECT_FALSE(fresh.obj("/Dialogues/Panel1").activeSelf());  // the level ends at the door close
+        p.CheckLastStation();  // what the door close does first
+        EXPECT_EQ(fresh.obj("/Dialogues/Panel1").activeSelf(), c.last);
     }
 }
 
@@ -159,6 +161,27 @@ TEST_F(ParkingTest, ParkingHintUntilItHasOnceStayedUpItsFullTime) {
     h.frames(2);
     driveIn(30);
     EXPECT_EQ(line.text, "");
+}
+
+TEST_F(ParkingTest, HintOnlyWhileTheStoredTutorialCountIsZero) {
+    // The count may come from an earlier run of the game: the store already holds it at load.
+    struct Case {
+        int stored;
+        bool hint;
+    };
+    const Case cases[] = {{0, true}, {1, false}, {4, false}, {-1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Harness fresh;
+        resetStatics();
+        fresh.engine().store().setInt("Tutorial", c.stored);
+        ASSERT_TRUE(fresh.load(bays("Player", "Pick")));
+        fresh.frames(1);
+        VehicleControls::move_speed = 30;
+        fresh.obj("/Bus").setPosition({0, 0, 0});
+        fresh.frames(4);
+        EXPECT_EQ(fresh.comp<Text>("/Canvas/Instructions").text, c.hint ? "Keep Speed Below 30 KMH To Park" : "");
+    }
 }
 
 TEST_F(ParkingTest, HintOnlyForAColliderTaggedLikeTheBay) {

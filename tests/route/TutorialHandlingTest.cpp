@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "level/VehicleControls.h"
 #include "route/TutorialHandling.h"
 #include "tests/route/RouteScene.h"
@@ -11,14 +13,19 @@ namespace {
 const char* const kHints[] = {"speed_up",     "speed_down",    "steering_notify", "steering_right",
                               "gear_notify",  "traffic_rules", "park_rules"};
 
-// The bus controller with its throttle and steering, and the tutorial with every hint hidden.
-std::string tutorialScene() {
+const char* const kStartHints[] = {"speed_up", "steering_notify", "gear_notify"};
+
+// The bus controller with its throttle and steering, and the tutorial with every hint hidden,
+// or with the three start hints already up.
+std::string tutorialScene(bool startHintsShown = false) {
     Json tutorial = {{"type", "TutorialHandling"}, {"vehicle_control", "/EventHandling:VehicleControls"}};
     Json hints = {object("Throttle", {{"components", Json::array({{{"type", "Slider"}}})}}),
                   object("Steer", {{"components", Json::array({{{"type", "Slider"}, {"value", 0.5}}})}})};
     for (const char* name : kHints) {
         tutorial[name] = std::string("/Canvas/") + name;
-        hints.push_back(hidden(name));
+        const bool up = startHintsShown && std::any_of(std::begin(kStartHints), std::end(kStartHints),
+                                                       [&](const char* s) { return std::string(s) == name; });
+        hints.push_back(up ? object(name) : hidden(name));
     }
     return sceneText({
         object("Route", {{"components", Json::array({{{"type", "RoutePath"}, {"points", {{0, 0, 0}, {0, 0, 200}}}}})}}),
@@ -59,7 +66,9 @@ TEST_F(TutorialHandlingTest, OtherLevelsShowNoHintAndSwitchTheTutorialOff) {
         resetStatics();
         LevelSelection::current_level = level;
         LevelSelection::mode = mode;
-        ASSERT_TRUE(fresh.load(tutorialScene()));
+        // Authored up, so only the tutorial's own start step can hide them.
+        ASSERT_TRUE(fresh.load(tutorialScene(/*startHintsShown=*/true)));
+        for (const char* hint : kStartHints) ASSERT_TRUE(fresh.obj(std::string("/Canvas/") + hint).activeSelf());
         fresh.frames(2);
         for (const char* hint : kHints) EXPECT_FALSE(fresh.obj(std::string("/Canvas/") + hint).activeSelf()) << hint;
         auto& t = fresh.comp<TutorialHandling>("/EventHandling");
