@@ -35,12 +35,15 @@ struct JunctionRig {
     Harness h;
     double elapsed = 0;
 
-    explicit JunctionRig(int level = 3, const Json& junctionExtra = Json::object(), bool expectClean = true) {
+    explicit JunctionRig(int level = 3, const Json& junctionExtra = Json::object(), bool expectClean = true,
+                         const Json& moreObjects = Json::array()) {
         route_scene::resetStatics();
         LevelSelection::current_level = level;
         Json junction = {{"prefab", "junction"}};
         for (auto& [k, v] : junctionExtra.items()) junction[k] = v;
-        EXPECT_TRUE(h.load(levelScene(Json::array({junction}))));
+        Json objects = Json::array({junction});
+        for (auto& o : moreObjects) objects.push_back(o);
+        EXPECT_TRUE(h.load(levelScene(objects)));
         h.frames(1);  // the junction starts: the first amber second begins now
         if (expectClean) {
             EXPECT_TRUE(h.errorLines().empty()) << h.errorLines().front();
@@ -194,6 +197,30 @@ TEST(SignalsTest, IndicatorFollowsTheZoneEnteredLastAndChangesOnlyAtPhaseChanges
     r.at(32.05);
     EXPECT_EQ(r.indicator(), 1);  // pole 3 about to get green
     r.at(33.05);
+    EXPECT_EQ(r.indicator(), 2);
+}
+
+TEST(SignalsTest, AJunctionLeftBehindKeepsLightingTheSharedIndicator) {
+    // The second junction comes into view 3 s later, so its cycle runs 3 s behind the first's.
+    JunctionRig r(3, Json::object(), true,
+                  Json::array({{{"prefab", "junction"}, {"name", "Next"}, {"position", {300, 0, 0}}, {"active", false}}}));
+    r.at(0.5);
+    r.playerInto("/Junction/Approach1");
+    r.playerAway();
+    r.at(3);
+    r.h.obj("/Next").setActive(true);
+    r.at(5);
+    r.playerInto("/Next/Approach2");  // its pole 2 is red now, but the lamp shows what was last set
+    EXPECT_TRUE(r.indicatorShown());
+    EXPECT_EQ(r.indicator(), 2);
+    r.at(6.05);
+    EXPECT_EQ(r.indicator(), 1);  // the first junction's amber for its pole 1
+    r.at(7.05);
+    EXPECT_EQ(r.indicator(), 0);
+    EXPECT_EQ(r.junction().signalHandle.get(), &r.h.comp<UITrafficSignalTrigger>("/Junction/Approach1"));
+    r.at(9.1);
+    EXPECT_EQ(r.indicator(), 1);  // the next junction's own amber for pole 2
+    r.at(10.1);
     EXPECT_EQ(r.indicator(), 2);
 }
 

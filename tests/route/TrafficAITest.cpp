@@ -104,7 +104,9 @@ TEST(TrafficAITest, CarsQueueBehindEachOtherAndDriveOnAtTen) {
     Json block = object("Block", {{"tag", "Traffic"},
                                   {"position", {31, 0.75, 0}},
                                   {"components", Json::array({{{"type", "BoxCollider"}, {"size", {3, 2, 4}}}})}});
-    TrafficRig r(Json::array({car("Ahead", {20, 0, 0}), car("Behind", {6, 0, 0}, true, {{"speed", 6}}), block}));
+    Json second = block;  // a second contact in the first car's sensor
+    second["name"] = "Block2";
+    TrafficRig r(Json::array({car("Ahead", {20, 0, 0}), car("Behind", {6, 0, 0}, true, {{"speed", 6}}), block, second}));
     r.h.seconds(4);
     EXPECT_EQ(r.agent("Ahead").getSpeed(), 0.f);
     EXPECT_EQ(r.agent("Behind").getSpeed(), 0.f);
@@ -120,7 +122,8 @@ TEST(TrafficAITest, CarsQueueBehindEachOtherAndDriveOnAtTen) {
 
     r.h.obj("/Block").setActive(false);
     r.h.frames(1);
-    EXPECT_EQ(r.agent("Ahead").getSpeed(), TrafficStop::kDriveOnSpeed);
+    EXPECT_EQ(r.agent("Ahead").getSpeed(), TrafficStop::kDriveOnSpeed);  // the first to leave releases it
+    r.h.obj("/Block2").setActive(false);
     r.h.seconds(2);
     EXPECT_EQ(r.agent("Behind").getSpeed(), 10.f);  // not the 6 it was authored with
     EXPECT_GT(r.at("Ahead").x, ahead.x + 5);
