@@ -21,9 +21,9 @@ vec3 closestOnBox(vec3 c, const vec3 axis[3], vec3 half, vec3 p) {
     return q;
 }
 
-// Spreads the low 21 bits of v to every second bit.
+// Spreads the low 20 bits of v to every second bit.
 uint64_t spread(uint64_t v) {
-    v &= 0x1FFFFF;
+    v &= 0xFFFFF;
     v = (v | v << 16) & 0x0000FFFF0000FFFFULL;
     v = (v | v << 8) & 0x00FF00FF00FF00FFULL;
     v = (v | v << 4) & 0x0F0F0F0F0F0F0F0FULL;
@@ -34,28 +34,28 @@ uint64_t spread(uint64_t v) {
 
 }  // namespace
 
-// Z-order key of a ground cell; cells are within +-2^20 after clamping, so the key is exact.
+// Z-order key of a ground cell; cells are within +-2^19 after clamping, so the key is exact.
 uint64_t PhysicsWorld::mortonKey(int x, int z) {
-    return spread(static_cast<uint64_t>(x + (1 << 20))) | spread(static_cast<uint64_t>(z + (1 << 20))) << 1;
+    return spread(static_cast<uint64_t>(x + (1 << 19))) | spread(static_cast<uint64_t>(z + (1 << 19))) << 1;
 }
 
-// Stable LSD radix sort on the 42 key bits, 11 bits a pass; digits that are the same in every key
+// Stable LSD radix sort on the 40 key bits, a byte a pass; bytes that are the same in every key
 // (the high ones, in any town) cost one counting pass and no moves.
 void PhysicsWorld::radixSort(std::vector<CellItem>& v, std::vector<CellItem>& tmp) {
-    constexpr int kBits = 11, kBuckets = 1 << kBits;
+    constexpr int kBits = 8, kBuckets = 1 << kBits;
     tmp.resize(v.size());
     size_t count[kBuckets];
-    for (int shift = 0; shift < 44; shift += kBits) {
+    for (int shift = kIndexBits; shift < 64; shift += kBits) {
         std::fill(std::begin(count), std::end(count), 0);
-        for (const CellItem& it : v) ++count[(it.key >> shift) & (kBuckets - 1)];
-        if (!v.empty() && count[(v[0].key >> shift) & (kBuckets - 1)] == v.size()) continue;
+        for (const CellItem& it : v) ++count[(it.bits >> shift) & (kBuckets - 1)];
+        if (!v.empty() && count[(v[0].bits >> shift) & (kBuckets - 1)] == v.size()) continue;
         size_t total = 0;
         for (size_t& c : count) {
             size_t k = c;
             c = total;
             total += k;
         }
-        for (const CellItem& it : v) tmp[count[(it.key >> shift) & (kBuckets - 1)]++] = it;
+        for (const CellItem& it : v) tmp[count[(it.bits >> shift) & (kBuckets - 1)]++] = it;
         v.swap(tmp);
     }
 }
@@ -157,6 +157,7 @@ size_t PhysicsWorld::contactCount() const { return contacts_.size(); }
 PhysicsWorld::Shape PhysicsWorld::shapeOf(const Collider& c, bool sphere) {
     Shape s;
     s.sphere = sphere;
+    s.trigger = c.isTrigger;
     if (sphere) {
         const auto& sc = static_cast<const SphereCollider&>(c);
         s.c = sc.worldCenter();
@@ -240,6 +241,7 @@ void PhysicsWorld::dropDead() {
 void PhysicsWorld::findPairs() {
     shapes_.clear();
     slots_.clear();
+    slotBoxes_.clear();
     for (size_t i = 0; i < proxies_.size(); ++i) {
         const Proxy& p = proxies_[i];
         if (!p.collider) continue;
@@ -247,15 +249,20 @@ void PhysicsWorld::findPairs() {
         if (!s.valid) continue;
         shapes_.push_back(s);
         slots_.push_back(static_cast<int>(i));
+        slotBoxes_.push_back(s.bounds);  // compact copy: the broad phase reads only these
     }
     nextContacts_.clear();
+    // Entry indices have 24 bits; sixteen million colliders is far beyond any scene we make.
+    constexpr size_t kMaxShapes = size_t{1} << kIndexBits;
+    if (shapes_.size() > kMaxShapes) {
+        shapes_.resize(kMaxShapes);
+        slots_.resize(kMaxShapes);
+    }
     const size_t n = shapes_.size();
     if (n < 2) return;
 
     auto consider = [&](size_t i, size_t j) {
-        const Collider& ci = *proxies_[slots_[i]].collider;
-        const Collider& cj = *proxies_[slots_[j]].collider;
-        if (!ci.isTrigger && !cj.isTrigger) return;
+        if (!shapes_[i].trigger && !shapes_[j].trigger) return;
         if (!shapesOverlap(shapes_[i], shapes_[j])) return;
         Contact k;
         k.a = slots_[i];
@@ -269,8 +276,8 @@ void PhysicsWorld::findPairs() {
     // The world is a flat city, so the grid is over the ground (x, z); height is left to the
     // bounds test. Cells are twice the mean footprint, so a collider lies in one to four cells.
     double sum = 0;
-    for (const Shape& s : shapes_) {
-        vec3 e = s.bounds.max - s.bounds.min;
+    for (const Aabb& b : slotBoxes_) {
+        vec3 e = b.max - b.min;
         sum += std::max(e.x, e.z);
     }
     const float cell = std::max(2 * static_cast<float>(sum / static_cast<double>(n)), 1e-3f);
@@ -278,25 +285,25 @@ void PhysicsWorld::findPairs() {
     constexpr int kBigSpan = 4;  // cells per side beyond which a collider is tested against all
     auto cellOf = [inv](float v) {
         // Clamped so far-away or huge colliders cannot overflow the cell index.
-        return static_cast<int>(std::clamp(std::floor(v * inv), -1e6f, 1e6f));
+        return static_cast<int>(std::clamp(std::floor(v * inv), -524288.f, 524287.f));
     };
 
     // Colliders in grid order: the broad phase works on compact copies of their bounds in that
     // order, so neighbours in space are neighbours in memory.
     items_.resize(n);
     for (size_t i = 0; i < n; ++i) {
-        vec3 c = (shapes_[i].bounds.min + shapes_[i].bounds.max) * 0.5f;
-        items_[i] = {mortonKey(cellOf(c.x), cellOf(c.z)), static_cast<int>(i)};
+        vec3 c = (slotBoxes_[i].min + slotBoxes_[i].max) * 0.5f;
+        items_[i] = {mortonKey(cellOf(c.x), cellOf(c.z)) << kIndexBits | i};
     }
     radixSort(items_, scratch_);
     order_.resize(n);
     boxes_.resize(n);
     triggers_.resize(n);
     for (size_t k = 0; k < n; ++k) {
-        int i = items_[k].shape;
+        int i = items_[k].shape();
         order_[k] = i;
-        boxes_[k] = shapes_[i].bounds;
-        triggers_[k] = proxies_[slots_[i]].collider->isTrigger;
+        boxes_[k] = slotBoxes_[i];
+        triggers_[k] = shapes_[i].trigger;
     }
     auto pair = [&](int k1, int k2) {
         if (!triggers_[k1] && !triggers_[k2]) return;
@@ -321,7 +328,7 @@ void PhysicsWorld::findPairs() {
             continue;
         }
         for (int x = r.x0; x <= r.x1; ++x)
-            for (int z = r.z0; z <= r.z1; ++z) items_.push_back({mortonKey(x, z), static_cast<int>(k)});
+            for (int z = r.z0; z <= r.z1; ++z) items_.push_back({mortonKey(x, z) << kIndexBits | k});
     }
     radixSort(items_, scratch_);
     // Pairs within each cell. A pair sharing several cells is taken only in the cell holding the
@@ -329,13 +336,13 @@ void PhysicsWorld::findPairs() {
     const size_t m = items_.size();
     for (size_t begin = 0; begin < m;) {
         size_t end = begin + 1;
-        while (end < m && items_[end].key == items_[begin].key) ++end;
-        const uint64_t key = items_[begin].key;
+        while (end < m && items_[end].key() == items_[begin].key()) ++end;
+        const uint64_t key = items_[begin].key();
         for (size_t p = begin; p < end; ++p) {
-            const int ip = items_[p].shape;
+            const int ip = items_[p].shape();
             const Aabb& a = boxes_[ip];
             for (size_t q = p + 1; q < end; ++q) {
-                const int iq = items_[q].shape;
+                const int iq = items_[q].shape();
                 const Aabb& b = boxes_[iq];
                 if (a.max.x < b.min.x || b.max.x < a.min.x || a.max.z < b.min.z || b.max.z < a.min.z ||
                     a.max.y < b.min.y || b.max.y < a.min.y)

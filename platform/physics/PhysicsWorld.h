@@ -65,6 +65,7 @@ private:
         vec3 half{0};    // box half extents
         float radius = 0;
         bool sphere = false;
+        bool trigger = false;
         bool valid = false;  // false for non-finite transforms: such a collider touches nothing
         Aabb bounds;
     };
@@ -109,15 +110,19 @@ private:
     struct CellRange {
         int x0, z0, x1, z1;
     };
+    // Cell key (40 bits) and entry index (24 bits) in one word, so sorting moves 8 bytes.
     struct CellItem {
-        uint64_t key;
-        int shape;
+        uint64_t bits;
+        uint64_t key() const { return bits >> kIndexBits; }
+        int shape() const { return static_cast<int>(bits & ((uint64_t{1} << kIndexBits) - 1)); }
     };
+    static constexpr int kIndexBits = 24;
     std::vector<CellRange> ranges_;
     std::vector<CellItem> items_;
     std::vector<CellItem> scratch_;
     std::vector<int> order_;      // shape index of each grid-ordered entry
-    std::vector<Aabb> boxes_;     // bounds in grid order
+    std::vector<Aabb> slotBoxes_;  // bounds in the order of shapes_
+    std::vector<Aabb> boxes_;      // bounds in grid order
     std::vector<uint8_t> triggers_;
     static uint64_t mortonKey(int x, int z);
     static void radixSort(std::vector<CellItem>& v, std::vector<CellItem>& tmp);
