@@ -103,7 +103,9 @@ struct Level {
             error = "the bus has no MotorController";
             return;
         }
-        // The bus starts in the first bay, as a layout's start position would put it.
+        // The bus starts in the first bay, as a layout's start position would put it; after the
+        // first frame, since the bus spawn places the chosen bus at its start.
+        engine->frame(kDt);
         motor->placeNear(bay->position());
         for (int i = 0; i < 30 && !open->activeInHierarchy(); ++i) engine->frame(kDt);
         if (!open->activeInHierarchy()) {
