@@ -37,19 +37,13 @@ protected:
         ASSERT_TRUE(h.errorLines().empty()) << h.errorLines().front();
     }
     // Runs to `t` seconds after the first frame.
-    void at(double t) {
-        h.seconds(t - elapsed);
-        elapsed = t;
-    }
-    void frames(int n) {
-        h.frames(n);
-        elapsed += n * Harness::kFrame;
-    }
+    void at(double t) { clock.at(t); }
+    void frames(int n) { clock.frames(n); }
     std::string traffic(const std::string& rest) { return kTraffic + rest; }
     bool shown(const std::string& path) { return h.obj(path).activeInHierarchy(); }
 
     Harness h;
-    double elapsed = 0;
+    Timeline clock{h};
 };
 
 // ---- the junction ---------------------------------------------------------------------------

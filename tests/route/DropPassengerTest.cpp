@@ -14,13 +14,7 @@ using namespace route_scene;
 namespace {
 
 Json leaver(const std::string& name, vec3 at, const std::string& goal) {
-    return object(name, {{"tag", "Passenger"},
-                         {"position", {at.x, at.y, at.z}},
-                         {"components",
-                          {{{"type", "NavMeshAgent"}, {"speed", 3.0}},
-                           {{"type", "Animator"}},
-                           {{"type", "SphereCollider"}, {"isTrigger", true}, {"radius", 0.3}, {"center", {0, 0.5, 0}}},
-                           {{"type", "CivilianDropMove"}, {"destination", goal}}}}});
+    return walker(name, at, {{"type", "CivilianDropMove"}, {"destination", goal}});
 }
 
 // A drop-off station: two seated figures in the bus, three leaving passengers at the bus on

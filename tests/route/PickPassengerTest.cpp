@@ -23,13 +23,7 @@ bool overGround(vec3 p) {
 }
 
 Json passenger(const std::string& name, vec3 at, bool secondDoor) {
-    return object(name, {{"tag", "Passenger"},
-                         {"position", {at.x, at.y, at.z}},
-                         {"components",
-                          {{{"type", "NavMeshAgent"}, {"speed", 3.0}},
-                           {{"type", "Animator"}},
-                           {{"type", "SphereCollider"}, {"isTrigger", true}, {"radius", 0.3}, {"center", {0, 0.5, 0}}},
-                           {{"type", "CivilianMove"}, {"is_second_door", secondDoor}}}}});
+    return walker(name, at, {{"type", "CivilianMove"}, {"is_second_door", secondDoor}});
 }
 
 Json door(const std::string& name, vec3 local) {

@@ -23,6 +23,18 @@ inline Json hidden(const std::string& name, Json extra = Json::object()) {
     return object(name, std::move(extra));
 }
 
+// A walking figure tagged "Passenger" as the stations have them: agent, animator, trigger and
+// its walking script (`script`, a component entry).
+inline Json walker(const std::string& name, vec3 at, Json script) {
+    return object(name, {{"tag", "Passenger"},
+                         {"position", {at.x, at.y, at.z}},
+                         {"components",
+                          {{{"type", "NavMeshAgent"}, {"speed", 3.0}},
+                           {{"type", "Animator"}},
+                           {{"type", "SphereCollider"}, {"isTrigger", true}, {"radius", 0.3}, {"center", {0, 0.5, 0}}},
+                           std::move(script)}}});
+}
+
 inline Json trigger(Json size) { return {{"type", "BoxCollider"}, {"isTrigger", true}, {"size", size}}; }
 
 // "Controls": 0 top bar, 1 driving controls, 2 station buttons (0 door open, 1 door close).

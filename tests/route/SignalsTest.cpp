@@ -33,7 +33,7 @@ const Lamps kFirstLosing{GD, RL, AL};   // the very first amber: pole 0 loses a 
 // The junction prefab in the level fixture, with its clock counted from the junction's start.
 struct JunctionRig {
     Harness h;
-    double elapsed = 0;
+    Timeline clock{h};
 
     explicit JunctionRig(int level = 3, const Json& junctionExtra = Json::object(), bool expectClean = true,
                          const Json& moreObjects = Json::array()) {
@@ -49,14 +49,8 @@ struct JunctionRig {
             EXPECT_TRUE(h.errorLines().empty()) << h.errorLines().front();
         }
     }
-    void at(double t) {
-        h.seconds(t - elapsed);
-        elapsed = t;
-    }
-    void frames(int n) {
-        h.frames(n);
-        elapsed += n * Harness::kFrame;
-    }
+    void at(double t) { clock.at(t); }
+    void frames(int n) { clock.frames(n); }
     SignalsHandling& junction() { return h.comp<SignalsHandling>("/Junction"); }
     Lamps lamps(int pole) {
         auto lamp = [&](int child) {

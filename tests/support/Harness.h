@@ -70,3 +70,25 @@ private:
     std::vector<std::unique_ptr<GameObject>> missing_;
     std::vector<std::unique_ptr<Component>> standIns_;
 };
+
+// Stopwatch over the frames a test steps, for timelines written as "at 6.5 s, pole 2 is green":
+// time counts from the stopwatch's creation (or `reset`).
+class Timeline {
+public:
+    explicit Timeline(Harness& h) : h_(h) {}
+    void reset() { elapsed_ = 0; }
+    // Runs until `t` seconds on the stopwatch.
+    void at(double t) {
+        h_.seconds(t - elapsed_);
+        elapsed_ = t;
+    }
+    void frames(int n) {
+        h_.frames(n);
+        elapsed_ += n * Harness::kFrame;
+    }
+    double elapsed() const { return elapsed_; }
+
+private:
+    Harness& h_;
+    double elapsed_ = 0;
+};
