@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build --target busgame
+# Its own folder, so switching between playing and testing never rebuilds everything.
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-release --target busgame
 if [ $# -eq 0 ]; then set -- --headless --scene 0 --frames 600; fi
-exec build/app/busgame "$@"
+exec build-release/app/busgame "$@"
