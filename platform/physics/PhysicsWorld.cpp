@@ -233,11 +233,6 @@ bool PhysicsWorld::overlap(const Collider& a, const Collider& b) {
     return shapesOverlap(shapeOf(a, sa), shapeOf(b, sb));
 }
 
-void PhysicsWorld::dropDead() {
-    for (size_t i = 0; i < proxies_.size(); ++i)
-        if (proxies_[i].collider && !proxies_[i].life) release(static_cast<int>(i));
-}
-
 void PhysicsWorld::findPairs() {
     shapes_.clear();
     slots_.clear();
@@ -245,6 +240,10 @@ void PhysicsWorld::findPairs() {
     for (size_t i = 0; i < proxies_.size(); ++i) {
         const Proxy& p = proxies_[i];
         if (!p.collider) continue;
+        if (!p.life) {
+            release(static_cast<int>(i));  // freed without leaving: drop it quietly
+            continue;
+        }
         Shape s = shapeOf(*p.collider, p.sphere);
         if (!s.valid) continue;
         shapes_.push_back(s);
@@ -366,7 +365,6 @@ void PhysicsWorld::findPairs() {
 void PhysicsWorld::step() {
     if (stepping_) return;
     stepping_ = true;
-    dropDead();
     findPairs();
 
     // Compare with the contacts of the last step; both lists are sorted.
@@ -384,7 +382,8 @@ void PhysicsWorld::step() {
         }
     }
     contacts_.swap(nextContacts_);
-    for (Proxy& p : proxies_) p.contacts = 0;
+    // Only slots named by a contact have a count to clear.
+    for (const Contact& k : nextContacts_) proxies_[k.a].contacts = proxies_[k.b].contacts = 0;
     for (const Contact& k : contacts_) {
         ++proxies_[k.a].contacts;
         ++proxies_[k.b].contacts;

@@ -93,7 +93,6 @@ private:
     void release(int slot);
     // Hands one event to every live component on the receiver's object.
     static void deliver(EventKind kind, Collider& receiver, Collider& other);
-    void dropDead();
     void findPairs();
     template <class DistFn>
     std::optional<RaycastHit> cast(const Ray& ray, float maxDistance, float radius, DistFn&& dist) const;
