@@ -41,6 +41,11 @@ void GameManager::start() {
     // Only the chosen layout is live; the group (mode) shares the same ten layouts.
     for (size_t i = 0; i < levels.size(); ++i)
         show(levels[i].get(), static_cast<int>(i) == LevelSelection::current_level);
+    // An empty list is a scene without layouts (test scenes); a short one is broken content.
+    if (!levels.empty() &&
+        (LevelSelection::current_level < 0 || static_cast<size_t>(LevelSelection::current_level) >= levels.size()))
+        engine().log().error("GameManager: no layout " + std::to_string(LevelSelection::current_level) + " in `levels` (" +
+                             std::to_string(levels.size()) + " given)");
 }
 
 void GameManager::onEnable() {

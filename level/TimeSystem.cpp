@@ -37,6 +37,7 @@ std::string TimeSystem::formatTime(float secondsLeft) {
 void TimeSystem::start() {
     manager = gameObject().getComponent<GameManager>();
     if (!manager) engine().log().error("TimeSystem: no GameManager beside it; running out of time ends nothing");
+    if (!(time >= 0)) engine().log().error("TimeSystem: the level's time must not be negative, got " + std::to_string(time));
     check = true;
     total_time = time;
 }

@@ -43,6 +43,9 @@ void VehicleControls::start() {
     }
     fire = scene().findWithTag("Fire");
     animations = scene().findWithTag("Animations");
+    if (!speed_sprites.empty() && speed_sprites.size() < 11)
+        engine().log().error("VehicleControls: `speed_sprites` holds " + std::to_string(speed_sprites.size()) +
+                             " sprites; the speedometer shows 11 steps");
 
     civilian_move = false;
     move_speed = 0;

@@ -1,0 +1,484 @@
+// Broken scene content and odd stored values must never bring the game down: the shipped
+// gameplay scene, mutated with a fixed seed, either fails to load with an error line or loads
+// and plays a couple of seconds of input without crashing.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cctype>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "menus/LevelSelection.h"
+#include "platform/Engine.h"
+#include "platform/Scene.h"
+#include "platform/SceneLoader.h"
+#include "platform/SceneManager.h"
+#include "platform/Ui.h"
+#include "platform/services/ProgressStore.h"
+#include "support/GameStatics.h"
+#include "tests/support/Harness.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define BUSGAME_FUZZ_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define BUSGAME_FUZZ_SANITIZED 1
+#endif
+#endif
+
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr int kGameplay = 5;
+constexpr uint64_t kSeed = 0x5eed2024u;
+#ifdef BUSGAME_FUZZ_SANITIZED
+constexpr int kDefaultVariants = 250;
+#else
+constexpr int kDefaultVariants = 260;
+#endif
+
+// BUSGAME_FUZZ_VARIANTS sets the count; BUSGAME_FUZZ_TRACE prints each variant before it runs,
+// so a variant that kills the process can be read off the last line.
+int variantCount() {
+    if (const char* v = std::getenv("BUSGAME_FUZZ_VARIANTS")) {
+        int n = std::atoi(v);
+        if (n > 0) return n;
+    }
+    return kDefaultVariants;
+}
+bool tracing() { return std::getenv("BUSGAME_FUZZ_TRACE") != nullptr; }
+uint64_t seed() {
+    const char* v = std::getenv("BUSGAME_FUZZ_SEED");
+    return v && *v ? std::strtoull(v, nullptr, 0) : kSeed;
+}
+
+std::string sceneText() {
+    std::ifstream in(std::string(BUSGAME_CONTENT_DIR) + "/scenes/5_gameplay.json", std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// The raw document, parsed as the loader does (comments allowed), and the same scene with its
+// prefabs expanded so that mutations reach prefab content too.
+struct Sources {
+    Json raw;
+    Json expanded;
+};
+const Sources& sources() {
+    static const Sources s = [] {
+        Sources out;
+        std::string text = sceneText();
+        out.raw = Json::parse(text, nullptr, false, true);
+        ParsedScene parsed = SceneLoader::parse(text, "5_gameplay.json",
+                                                std::string(BUSGAME_CONTENT_DIR) + "/prefabs");
+        out.expanded = {{"scene", parsed.name}, {"objects", parsed.objects}};
+        return out;
+    }();
+    return s;
+}
+
+// Small, fixed generator: the same variants on every standard library.
+struct Rng {
+    uint64_t s;
+    uint64_t next() {
+        s += 0x9e3779b97f4a7c15ull;
+        uint64_t z = s;
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        return z ^ (z >> 31);
+    }
+    size_t below(size_t n) { return n ? static_cast<size_t>(next() % n) : 0; }
+};
+
+struct Node {
+    Json* value;
+    Json* parent;  // null for the root
+    std::string key;
+    size_t index = 0;
+    std::string where;
+};
+
+void collect(Json& v, Json* parent, const std::string& key, size_t index, const std::string& where,
+             std::vector<Node>& out) {
+    out.push_back({&v, parent, key, index, where});
+    if (v.is_object()) {
+        for (auto it = v.begin(); it != v.end(); ++it) collect(*it, &v, it.key(), 0, where + "/" + it.key(), out);
+    } else if (v.is_array()) {
+        for (size_t i = 0; i < v.size(); ++i) collect(v[i], &v, "", i, where + "/" + std::to_string(i), out);
+    }
+}
+
+Json otherType(const Json& old, Rng& rng) {
+    // Huge numbers both past every range and just inside float and int range.
+    static const Json kinds[] = {nullptr, 0,    1.5,  -1, -2147483648.0, 1e300, 3e38, -3e38, 2147483647, 2147483648.0,
+                                 "x",     "",   Json::array(), Json::object(), true};
+    for (;;) {
+        const Json& k = kinds[rng.below(std::size(kinds))];
+        if (k.type() != old.type() || k != old) return k;
+    }
+}
+
+bool isReference(const Json& v) {
+    return v.is_string() && !v.get_ref<const std::string&>().empty() && v.get_ref<const std::string&>()[0] == '/';
+}
+
+// One random mutation of `doc`; returns what it did, or "" when the pick did not apply.
+std::string mutate(Json& doc, Rng& rng) {
+    std::vector<Node> nodes;
+    collect(doc, nullptr, "", 0, "", nodes);
+    auto pick = [&](auto pred) -> Node* {
+        std::vector<Node*> fit;
+        for (auto& n : nodes)
+            if (n.parent && pred(n)) fit.push_back(&n);
+        return fit.empty() ? nullptr : fit[rng.below(fit.size())];
+    };
+    switch (rng.below(7)) {
+    case 0: {  // delete a key
+        Node* n = pick([](const Node& n) { return n.parent->is_object(); });
+        if (!n) return "";
+        std::string what = "delete " + n->where;
+        n->parent->erase(n->key);
+        return what;
+    }
+    case 1: {  // a value of another type
+        Node* n = pick([](const Node&) { return true; });
+        if (!n) return "";
+        Json v = otherType(*n->value, rng);
+        std::string what = "replace " + n->where + " with " + v.dump();
+        *n->value = v;
+        return what;
+    }
+    case 2: {  // shorten or empty an array
+        Node* n = pick([](const Node& n) { return n.value->is_array() && !n.value->empty(); });
+        if (!n) return "";
+        size_t keep = rng.below(n->value->size());
+        n->value->get_ref<Json::array_t&>().resize(keep);
+        return "shorten " + n->where + " to " + std::to_string(keep);
+    }
+    case 3: {  // swap two elements
+        Node* n = pick([](const Node& n) { return n.value->is_array() && n.value->size() >= 2; });
+        if (!n) return "";
+        size_t a = rng.below(n->value->size()), b = rng.below(n->value->size());
+        std::swap((*n->value)[a], (*n->value)[b]);
+        return "swap " + n->where + " " + std::to_string(a) + "<->" + std::to_string(b);
+    }
+    case 4: {  // duplicate an object in its list (a second child or component of the same name)
+        Node* n = pick([](const Node& n) { return n.value->is_object() && n.parent->is_array(); });
+        if (!n) return "";
+        Json copy = *n->value;
+        auto& arr = n->parent->get_ref<Json::array_t&>();
+        std::string what = "duplicate " + n->where;
+        arr.insert(arr.begin() + static_cast<std::ptrdiff_t>(n->index), std::move(copy));
+        return what;
+    }
+    default: {  // a reference to the wrong place
+        std::vector<std::string> refs;
+        for (auto& n : nodes)
+            if (isReference(*n.value)) refs.push_back(n.value->get<std::string>());
+        Node* n = pick([](const Node& n) { return isReference(*n.value); });
+        if (!n) return "";
+        std::string old = n->value->get<std::string>();
+        size_t colon = old.rfind(':');
+        std::string base = colon == std::string::npos ? old : old.substr(0, colon);
+        std::string now;
+        switch (rng.below(5)) {
+        case 0: now = refs[rng.below(refs.size())]; break;
+        case 1: now = base + ":Slider"; break;
+        case 2: now = base; break;
+        case 3: now = "/Nowhere" + (colon == std::string::npos ? "" : old.substr(colon)); break;
+        default: now = colon == std::string::npos ? "/EventHandling" : "/EventHandling" + old.substr(colon); break;
+        }
+        *n->value = now;
+        return "point " + n->where + " (" + old + ") at " + now;
+    }
+    }
+}
+
+bool hasWidget(Harness& h, const std::string& path, bool slider) {
+    Scene* s = h.engine().scene();
+    GameObject* o = s ? s->findPath(path) : nullptr;
+    if (!o) return false;
+    return slider ? o->getComponent<Slider>() != nullptr : o->getComponent<Button>() != nullptr;
+}
+
+// About two seconds of play: throttle up, steer, horn, camera, pause and resume, the help page,
+// reverse gear, the doors. Widgets the variant lost are skipped.
+void play(Harness& h) {
+    const std::string c = "/Canvas/Controls/";
+    const std::string d = "/Canvas/Dialogues/";
+    auto press = [&](const std::string& p) {
+        if (hasWidget(h, p, false)) h.press(p);
+        h.frames(4);
+    };
+    auto slide = [&](const std::string& p, float v) {
+        if (hasWidget(h, p, true)) {
+            h.drag(p, v);
+            h.frames(6);
+            h.release(p);
+        }
+        h.frames(4);
+    };
+    h.frames(2);
+    slide(c + "Driving/Speed", 0.6f);
+    h.frames(20);
+    press(c + "Top/Horn");
+    slide(c + "Driving/Steer", 0.f);
+    press(c + "Top/Camera");
+    press(c + "Top/Pause");
+    press(d + "Pause/Resume");
+    press(c + "Top/Help");
+    press(d + "Help/Close");
+    slide(c + "Driving/Speed", 1.f);
+    slide(c + "Driving/Gear", 0.f);
+    press(c + "Station/DoorOpen");
+    press(c + "Station/DoorClose");
+    slide(c + "Driving/Speed", 0.f);
+    h.frames(10);
+}
+
+struct Outcome {
+    bool loaded = false;
+    std::vector<std::string> errors;
+};
+
+// Loads `text` as the gameplay scene and plays it; a failed load must say why.
+Outcome runVariant(const std::string& text, const std::string& what) {
+    if (tracing()) std::fprintf(stderr, "fuzz: %s\n", what.c_str());
+    resetGameStatics();
+    Outcome out;
+    try {
+        Harness h;
+        size_t before = h.errorLines().size();
+        bool ok = h.engine().scenes().loadFromText(text, "5_gameplay.json", kGameplay);
+        if (!ok) {
+            EXPECT_GT(h.errorLines().size(), before) << what << ": the load failed without an error line";
+        } else {
+            play(h);
+        }
+        out.loaded = ok;
+        out.errors = h.errorLines();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << what << ": uncaught exception: " << e.what();
+    } catch (...) {
+        ADD_FAILURE() << what << ": uncaught exception";
+    }
+    resetGameStatics();
+    return out;
+}
+
+class SceneFuzz : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(sources().raw.is_discarded()) << "the gameplay scene is not valid JSON";
+        ASSERT_TRUE(sources().expanded["objects"].is_array());
+        resetGameStatics();
+    }
+    void TearDown() override { resetGameStatics(); }
+};
+
+TEST_F(SceneFuzz, TheUnmutatedSceneLoadsAndPlays) {
+    Harness h;
+    ASSERT_TRUE(h.engine().scenes().loadFromText(sources().raw.dump(), "5_gameplay.json", kGameplay))
+        << (h.errorLines().empty() ? "" : h.errorLines().back());
+    play(h);
+    EXPECT_TRUE(h.errorLines().empty()) << h.errorLines().front();
+}
+
+TEST_F(SceneFuzz, RandomMutationsFailWithAnErrorLineOrPlay) {
+    Rng rng{seed()};
+    int n = variantCount();
+    int done = 0, loaded = 0;
+    for (int i = 0; done < n && i < n * 4; ++i) {
+        // Raw (prefabs by name, overrides) and expanded (prefab content inline) in turn;
+        // every fourth variant gets two mutations at once.
+        bool expanded = i % 2 == 1;
+        Json doc = expanded ? sources().expanded : sources().raw;
+        std::string what = mutate(doc, rng);
+        if (what.empty()) continue;
+        if (i % 4 == 3) {
+            std::string more = mutate(doc, rng);
+            if (!more.empty()) what += "; " + more;
+        }
+        std::string label = "variant " + std::to_string(done) + (expanded ? " (expanded): " : ": ") + what;
+        loaded += runVariant(doc.dump(), label).loaded;
+        ++done;
+    }
+    EXPECT_EQ(done, n);
+    // Most mutations must reach play, or the run tests only the loader's checks.
+    EXPECT_GT(loaded, done / 4) << loaded << " of " << done << " variants loaded";
+    if (tracing()) std::fprintf(stderr, "fuzz: %d of %d variants loaded\n", loaded, done);
+}
+
+// Mutations that hit the lists and references the level scripts index by stored or static
+// values, kept by name so they stay covered whatever the random sequence. `object` is a path of
+// object names from the root ("/BusSpawn"); `type` picks a component on it (empty: the object
+// itself); `value` is JSON text, or empty to delete the field. `error` must appear in an error
+// line (empty: none is required); `loads` says whether the scene still loads.
+struct Mutation {
+    const char* name;
+    bool expanded;
+    const char* object;
+    const char* type;
+    const char* field;
+    const char* value;
+    bool loads;
+    const char* error;
+};
+
+Json* findObject(Json& objects, const std::string& path) {
+    Json* list = &objects;
+    Json* found = nullptr;
+    size_t pos = 1;
+    while (pos <= path.size()) {
+        size_t slash = path.find('/', pos);
+        std::string part = path.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+        found = nullptr;
+        if (list && list->is_array())
+            for (auto& o : *list) {
+                std::string name = o.value("name", o.value("prefab", std::string()));
+                if (name == part) {
+                    found = &o;
+                    break;
+                }
+            }
+        if (!found) return nullptr;
+        if (slash == std::string::npos) break;
+        list = found->contains("children") ? &(*found)["children"] : nullptr;
+        pos = slash + 1;
+    }
+    return found;
+}
+
+const Mutation kRegressions[] = {
+    {"no layouts", false, "/EventHandling", "GameManager", "levels", "[]", true, ""},
+    {"no garage buses", false, "/BusSpawn", "VehicleManager", "buses", "[]", true, "VehicleManager: bus 0 has no model"},
+    {"no start positions", false, "/BusSpawn", "VehicleManager", "positions", "[]", true, "no start position for layout 0"},
+    {"no upgrade records", false, "/BusSpawn", "VehicleManager", "upgrade", "[]", true, "has no upgrade record"},
+    {"no follow targets", true, "/Main Camera", "CameraControl", "buses", "[]", true, "no follow target for stored bus 0"},
+    {"no station cameras", true, "/Main Camera", "CameraControl", "parkings_points", "[]", true, ""},
+    {"no announcements", false, "/EventHandling", "SoundManager", "station_clip", "[]", true, "no station_clip entry 0"},
+    {"announcement index past the clips", false, "/EventHandling", "SoundManager", "station_start_index",
+     "[99, 99, 99, 99, 99, 99, 99, 99, 99, 99]", true, "no station_clip entry"},
+    {"no speedometer sprites", false, "/EventHandling", "VehicleControls", "speed_sprites", "[]", true, ""},
+    {"speedometer short of sprites", false, "/EventHandling", "VehicleControls", "speed_sprites",
+     "[\"speedometer_0\", \"speedometer_1\"]", true, "`speed_sprites` holds 2 sprites"},
+    {"no throttle", false, "/EventHandling", "VehicleControls", "speed", "", true, ""},
+    {"throttle names a text", false, "/EventHandling", "VehicleControls", "speed",
+     "\"/Canvas/Controls/Driving/SpeedText:Text\"", false, "VehicleControls.speed"},
+    {"throttle path goes nowhere", false, "/EventHandling", "VehicleControls", "speed",
+     "\"/Nowhere:Slider\"", false, "VehicleControls.speed"},
+    {"negative allotted time", false, "/EventHandling", "TimeSystem", "time", "-1", true, "must not be negative"},
+    {"time near float range", false, "/EventHandling", "TimeSystem", "time", "1e30", true, ""},
+    {"controls canvas gone", true, "/Canvas/Controls", "", "children", "[]", false, "no object at '/Canvas/Controls/Driving"},
+};
+
+class SceneRegression : public SceneFuzz, public ::testing::WithParamInterface<Mutation> {};
+
+TEST_P(SceneRegression, FailsWithAnErrorLineOrPlays) {
+    const Mutation& m = GetParam();
+    Json doc = m.expanded ? sources().expanded : sources().raw;
+    Json* target = findObject(doc["objects"], m.object);
+    ASSERT_NE(target, nullptr) << m.name << ": the scene has no " << m.object;
+    if (*m.type) {
+        Json* comp = nullptr;
+        for (auto& c : (*target)["components"])
+            if (c.value("type", std::string()) == m.type) {
+                comp = &c;
+                break;
+            }
+        ASSERT_NE(comp, nullptr) << m.name << ": " << m.object << " has no " << m.type;
+        target = comp;
+    }
+    if (*m.value)
+        (*target)[m.field] = Json::parse(m.value);
+    else
+        target->erase(m.field);
+    Outcome out = runVariant(doc.dump(), m.name);
+    EXPECT_EQ(out.loaded, m.loads) << m.name;
+    if (*m.error) {
+        bool said = false;
+        for (auto& e : out.errors) said = said || e.find(m.error) != std::string::npos;
+        EXPECT_TRUE(said) << m.name << ": no error line with \"" << m.error << "\"";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Named, SceneRegression, ::testing::ValuesIn(kRegressions),
+                         [](const ::testing::TestParamInfo<Mutation>& info) {
+                             std::string n;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return n;
+                         });
+
+// Odd values in the progress store before the level starts.
+// Odd values in the progress store before the level starts. `error` must appear in an error
+// line (empty: none is required).
+struct Stored {
+    const char* name;
+    const char* key;
+    bool isInt;
+    int32_t i;
+    const char* s;
+    const char* error;
+};
+
+const Stored kStored[] = {
+    {"BusMinusOne", "Bus", true, -1, "", "bus -1 has no model"},
+    {"Bus99", "Bus", true, 99, "", "bus 99 has no model"},
+    {"BusIntMax", "Bus", true, INT_MAX, "", "bus 2147483647 has no model"},
+    {"BusIntMin", "Bus", true, INT_MIN, "", "bus -2147483648 has no model"},
+    {"BusAsText", "Bus", false, 0, "three", ""},
+    {"LevelNumberMinusFive", "LevelNumber", true, -5, "", ""},
+    {"LevelNumber1000", "LevelNumber", true, 1000, "", ""},
+    {"Sound7", "Sound", true, 7, "", ""},
+    {"SoundMinusOne", "Sound", true, -1, "", ""},
+    {"UpgradeGarbage", "BusUpgrade0", false, 0, "\x01garbage\xff", ""},
+    {"UpgradeAsInt", "BusUpgrade0", true, 12, "", ""},
+    {"CashIntMax", "Cash", true, INT_MAX, "", ""},
+    {"CashNegative", "Cash", true, INT_MIN, "", ""},
+    {"TutorialNegative", "Tutorial", true, -3, "", ""},
+    {"RateUsOdd", "Rate_Us", true, 42, "", ""},
+    {"GiftOdd", "AwesomeGift", true, -9, "", ""},
+};
+
+class StoredValues : public SceneFuzz, public ::testing::WithParamInterface<Stored> {};
+
+TEST_P(StoredValues, TheLevelLoadsAndPlays) {
+    const Stored& v = GetParam();
+    try {
+        Harness h;
+        if (v.isInt)
+            h.engine().store().setInt(v.key, v.i);
+        else
+            h.engine().store().setString(v.key, v.s);
+        ASSERT_TRUE(h.engine().scenes().loadFromText(sources().raw.dump(), "5_gameplay.json", kGameplay))
+            << (h.errorLines().empty() ? "" : h.errorLines().back());
+        play(h);
+        EXPECT_EQ(h.engine().scene()->buildIndex(), kGameplay);
+        if (*v.error) {
+            bool said = false;
+            for (auto& e : h.errorLines()) said = said || e.find(v.error) != std::string::npos;
+            EXPECT_TRUE(said) << v.name << ": no error line with \"" << v.error << "\"";
+        }
+
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << v.name << ": uncaught exception: " << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Odd, StoredValues, ::testing::ValuesIn(kStored),
+                         [](const ::testing::TestParamInfo<Stored>& info) { return std::string(info.param.name); });
+
+}  // namespace
