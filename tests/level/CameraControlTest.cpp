@@ -63,13 +63,19 @@ TEST_F(Cameras, DashboardViewReturnsAfterAStationStop) {
     EXPECT_TRUE(shown("/Canvas/Dashboard"));
 }
 
+// Starts the crash shake on the main camera with the rig held; returns the rest position.
+vec3 startShake(Harness& h, VehicleCamera& rig) {
+    rig.setEnabled(false);
+    vec3 rest = h.obj("/Main Camera").localPosition();
+    h.comp<CameraShake>("/Main Camera").setEnabled(true);
+    return rest;
+}
+
 TEST_F(Cameras, ShakeEndsAtTheRestPosition) {
     load();
     CameraShake& shake = h.comp<CameraShake>("/Main Camera");
     GameObject& cam = h.obj("/Main Camera");
-    rig().setEnabled(false);
-    vec3 rest = cam.localPosition();
-    shake.setEnabled(true);
+    vec3 rest = startShake(h, rig());
     EXPECT_EQ(shake.originalPos, rest);
     bool moved = false;
     for (int i = 0; i < 100; ++i) {  // 1.67 s
@@ -89,9 +95,7 @@ TEST_F(Cameras, ShakeHoldsStillWhileTheGameIsFrozen) {
     load();
     CameraShake& shake = h.comp<CameraShake>("/Main Camera");
     GameObject& cam = h.obj("/Main Camera");
-    rig().setEnabled(false);
-    vec3 rest = cam.localPosition();
-    shake.setEnabled(true);
+    vec3 rest = startShake(h, rig());
     h.seconds(0.5);
     h.engine().setTimeScale(0);  // as the pause and result panels do
     h.frames(1);

@@ -2,6 +2,7 @@
 // buses and the weather, on the real content.
 #include <gtest/gtest.h>
 
+#include "support/Lamps.h"
 #include "support/GameStatics.h"
 
 #include <string>
@@ -48,15 +49,6 @@ protected:
 
 // ---- the junction ---------------------------------------------------------------------------
 
-struct Lamps {
-    int green, red, amber;
-    bool operator==(const Lamps&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const Lamps& l) {
-    return os << "{" << l.green << ", " << l.red << ", " << l.amber << "}";
-}
-constexpr int GL = SignalsHandling::GreenLit, GD = SignalsHandling::GreenDark, RL = SignalsHandling::RedLit,
-              RD = SignalsHandling::RedDark, AL = SignalsHandling::AmberLit, AD = SignalsHandling::AmberDark;
 
 class Junction : public TrafficLayout {
 protected:

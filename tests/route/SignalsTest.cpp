@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "support/Lamps.h"
 #include "level/MotorController.h"
 #include "level/VehicleControls.h"
 #include "platform/Material.h"
@@ -13,17 +14,7 @@ using namespace traffic_scene;
 
 namespace {
 
-// Lamp materials of one pole, as indices into signals_materials: green, red, amber lamp.
-struct Lamps {
-    int green, red, amber;
-    bool operator==(const Lamps&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const Lamps& l) {
-    return os << "{" << l.green << ", " << l.red << ", " << l.amber << "}";
-}
 
-constexpr int GL = SignalsHandling::GreenLit, GD = SignalsHandling::GreenDark, RL = SignalsHandling::RedLit,
-              RD = SignalsHandling::RedDark, AL = SignalsHandling::AmberLit, AD = SignalsHandling::AmberDark;
 const Lamps kAuthored{GD, RL, AD};  // how the pole prefab comes
 const Lamps kGreen{GL, RD, AD};
 const Lamps kRed{GD, RL, AD};
