@@ -407,11 +407,20 @@ void PhysicsWorld::step() {
 void PhysicsWorld::deliver(EventKind kind, Collider& receiver, Collider& other) {
     GameObject& obj = receiver.gameObject();
     Ref<Collider> otherRef(other);
-    std::vector<Ref<Component>> targets;
-    targets.reserve(obj.components().size());
-    for (auto& c : obj.components()) targets.emplace_back(c.get());
-    for (auto& t : targets) {
-        Component* c = t.get();
+    // Weak handles taken first: a handler may add or destroy components. Objects seldom carry
+    // more than a few, so those fit on the stack and a step's events allocate nothing.
+    constexpr size_t kInline = 8;
+    const size_t n = obj.components().size();
+    Ref<Component> inlineTargets[kInline];
+    std::vector<Ref<Component>> heapTargets;
+    Ref<Component>* targets = inlineTargets;
+    if (n > kInline) {
+        heapTargets.resize(n);
+        targets = heapTargets.data();
+    }
+    for (size_t i = 0; i < n; ++i) targets[i] = obj.components()[i].get();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = targets[i].get();
         Collider* o = otherRef.get();
         if (!o) return;
         if (!c || !c->isActiveAndEnabled()) continue;
