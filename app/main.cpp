@@ -4,8 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/Engine.h"
-#include "platform/Scene.h"
+#include "game/GameTypes.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
 
 namespace {
 
@@ -53,7 +54,9 @@ int main(int argc, char** argv) {
         usage(stderr);
         return 2;
     }
-    Engine engine;
+    EngineConfig cfg;
+    cfg.registerTypes = registerGameTypes;
+    Engine engine(cfg);
     if (!engine.scenes().loadNow(static_cast<int>(sceneIndex))) return 1;
     long ran = 0;
     for (; ran < frames && !engine.scenes().quitRequested(); ++ran) engine.frame(1.f / 60.f);

@@ -6,10 +6,12 @@
 #include <cmath>
 #include <memory>
 
-#include "platform/Engine.h"
-#include "platform/Scene.h"
-#include "platform/SceneManager.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+#include "platform/scene/SceneManager.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/physics/BoxCollider.h"
 
 namespace {
 

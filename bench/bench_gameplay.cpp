@@ -14,11 +14,13 @@
 
 #include "level/MotorController.h"
 #include "menus/LevelSelection.h"
-#include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/Scene.h"
-#include "platform/SceneManager.h"
-#include "platform/Ui.h"
+#include "game/GameTypes.h"
+#include "platform/core/Engine.h"
+#include "platform/scene/Registry.h"
+#include "platform/core/Scene.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/ui/Widget.h"
+#include "platform/ui/Button.h"
 
 namespace {
 
@@ -80,6 +82,7 @@ struct Level {
         EngineConfig cfg;
         cfg.memoryStore = true;
         cfg.echoLog = false;
+        cfg.registerTypes = registerGameTypes;
         engine = std::make_unique<Engine>(cfg);
         LevelSelection::current_level = 0;
         LevelSelection::mode = 0;

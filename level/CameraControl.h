@@ -1,9 +1,9 @@
 #pragma once
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/GameObject.h"
-#include "platform/VehicleCamera.h"
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/media/VehicleCamera.h"
 
 // Chooses what the gameplay camera looks at: trailing camera, dashboard, fixed outside views
 // and the fixed camera of each station stop.

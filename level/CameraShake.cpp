@@ -1,7 +1,6 @@
 #include "level/CameraShake.h"
 
-#include "platform/Engine.h"
-#include "platform/Registry.h"
+#include "platform/core/Engine.h"
 
 void CameraShake::awake() {
     if (!camTransform) camTransform = &gameObject();
@@ -24,14 +23,3 @@ void CameraShake::update(float dt) {
         cam->setLocalPosition(originalPos);
     }
 }
-
-namespace {
-const Registrar reg([](Registry& r) {
-    r.add<CameraShake>("CameraShake")
-        .field("camTransform", &CameraShake::camTransform)
-        .field("shakeDuration", &CameraShake::shakeDuration)
-        .field("shakeAmount", &CameraShake::shakeAmount)
-        .field("decreaseFactor", &CameraShake::decreaseFactor)
-        .field("originalPos", &CameraShake::originalPos);
-});
-}  // namespace

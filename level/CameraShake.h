@@ -1,7 +1,7 @@
 #pragma once
-#include "platform/Component.h"
-#include "platform/GameObject.h"
-#include "platform/Math.h"
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
 
 // Shakes the camera after a crash; switched on by the bus.
 class CameraShake : public Component {

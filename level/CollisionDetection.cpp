@@ -4,10 +4,9 @@
 
 #include "level/VehicleControls.h"
 #include "menus/LevelSelection.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Registry.h"
-#include "platform/Scene.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
 #include "route/TutorialHandling.h"
 
@@ -67,11 +66,3 @@ void CollisionDetection::onTriggerExit(Collider& other) {
         vc->turnHandling(false, turn);
     }
 }
-
-namespace {
-const Registrar reg([](Registry& r) {
-    r.add<CollisionDetection>("CollisionDetection")
-        .field("controls", &CollisionDetection::controls)
-        .field("tutorial_handling", &CollisionDetection::tutorial_handling);
-});
-}  // namespace

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "platform/Registry.h"
 
 void FPS::update(float dt) {
     // A frozen frame (time scale 0) has no rate to show; keep the last reading.
@@ -12,8 +11,4 @@ void FPS::update(float dt) {
     char line[64];
     std::snprintf(line, sizeof line, "%.1f ms (%.0f fps)", static_cast<double>(msec), static_cast<double>(fps));
     if (fps_info) fps_info->text = line;
-}
-
-namespace {
-const Registrar reg([](Registry& r) { r.add<FPS>("FPS").field("fps_info", &FPS::fps_info).field("msec", &FPS::msec).field("fps", &FPS::fps); });
 }

@@ -1,6 +1,7 @@
 #pragma once
-#include "platform/Component.h"
-#include "platform/Ui.h"
+#include "platform/core/Component.h"
+#include "platform/ui/Widget.h"
+#include "platform/ui/Text.h"
 
 // Diagnostic frame-rate label.
 class FPS : public Component {

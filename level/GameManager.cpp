@@ -2,9 +2,8 @@
 
 #include "level/TimeSystem.h"
 #include "menus/LevelSelection.h"
-#include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/Scene.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
 #include "platform/services/AdService.h"
 #include "platform/services/ProgressStore.h"
 #include "platform/services/UrlOpener.h"
@@ -230,30 +229,3 @@ void GameManager::giveReward() {
 void GameManager::setTotalEarnings() {
     if (txtTotalEarnings) txtTotalEarnings->text = std::to_string(engine().store().getInt("Cash"));
 }
-
-namespace {
-const Registrar reg([](Registry& r) {
-    r.add<GameManager>("GameManager")
-        .field("levels", &GameManager::levels)
-        .field("trafficSignalUI", &GameManager::trafficSignalUI)
-        .field("instructions", &GameManager::instructions)
-        .field("help_dialogue", &GameManager::help_dialogue)
-        .field("txtTotalEarnings", &GameManager::txtTotalEarnings)
-        .field("doubleCash", &GameManager::doubleCash)
-        .field("upgradePanel", &GameManager::upgradePanel)
-        .field("signalLights", &GameManager::signalLights)
-        .field("gameplay_controls", &GameManager::gameplay_controls)
-        .field("gameplay_dialogues", &GameManager::gameplay_dialogues)
-        .field("sound_manager", &GameManager::sound_manager)
-        .method("ControlsHandling", &GameManager::ControlsHandling)
-        .method("ActivePanel", &GameManager::ActivePanel)
-        .method("DeactivePanel", &GameManager::DeactivePanel)
-        .method("ActiveLevelFailCondition", &GameManager::ActiveLevelFailCondition)
-        .method("Instructions", &GameManager::Instructions)
-        .method("activatingTrafficSignalUI", &GameManager::activatingTrafficSignalUI)
-        .method("activatingSignalLight", &GameManager::activatingSignalLight)
-        .method("showRewardedVideo", &GameManager::showRewardedVideo)
-        .method("giveReward", &GameManager::giveReward)
-        .method("setTotalEarnings", &GameManager::setTotalEarnings);
-});
-}  // namespace

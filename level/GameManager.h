@@ -2,10 +2,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Event.h"
-#include "platform/GameObject.h"
-#include "platform/Ui.h"
+#include "platform/core/Component.h"
+#include "platform/core/Event.h"
+#include "platform/core/GameObject.h"
+#include "platform/ui/Widget.h"
+#include "platform/ui/Text.h"
 
 class SoundManager;
 class TimeSystem;

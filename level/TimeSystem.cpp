@@ -5,9 +5,8 @@
 #include <cstdlib>
 
 #include "level/GameManager.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Registry.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
 
 namespace {
 // One number in the "0 0" picture: at least two digits, a blank before the last one.
@@ -58,18 +57,3 @@ void TimeSystem::LevelCompleteTime() {
     if (level_complete_timer) level_complete_timer->text = timeFormat;
     if (level_complete_timer1) level_complete_timer1->text = timeFormat;
 }
-
-namespace {
-const Registrar reg([](Registry& r) {
-    r.add<TimeSystem>("TimeSystem")
-        .field("time", &TimeSystem::time)
-        .field("timer", &TimeSystem::timer)
-        .field("level_complete_timer", &TimeSystem::level_complete_timer)
-        .field("level_complete_timer1", &TimeSystem::level_complete_timer1)
-        .field("total_time", &TimeSystem::total_time)
-        .field("timeFormat", &TimeSystem::timeFormat)
-        .field("check", &TimeSystem::check)
-        .field("manager", &TimeSystem::manager)
-        .method("LevelCompleteTime", &TimeSystem::LevelCompleteTime);
-});
-}  // namespace

@@ -1,8 +1,9 @@
 #pragma once
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Ui.h"
+#include "platform/core/Component.h"
+#include "platform/ui/Widget.h"
+#include "platform/ui/Text.h"
 
 class GameManager;
 

@@ -1,11 +1,14 @@
 #pragma once
 #include <vector>
 
-#include "platform/Assets.h"
-#include "platform/AudioSource.h"
-#include "platform/Component.h"
-#include "platform/GameObject.h"
-#include "platform/Ui.h"
+#include "platform/core/Assets.h"
+#include "platform/media/AudioSource.h"
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/ui/Widget.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Slider.h"
 
 class MotorController;
 class TurnSymbol;

@@ -1,6 +1,5 @@
 #include "menus/LevelSelection.h"
 
-#include "platform/Registry.h"
 
 int LevelSelection::current_level = 0;
 int LevelSelection::mode = 0;
@@ -14,8 +13,4 @@ void LevelSelection::selectGlobalLevel(int globalLevel) {
     Split s = splitLevel(globalLevel);
     current_level = s.layout;
     mode = s.mode;
-}
-
-namespace {
-const Registrar reg([](Registry& r) { r.add<LevelSelection>("LevelSelection"); });
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 // The level map's chooser. The chosen level crosses into the gameplay scene through these
 // process-wide fields; the rest of the screen logic arrives with the level map.

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 namespace {
 int hexDigit(char c) {

@@ -1,8 +1,9 @@
 #pragma once
 #include <string>
 
-#include "platform/Material.h"
-#include "platform/Registry.h"
+#include "platform/media/Material.h"
+#include "platform/core/Assets.h"
+#include "platform/core/Ref.h"
 
 // How one garage bus looks in play, stock and upgraded: two paint colours as colour texts, the
 // material they go on, two side textures and the material those go on.
@@ -13,13 +14,4 @@ struct Upgrade {
     Ref<Material> TextureChangeMat;
     Texture sideTexture;
     Texture orginalSideTexture;
-};
-
-// In scene files a record is an object with any of the six fields:
-//   {"orignalColor": "#FFC000", "_hexColor": "#2060FF", "ColorChangeMat": "/Materials/Paint0:Material",
-//    "TextureChangeMat": "/Materials/Side0:Material", "sideTexture": "side_sport",
-//    "orginalSideTexture": "side_stock"}
-template <>
-struct FieldCodec<Upgrade> {
-    static bool read(const Json& j, Upgrade& out, FieldContext& ctx);
 };

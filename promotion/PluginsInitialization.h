@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 // Tracks the ad SDK's readiness; the reward flag guards every rewarded video.
 class PluginsInitialization : public Component {

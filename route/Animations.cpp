@@ -1,13 +1,8 @@
 #include "route/Animations.h"
 
-#include "platform/GameObject.h"
-#include "platform/Registry.h"
+#include "platform/core/GameObject.h"
 
 void Animations::update(float /*dt*/) {
     GameObject& o = gameObject();
     o.setRotation(glm::angleAxis(glm::radians(kDegreesPerFrame), kForward) * o.rotation());
 }
-
-namespace {
-const Registrar reg([](Registry& r) { r.add<Animations>("Animations"); });
-}  // namespace

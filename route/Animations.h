@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 // A spinning prop: one degree a frame about the world's forward axis.
 class Animations : public Component {

@@ -1,8 +1,7 @@
 #include "route/CivilianDropMove.h"
 
-#include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/Scene.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
 
 void CivilianDropMove::start() {
     anim = gameObject().getComponent<Animator>();
@@ -17,12 +16,3 @@ void CivilianDropMove::start() {
 void CivilianDropMove::update(float /*dt*/) {
     if (agent && destination) agent->setDestination(destination->position());
 }
-
-namespace {
-const Registrar reg([](Registry& r) {
-    r.add<CivilianDropMove>("CivilianDropMove")
-        .field("anim", &CivilianDropMove::anim)
-        .field("agent", &CivilianDropMove::agent)
-        .field("destination", &CivilianDropMove::destination);
-});
-}  // namespace

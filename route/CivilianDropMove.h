@@ -1,9 +1,9 @@
 #pragma once
-#include "platform/Animator.h"
-#include "platform/Component.h"
-#include "platform/GameObject.h"
-#include "platform/NavMeshAgent.h"
-#include "platform/Ref.h"
+#include "platform/media/Animator.h"
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/nav/NavMeshAgent.h"
+#include "platform/core/Ref.h"
 
 // A passenger leaving the bus at a drop-off station: walks to its goal from the moment it shows.
 class CivilianDropMove : public Component {

@@ -1,9 +1,8 @@
 #include "route/CivilianMove.h"
 
 #include "level/VehicleControls.h"
-#include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/Scene.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
 
 void CivilianMove::start() {
     anim = gameObject().getComponent<Animator>();
@@ -27,14 +26,3 @@ void CivilianMove::update(float /*dt*/) {
         check = true;
     }
 }
-
-namespace {
-const Registrar reg([](Registry& r) {
-    r.add<CivilianMove>("CivilianMove")
-        .field("anim", &CivilianMove::anim)
-        .field("agent", &CivilianMove::agent)
-        .field("destination", &CivilianMove::destination)
-        .field("check", &CivilianMove::check)
-        .field("is_second_door", &CivilianMove::is_second_door);
-});
-}  // namespace

@@ -1,8 +1,7 @@
 #include "route/CrossFunctionality.h"
 
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Registry.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
 #include "platform/physics/Collider.h"
 
 namespace {
@@ -36,7 +35,3 @@ void CrossFunctionality::onTriggerExit(Collider& other) {
     // The player's bus leaving does not release a bus it halted.
     if (!isOwnPart(gameObject(), other) && other.gameObject().tag() == gameObject().tag()) check = false;
 }
-
-namespace {
-const Registrar reg([](Registry& r) { r.add<CrossFunctionality>("CrossFunctionality"); });
-}  // namespace

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 // A bus of a crossing road: drives straight on, halts while a fellow bus is in its front
 // trigger and for good once the player's bus has been in it.

@@ -1,7 +1,6 @@
 #include "route/CrossingSetting.h"
 
-#include "platform/Engine.h"
-#include "platform/Registry.h"
+#include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
 
 void CrossingSetting::start() {
@@ -21,12 +20,3 @@ void CrossingSetting::onTriggerEnter(Collider& other) {
         if (reset_position) next->setPosition(reset_position->position());
     }
 }
-
-namespace {
-const Registrar reg([](Registry& r) {
-    r.add<CrossingSetting>("CrossingSetting")
-        .field("reset_position", &CrossingSetting::reset_position)
-        .field("buses", &CrossingSetting::buses)
-        .field("count", &CrossingSetting::count);
-});
-}  // namespace

@@ -1,8 +1,8 @@
 #pragma once
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/GameObject.h"
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
 
 // The far end of a crossing road: a crossing bus arriving here is swapped for the next bus of
 // the pool, which starts again at the entry point.

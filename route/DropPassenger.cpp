@@ -1,12 +1,11 @@
 #include "route/DropPassenger.h"
 
 #include "level/GameManager.h"
-#include "platform/Animator.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/NavMeshAgent.h"
-#include "platform/Registry.h"
-#include "platform/Scene.h"
+#include "platform/media/Animator.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/nav/NavMeshAgent.h"
+#include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
 
 void DropPassenger::start() {
@@ -30,11 +29,3 @@ void DropPassenger::onTriggerEnter(Collider& other) {
     }
     if (count == 1 && manager) manager->controlActiveDeactive(false, 1);
 }
-
-namespace {
-const Registrar reg([](Registry& r) {
-    r.add<DropPassenger>("DropPassenger")
-        .field("count", &DropPassenger::count)
-        .field("manager", &DropPassenger::manager);
-});
-}  // namespace

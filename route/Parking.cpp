@@ -2,9 +2,8 @@
 
 #include "level/GameManager.h"
 #include "level/VehicleControls.h"
-#include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/Scene.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
 #include "platform/services/ProgressStore.h"
 #include "route/PassengerHandling.h"
@@ -52,13 +51,3 @@ void Parking::onTriggerStay(Collider& other) {
         scene().destroy(gameObject());
     }
 }
-
-namespace {
-const Registrar reg([](Registry& r) {
-    r.add<Parking>("Parking")
-        .field("check", &Parking::check)
-        .field("manager", &Parking::manager)
-        .field("next_parking", &Parking::next_parking)
-        .field("passenger_manager", &Parking::passenger_manager);
-});
-}  // namespace

@@ -3,9 +3,8 @@
 #include <string>
 
 #include "level/GameManager.h"
-#include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/Scene.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
 
 namespace {
 GameObject* tagged(Scene& scene, Log& log, const char* tag) {
@@ -87,23 +86,3 @@ void PassengerHandling::StationInfo(int next) {
         default: break;
     }
 }
-
-namespace {
-const Registrar reg([](Registry& r) {
-    r.add<PassengerHandling>("PassengerHandling")
-        .field("manager", &PassengerHandling::manager)
-        .field("bus_passenger", &PassengerHandling::bus_passenger)
-        .field("pick_passenger", &PassengerHandling::pick_passenger)
-        .field("drop_passenger", &PassengerHandling::drop_passenger)
-        .field("bus_passenger_index", &PassengerHandling::bus_passenger_index)
-        .field("drop_passenger_index", &PassengerHandling::drop_passenger_index)
-        .field("pick", &PassengerHandling::pick)
-        .field("drop", &PassengerHandling::drop)
-        .field("last_drop", &PassengerHandling::last_drop)
-        .method("BusPassengerActive", &PassengerHandling::BusPassengerActive)
-        .method("DropSetting", &PassengerHandling::DropSetting)
-        .method("CheckLastStation", &PassengerHandling::CheckLastStation)
-        .method("PickPassenger", &PassengerHandling::PickPassenger)
-        .method("StationInfo", &PassengerHandling::StationInfo);
-});
-}  // namespace

@@ -1,10 +1,9 @@
 #include "route/PickPassenger.h"
 
 #include "level/GameManager.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Registry.h"
-#include "platform/Scene.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
 #include "route/PassengerHandling.h"
 
@@ -33,11 +32,3 @@ void PickPassenger::onTriggerEnter(Collider& other) {
         count = 0;
     }
 }
-
-namespace {
-const Registrar reg([](Registry& r) {
-    r.add<PickPassenger>("PickPassenger")
-        .field("manager", &PickPassenger::manager)
-        .field("passenger_manager", &PickPassenger::passenger_manager);
-});
-}  // namespace

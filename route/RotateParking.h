@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 // Marks a bay's marker object; it has no behaviour of its own.
 class RotateParking : public Component {

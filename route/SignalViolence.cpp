@@ -1,9 +1,8 @@
 #include "route/SignalViolence.h"
 
 #include "level/VehicleControls.h"
-#include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/Scene.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
 
 void SignalViolence::start() {
@@ -17,7 +16,3 @@ void SignalViolence::start() {
 void SignalViolence::onTriggerEnter(Collider& other) {
     if (other.gameObject().compareTag("Player") && manager) manager->signalViolate();
 }
-
-namespace {
-const Registrar reg([](Registry& r) { r.add<SignalViolence>("SignalViolence"); });
-}  // namespace

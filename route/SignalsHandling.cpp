@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/Engine.h"
-#include "platform/Registry.h"
+#include "platform/core/Engine.h"
 #include "route/UITrafficSignalTrigger.h"
+#include "platform/media/MeshRenderer.h"
 
 namespace {
 constexpr int kMaterialCount = 6;
@@ -111,13 +111,3 @@ GameObject* SignalsHandling::poleChild(int pole, int child) const {
     GameObject* p = poles[pole].get();
     return p ? p->child(static_cast<size_t>(child)) : nullptr;
 }
-
-namespace {
-const Registrar reg([](Registry& r) {
-    r.add<SignalsHandling>("SignalsHandling")
-        .field("poles", &SignalsHandling::poles)
-        .field("signals_materials", &SignalsHandling::signals_materials)
-        .field("trigger_position", &SignalsHandling::trigger_position)
-        .field("signalHandle", &SignalsHandling::signalHandle);
-});
-}  // namespace

@@ -3,10 +3,9 @@
 #include <string>
 
 #include "menus/LevelSelection.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Registry.h"
-#include "platform/Scene.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
 #include "platform/services/ProgressStore.h"
 
 void SoundManager::start() { startRoutine(startUp()); }
@@ -102,25 +101,3 @@ void SoundManager::RainAudio(bool value) {
         }
     }
 }
-
-namespace {
-const Registrar reg([](Registry& r) {
-    r.add<SoundManager>("SoundManager")
-        .field("background_gameplay_sound", &SoundManager::background_gameplay_sound)
-        .field("audio_source", &SoundManager::audio_source)
-        .field("clips", &SoundManager::clips)
-        .field("station_clip", &SoundManager::station_clip)
-        .field("station_start_index", &SoundManager::station_start_index)
-        .field("station_index", &SoundManager::station_index)
-        .field("audio_sources", &SoundManager::audio_sources)
-        .field("check", &SoundManager::check)
-        .field("game_over", &SoundManager::game_over)
-        .method("StationSound", &SoundManager::StationSound)
-        .method("SkipStation", &SoundManager::SkipStation)
-        .method("PlaySound", &SoundManager::PlaySound)
-        .method("PauseSound", &SoundManager::PauseSound)
-        .method("ResumeSound", &SoundManager::ResumeSound)
-        .method("HornSound", &SoundManager::HornSound)
-        .method("RainAudio", &SoundManager::RainAudio);
-});
-}  // namespace

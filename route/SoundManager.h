@@ -1,11 +1,11 @@
 #pragma once
 #include <vector>
 
-#include "platform/Assets.h"
-#include "platform/AudioSource.h"
-#include "platform/Component.h"
-#include "platform/Ref.h"
-#include "platform/Routine.h"
+#include "platform/core/Assets.h"
+#include "platform/media/AudioSource.h"
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
 
 // The level's sound desk: station announcements in route order, horn and result sounds, and the
 // global mute for pause and for the player's sound-off setting.

@@ -1,8 +1,7 @@
 #include "route/TrafficAI.h"
 
-#include "platform/Engine.h"
-#include "platform/NavMeshAgent.h"
-#include "platform/Registry.h"
+#include "platform/core/Engine.h"
+#include "platform/nav/NavMeshAgent.h"
 
 void TrafficAI::start() {
     agent = gameObject().getComponent<NavMeshAgent>();
@@ -39,12 +38,3 @@ void TrafficAI::update(float /*dt*/) {
     if (index == n) index = 0;
     if (GameObject* next = targets[index].get()) a->setDestination(next->position());
 }
-
-namespace {
-const Registrar reg([](Registry& r) {
-    r.add<TrafficAI>("TrafficAI")
-        .field("path", &TrafficAI::path)
-        .field("path_forward", &TrafficAI::path_forward)
-        .field("index", &TrafficAI::index);
-});
-}  // namespace

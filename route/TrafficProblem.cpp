@@ -1,7 +1,6 @@
 #include "route/TrafficProblem.h"
 
-#include "platform/GameObject.h"
-#include "platform/Registry.h"
+#include "platform/core/GameObject.h"
 #include "platform/physics/Collider.h"
 #include "route/TrafficAI.h"
 #include "route/TyresMove.h"
@@ -17,7 +16,3 @@ void TrafficProblem::setDriving(Collider& car, bool on) {
 void TrafficProblem::onTriggerEnter(Collider& other) { setDriving(other, true); }
 
 void TrafficProblem::onTriggerExit(Collider& other) { setDriving(other, false); }
-
-namespace {
-const Registrar reg([](Registry& r) { r.add<TrafficProblem>("TrafficProblem"); });
-}  // namespace

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 // An activity zone: AI cars choose waypoints and turn their wheels only while inside one.
 class TrafficProblem : public Component {

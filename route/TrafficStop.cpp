@@ -1,8 +1,7 @@
 #include "route/TrafficStop.h"
 
-#include "platform/GameObject.h"
-#include "platform/NavMeshAgent.h"
-#include "platform/Registry.h"
+#include "platform/core/GameObject.h"
+#include "platform/nav/NavMeshAgent.h"
 #include "platform/physics/Collider.h"
 
 NavMeshAgent* TrafficStop::carAgent() const {
@@ -27,7 +26,3 @@ void TrafficStop::onTriggerExit(Collider& other) {
     if (!other.gameObject().compareTag("Traffic") || isOwnCar(other)) return;
     if (NavMeshAgent* a = carAgent()) a->setSpeed(kDriveOnSpeed);
 }
-
-namespace {
-const Registrar reg([](Registry& r) { r.add<TrafficStop>("TrafficStop"); });
-}  // namespace

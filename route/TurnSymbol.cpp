@@ -2,9 +2,8 @@
 
 #include <string>
 
-#include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/Scene.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
 
 namespace {
 constexpr double kBlinkHalf = 0.3;  // seconds shown, then seconds hidden
@@ -39,15 +38,3 @@ Routine TurnSymbol::flip() {
     co_await seconds(kBlinkHalf);
     check = !check;
 }
-
-namespace {
-const Registrar reg([](Registry& r) {
-    r.add<TurnSymbol>("TurnSymbol")
-        .field("turn_images", &TurnSymbol::turn_images)
-        .field("slow_down_warning", &TurnSymbol::slow_down_warning)
-        .field("symbol_active", &TurnSymbol::symbol_active)
-        .field("index", &TurnSymbol::index)
-        .field("check", &TurnSymbol::check)
-        .field("c", &TurnSymbol::c);
-});
-}  // namespace

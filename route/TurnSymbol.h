@@ -1,10 +1,10 @@
 #pragma once
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/GameObject.h"
-#include "platform/Ref.h"
-#include "platform/Routine.h"
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
 
 // The blinking turn arrow and slow-down warning shown while the bus is in a turn zone.
 class TurnSymbol : public Component {

@@ -2,10 +2,9 @@
 
 #include "level/VehicleControls.h"
 #include "menus/LevelSelection.h"
-#include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/Scene.h"
-#include "platform/Ui.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+#include "platform/ui/Widget.h"
 
 namespace {
 void show(const Ref<GameObject>& o, bool on) {
@@ -74,21 +73,3 @@ Routine TutorialHandling::releaseTraffic() {
     if (vehicle_control) vehicle_control->tutorial_stop = false;
     show(traffic_rules, false);
 }
-
-namespace {
-const Registrar reg([](Registry& r) {
-    r.add<TutorialHandling>("TutorialHandling")
-        .field("speed_up", &TutorialHandling::speed_up)
-        .field("speed_down", &TutorialHandling::speed_down)
-        .field("steering_notify", &TutorialHandling::steering_notify)
-        .field("steering_right", &TutorialHandling::steering_right)
-        .field("gear_notify", &TutorialHandling::gear_notify)
-        .field("traffic_rules", &TutorialHandling::traffic_rules)
-        .field("park_rules", &TutorialHandling::park_rules)
-        .field("vehicle_control", &TutorialHandling::vehicle_control)
-        .field("index", &TutorialHandling::index)
-        .method("SteeringInteract", &TutorialHandling::SteeringInteract)
-        .method("Park", &TutorialHandling::Park)
-        .method("TrafficRules", &TutorialHandling::TrafficRules);
-});
-}  // namespace

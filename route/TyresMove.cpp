@@ -1,7 +1,6 @@
 #include "route/TyresMove.h"
 
-#include "platform/NavMeshAgent.h"
-#include "platform/Registry.h"
+#include "platform/nav/NavMeshAgent.h"
 
 void TyresMove::start() { agent = gameObject().getComponent<NavMeshAgent>(); }
 
@@ -13,7 +12,3 @@ void TyresMove::update(float /*dt*/) {
     for (auto& t : tyres)
         if (GameObject* w = t.get()) w->setLocalRotation(w->localRotation() * step);
 }
-
-namespace {
-const Registrar reg([](Registry& r) { r.add<TyresMove>("TyresMove").field("tyres", &TyresMove::tyres); });
-}  // namespace

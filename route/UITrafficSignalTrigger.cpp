@@ -2,9 +2,8 @@
 
 #include "level/GameManager.h"
 #include "menus/LevelSelection.h"
-#include "platform/GameObject.h"
-#include "platform/Registry.h"
-#include "platform/Scene.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
 #include "route/SignalsHandling.h"
 #include "route/TutorialHandling.h"
@@ -29,13 +28,3 @@ void UITrafficSignalTrigger::onTriggerExit(Collider& other) {
     if (!other.gameObject().compareTag("Player")) return;
     if (gameManager) gameManager->activatingTrafficSignalUI(false);
 }
-
-namespace {
-const Registrar reg([](Registry& r) {
-    r.add<UITrafficSignalTrigger>("UITrafficSignalTrigger")
-        .field("gameManager", &UITrafficSignalTrigger::gameManager)
-        .field("signalsHandling", &UITrafficSignalTrigger::signalsHandling)
-        .field("poleNo", &UITrafficSignalTrigger::poleNo)
-        .method("changeTrafficLight", &UITrafficSignalTrigger::changeTrafficLight);
-});
-}  // namespace

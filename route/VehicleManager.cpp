@@ -4,10 +4,11 @@
 
 #include "menus/LevelSelection.h"
 #include "menus/StringEx.h"
-#include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/RoutePath.h"
+#include "platform/core/Engine.h"
+#include "platform/paths/RoutePath.h"
+#include "platform/paths/PathFollower.h"
 #include "platform/services/ProgressStore.h"
+#include "platform/media/Material.h"
 
 GameObject* VehicleManager::chosenBus() {
     if (bus_index < 0 || bus_index >= static_cast<int>(buses.size())) return nullptr;
@@ -51,12 +52,3 @@ void VehicleManager::start() {
         follower->placeAt(positions[level]);
     }
 }
-
-namespace {
-const Registrar reg([](Registry& r) {
-    r.add<VehicleManager>("VehicleManager")
-        .field("positions", &VehicleManager::positions)
-        .field("buses", &VehicleManager::buses)
-        .field("upgrade", &VehicleManager::upgrade);
-});
-}  // namespace

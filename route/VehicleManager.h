@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "menus/Upgrade.h"
-#include "platform/Component.h"
-#include "platform/GameObject.h"
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
 
 // The player's bus: shows the bus chosen in the garage, paints it stock or upgraded, and puts
 // it at this layout's start point on its route path.

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "menus/LevelSelection.h"
-#include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/Scene.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+#include "platform/media/RenderSettings.h"
 
 WeatherHandling::Weather WeatherHandling::forLevel(int level) {
     static const Weather kTable[10] = {
@@ -30,11 +30,3 @@ void WeatherHandling::awake() {
     if (snow_particle) snow_particle->setActive(w.snow);
     else engine().log().error("WeatherHandling: no active object tagged \"Snow_Particle\"");
 }
-
-namespace {
-const Registrar reg([](Registry& r) {
-    r.add<WeatherHandling>("WeatherHandling")
-        .field("skybox_material", &WeatherHandling::skybox_material)
-        .field("rain_particles", &WeatherHandling::rain_particles);
-});
-}  // namespace

@@ -1,9 +1,9 @@
 #pragma once
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/GameObject.h"
-#include "platform/Material.h"
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/media/Material.h"
 
 // Sky, rain and snow of the layout being played.
 class WeatherHandling : public Component {

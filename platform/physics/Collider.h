@@ -1,12 +1,9 @@
 #pragma once
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/physics/Aabb.h"
 
 class PhysicsWorld;
-
-struct Aabb {
-    vec3 min{0}, max{0};
-};
 
 // A trigger or solid volume on an object, moved by the object's transform.
 class Collider : public Component {
@@ -27,23 +24,4 @@ public:
 private:
     friend class PhysicsWorld;
     PhysicsWorld* world_ = nullptr;
-};
-
-// Oriented box: `size` in the object's local frame, turned and scaled with it.
-class BoxCollider : public Collider {
-public:
-    vec3 size{1};
-    Aabb worldBounds() const override;
-    vec3 worldCenter() const;
-    // Half extents along the object's own axes, after its scale (never negative).
-    vec3 worldHalfSize() const;
-};
-
-// Sphere: radius scaled by the largest axis of the object's scale.
-class SphereCollider : public Collider {
-public:
-    float radius = 0.5f;
-    Aabb worldBounds() const override;
-    vec3 worldCenter() const;
-    float worldRadius() const;
 };

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/GameObject.h"
-#include "platform/Scene.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/physics/BoxCollider.h"
 
 namespace {
 

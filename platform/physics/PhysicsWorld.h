@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/Math.h"
-#include "platform/Ref.h"
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
 #include "platform/physics/Collider.h"
 
 class GameObject;

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 void Settings::load(const std::filesystem::path& file, Log& log) {
     std::ifstream in(file);

@@ -2,8 +2,9 @@
 
 #include "level/CameraShake.h"
 #include "level/FPS.h"
-#include "platform/VehicleCamera.h"
+#include "platform/media/VehicleCamera.h"
 #include "tests/level/LevelScene.h"
+#include "platform/ui/Text.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "level/CameraShake.h"
 #include "level/MotorController.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/BoxCollider.h"
 #include "route/TutorialHandling.h"
 #include "tests/level/LevelScene.h"
 

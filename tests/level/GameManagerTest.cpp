@@ -3,6 +3,8 @@
 #include "level/MotorController.h"
 #include "route/SoundManager.h"
 #include "tests/level/LevelScene.h"
+#include "platform/services/HeadlessAds.h"
+#include "platform/ui/Text.h"
 
 namespace {
 

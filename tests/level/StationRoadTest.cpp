@@ -11,12 +11,13 @@
 #include "level/TimeSystem.h"
 #include "level/VehicleControls.h"
 #include "menus/LevelSelection.h"
-#include "platform/Animator.h"
-#include "platform/AudioSource.h"
-#include "platform/NavMeshAgent.h"
-#include "platform/RoutePath.h"
-#include "platform/VehicleCamera.h"
+#include "platform/media/Animator.h"
+#include "platform/media/AudioSource.h"
+#include "platform/nav/NavMeshAgent.h"
+#include "platform/paths/RoutePath.h"
+#include "platform/media/VehicleCamera.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/services/ProgressStore.h"
 #include "promotion/PluginsInitialization.h"
@@ -25,6 +26,8 @@
 #include "route/PickPassenger.h"
 #include "route/SoundManager.h"
 #include "tests/support/Harness.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
 
 namespace {
 

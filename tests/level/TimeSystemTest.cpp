@@ -1,6 +1,7 @@
 #include "level/TimeSystem.h"
 
 #include "tests/level/LevelScene.h"
+#include "platform/ui/Text.h"
 
 namespace {
 

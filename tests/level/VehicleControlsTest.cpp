@@ -4,13 +4,17 @@
 
 #include "level/CameraShake.h"
 #include "level/MotorController.h"
-#include "platform/Animator.h"
-#include "platform/VehicleCamera.h"
+#include "platform/media/Animator.h"
+#include "platform/media/VehicleCamera.h"
 #include "route/PassengerHandling.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/BoxCollider.h"
 #include "route/SoundManager.h"
 #include "route/TurnSymbol.h"
 #include "tests/level/LevelScene.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "tests/support/Harness.h"
+#include "platform/scene/Registry.h"
+#include "platform/ui/Slider.h"
 
 namespace {
 
@@ -25,12 +27,12 @@ public:
     }
 };
 
-const Registrar kHarnessScreen([](Registry& r) {
+void registerHarnessTestTypes(Registry& r) {
     r.add<HarnessScreen>("HarnessScreen")
         .method("ControlsHandling", &HarnessScreen::ControlsHandling)
         .method("Changed", &HarnessScreen::Changed)
         .method("Released", &HarnessScreen::Released);
-});
+}
 
 constexpr const char* kScreen = R"({"objects": [
   {"name": "EventHandling", "components": [{"type": "HarnessScreen"}]},
@@ -49,7 +51,7 @@ class HarnessUse : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(h.load(kScreen)); }
     HarnessScreen& screen() { return h.comp<HarnessScreen>("/EventHandling"); }
-    Harness h;
+    Harness h{registerHarnessTestTypes};
 };
 
 TEST_F(HarnessUse, ButtonsRunTheirBindingsOnlyWhenUsable) {

@@ -2,10 +2,11 @@
 
 #include <cmath>
 
-#include "platform/Animator.h"
-#include "platform/AudioSource.h"
-#include "platform/RoutePath.h"
-#include "platform/VehicleCamera.h"
+#include "platform/media/Animator.h"
+#include "platform/media/AudioSource.h"
+#include "platform/paths/RoutePath.h"
+#include "platform/paths/PathFollower.h"
+#include "platform/media/VehicleCamera.h"
 #include "tests/support/Harness.h"
 
 namespace {

@@ -1,11 +1,12 @@
-#include "platform/NavMeshAgent.h"
+#include "platform/nav/NavMeshAgent.h"
+#include "platform/nav/NavSurface.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "platform/NavWorld.h"
-#include "platform/Registry.h"
+#include "platform/nav/NavWorld.h"
+#include "platform/scene/Registry.h"
 #include "tests/support/Harness.h"
 
 namespace {
@@ -19,7 +20,7 @@ public:
         if (auto* a = gameObject().getComponent<NavMeshAgent>(); a && goal) accepted = a->setDestination(goal->position());
     }
 };
-const Registrar reg([](Registry& r) { r.add<GoThere>("GoThere").field("goal", &GoThere::goal); });
+void registerNavTestTypes(Registry& r) { r.add<GoThere>("GoThere").field("goal", &GoThere::goal); }
 
 float flat(vec3 a, vec3 b) { return glm::length(vec2(a.x - b.x, a.z - b.z)); }
 
@@ -66,7 +67,7 @@ protected:
         }
         return t;
     }
-    Harness h;
+    Harness h{registerNavTestTypes};
 };
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/NavWorld.h"
+#include "platform/nav/NavWorld.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,11 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/Camera.h"
+#include "platform/media/Camera.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "support/Harness.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/physics/BoxCollider.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
-#include "platform/RoutePath.h"
+#include "platform/paths/RoutePath.h"
+#include "platform/paths/PathFollower.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "platform/Registry.h"
+#include "platform/scene/Registry.h"
 #include "tests/support/Harness.h"
 
 namespace {
@@ -19,7 +20,7 @@ public:
         PathFollower::update(dt);
     }
 };
-const Registrar reg([](Registry& r) { r.add<SharedSpeedFollower>("SharedSpeedFollower").base("PathFollower"); });
+void registerPathTestTypes(Registry& r) { r.add<SharedSpeedFollower>("SharedSpeedFollower").base("PathFollower"); }
 
 // 30 m straight north, a bend to the east, 30 m straight east (the straights are exact lines).
 std::string scene(const std::string& follower, bool routeActive = true, const std::string& points = "") {
@@ -52,7 +53,7 @@ protected:
         expectNear(h.obj("/Bus").position(), spline().pointAt(d), 0.01f);
         expectNear(h.obj("/Bus").forward(), spline().tangentAt(d), 0.01f);
     }
-    Harness h;
+    Harness h{registerPathTestTypes};
 };
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/SceneLoader.h"
+#include "platform/scene/SceneLoader.h"
 #include "tests/support/Harness.h"
+#include "platform/scene/Registry.h"
+#include "platform/core/Binding.h"
 
 namespace {
 
@@ -50,7 +52,7 @@ public:
     std::vector<Binding> calls;
 };
 
-const Registrar kLoaderTypes([](Registry& r) {
+void registerLoaderTestTypes(Registry& r) {
     r.add<LoaderTarget>("LoaderTarget")
         .method("Ping", &LoaderTarget::Ping)
         .method("SetInt", &LoaderTarget::SetInt)
@@ -79,7 +81,7 @@ const Registrar kLoaderTypes([](Registry& r) {
         .field("handler", &LoaderFields::handler)
         .field("anyComponent", &LoaderFields::anyComponent)
         .field("calls", &LoaderFields::calls);
-});
+}
 
 void expectNear(vec3 got, vec3 want) {
     EXPECT_NEAR(got.x, want.x, 1e-5f);
@@ -89,7 +91,7 @@ void expectNear(vec3 got, vec3 want) {
 
 class Loader : public ::testing::Test {
 protected:
-    Harness h;
+    Harness h{registerLoaderTestTypes};
 };
 
 TEST_F(Loader, EveryFieldTypeIsRead) {
@@ -265,7 +267,7 @@ TEST_F(Loader, PrefabFilesAndNestedPrefabs) {
     ASSERT_TRUE(parsed.ok()) << parsed.error;
     std::vector<std::unique_ptr<GameObject>> roots;
     std::string error;
-    ASSERT_TRUE(SceneLoader::prepare(parsed, roots, error)) << error;
+    ASSERT_TRUE(SceneLoader::prepare(h.engine().registry(), parsed, roots, error)) << error;
     ASSERT_EQ(roots.size(), 1u);
     GameObject& crowd = *roots[0];
     EXPECT_EQ(crowd.name(), "Crowd");
@@ -281,10 +283,10 @@ TEST_F(Loader, NothingWakesBeforeTheSceneIsPlaced) {
                                             "a.json", h.dataDir());
     std::vector<std::unique_ptr<GameObject>> roots;
     std::string error;
-    ASSERT_TRUE(SceneLoader::prepare(parsed, roots, error)) << error;
+    ASSERT_TRUE(SceneLoader::prepare(h.engine().registry(), parsed, roots, error)) << error;
     EXPECT_FALSE(roots[0]->activeInHierarchy());
     ASSERT_TRUE(h.load(R"({"objects": []})"));
-    ASSERT_TRUE(SceneLoader::build(parsed, h.scene(), error)) << error;
+    ASSERT_TRUE(SceneLoader::build(h.engine().registry(), parsed, h.scene(), error)) << error;
     ASSERT_NE(h.scene().find("A"), nullptr);
     EXPECT_TRUE(h.scene().find("A")->getComponent<LoaderTarget>()->isActiveAndEnabled());
 }

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "tests/support/Harness.h"
+#include "platform/scene/Registry.h"
 
 namespace {
 
@@ -42,13 +43,13 @@ public:
     void onDestroy() override { ++counts()[id]["onDestroy"]; }
 };
 
-const Registrar kSceneProbe([](Registry& r) {
+void registerSceneProbe(Registry& r) {
     r.add<SceneProbe>("SceneProbe")
         .field("id", &SceneProbe::id)
         .field("lookFor", &SceneProbe::lookFor)
         .field("lookForTag", &SceneProbe::lookForTag)
         .field("loadIndex", &SceneProbe::loadIndex);
-});
+}
 
 const char* const kFiles[] = {"0_startup.json",         "1_main_menu.json", "2_garage.json",
                               "3_level_selection.json", "4_loading.json",   "5_gameplay.json"};
@@ -84,7 +85,7 @@ protected:
     int count(const std::string& id, const std::string& hook) { return SceneProbe::counts()[id][hook]; }
     SceneManager& scenes() { return h.engine().scenes(); }
     FixtureContent content;
-    Harness h{content.dir};
+    Harness h{content.dir, registerSceneProbe};
 };
 
 // (The game's own six scenes, with every component of the game, are loaded by the runner test.)
@@ -196,6 +197,7 @@ TEST_F(Scenes, BrokenFilesLeaveTheCurrentSceneInPlace) {
         << R"({"objects": [{"name": "G", "components": [{"type": "Nope"}]}]})";
     std::ofstream(dir / "scenes" / "3_level_selection.json") << "{ not json";
     EngineConfig cfg;
+    cfg.registerTypes = registerSceneProbe;
     cfg.contentDir = dir;
     cfg.memoryStore = true;
     cfg.echoLog = false;

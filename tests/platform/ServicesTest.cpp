@@ -6,12 +6,15 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/Engine.h"
-#include "platform/Event.h"
-#include "platform/Log.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Event.h"
+#include "platform/core/Log.h"
 #include "platform/services/AdService.h"
+#include "platform/services/HeadlessAds.h"
 #include "platform/services/Settings.h"
 #include "platform/services/UrlOpener.h"
+#include "platform/services/RecordingUrlOpener.h"
+#include "platform/desktop/SystemUrlOpener.h"
 #include "tests/support/Harness.h"
 
 namespace {

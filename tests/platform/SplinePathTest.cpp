@@ -1,4 +1,4 @@
-#include "platform/SplinePath.h"
+#include "platform/paths/SplinePath.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <set>
 
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 #include "tests/support/Harness.h"
 
 namespace {

@@ -1,10 +1,15 @@
-#include "platform/Ui.h"
+#include "platform/ui/Widget.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RawImage.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Slider.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "platform/Registry.h"
+#include "platform/scene/Registry.h"
 #include "tests/support/Harness.h"
 
 namespace {
@@ -27,7 +32,7 @@ public:
         if (o) o->setActive(false);
     }
 };
-const Registrar reg([](Registry& r) {
+void registerUiTestTypes(Registry& r) {
     r.add<UiProbe>("UiProbe")
         .field("slider", &UiProbe::slider)
         .method("Ping", &UiProbe::Ping)
@@ -36,7 +41,7 @@ const Registrar reg([](Registry& r) {
         .method("ReadSlider", &UiProbe::ReadSlider)
         .method("Snap", &UiProbe::Snap)
         .method("Hide", &UiProbe::Hide);
-});
+}
 
 const char* kCanvas = R"({"objects": [
   {"name": "Probe", "components": [{"type": "UiProbe", "slider": "/Canvas/Steer:Slider"}]},
@@ -62,7 +67,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(h.load(kCanvas)); }
     std::vector<std::string>& calls() { return h.comp<UiProbe>("/Probe").calls; }
     Slider& steer() { return h.comp<Slider>("/Canvas/Steer"); }
-    Harness h;
+    Harness h{registerUiTestTypes};
 };
 
 }  // namespace
@@ -176,7 +181,7 @@ TEST(UiWidgets, ValueSetByCodeBeforeTheSliderWakesIsKept) {
             if (lever) lever->setValue(1);
         }
     };
-    Harness h;
+    Harness h{registerUiTestTypes};
     ASSERT_TRUE(h.load(R"({"objects": []})"));
     GameObject& holder = h.scene().createObject("Holder");
     holder.setActive(false);

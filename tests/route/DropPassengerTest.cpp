@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "level/GameManager.h"
-#include "platform/Animator.h"
-#include "platform/NavMeshAgent.h"
+#include "platform/media/Animator.h"
+#include "platform/nav/NavMeshAgent.h"
+#include "platform/nav/NavSurface.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/SphereCollider.h"
 #include "route/CivilianDropMove.h"
 #include "route/DropPassenger.h"
 #include "route/PassengerHandling.h"

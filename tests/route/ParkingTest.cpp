@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "level/GameManager.h"
-#include "platform/Ui.h"
+#include "platform/ui/Widget.h"
+#include "platform/ui/Text.h"
 #include "platform/services/ProgressStore.h"
 #include "route/Parking.h"
 #include "route/PassengerHandling.h"

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "level/GameManager.h"
-#include "platform/Animator.h"
-#include "platform/NavMeshAgent.h"
+#include "platform/media/Animator.h"
+#include "platform/nav/NavMeshAgent.h"
+#include "platform/nav/NavSurface.h"
 #include "route/CivilianMove.h"
 #include "route/PassengerHandling.h"
 #include "route/PickPassenger.h"

@@ -4,7 +4,7 @@
 #include "support/GameStatics.h"
 #include "level/VehicleControls.h"
 #include "menus/LevelSelection.h"
-#include "platform/Registry.h"
+#include "platform/scene/Registry.h"
 #include "route/PickPassenger.h"
 #include "support/Harness.h"
 

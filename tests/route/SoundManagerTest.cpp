@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "level/GameManager.h"
-#include "platform/AudioSource.h"
+#include "platform/media/AudioSource.h"
 #include "platform/services/ProgressStore.h"
 #include "route/SoundManager.h"
 #include "tests/route/RouteScene.h"

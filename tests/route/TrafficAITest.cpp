@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/NavMeshAgent.h"
+#include "platform/nav/NavMeshAgent.h"
+#include "platform/nav/NavSurface.h"
 #include "route/TrafficAI.h"
 #include "route/TrafficStop.h"
 #include "route/TyresMove.h"

@@ -1,7 +1,8 @@
 #pragma once
 #include <string>
 
-#include "platform/Material.h"
+#include "platform/media/Material.h"
+#include "platform/media/MeshRenderer.h"
 #include "tests/route/RouteScene.h"
 
 // Pieces of the traffic and world fixtures: the level's script object with the level

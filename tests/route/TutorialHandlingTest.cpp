@@ -5,6 +5,7 @@
 #include "level/VehicleControls.h"
 #include "route/TutorialHandling.h"
 #include "tests/route/RouteScene.h"
+#include "platform/ui/Slider.h"
 
 using namespace route_scene;
 

@@ -3,8 +3,10 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include "platform/ui/Slider.h"
+#include "platform/ui/Button.h"
 
-Harness::Harness(const std::filesystem::path& contentDir) {
+Harness::Harness(const std::filesystem::path& contentDir, std::function<void(Registry&)> extraTypes) {
     std::string tmpl = (std::filesystem::temp_directory_path() / "busgame-test-XXXXXX").string();
     EngineConfig cfg;
     if (!contentDir.empty()) cfg.contentDir = contentDir;
@@ -18,6 +20,10 @@ Harness::Harness(const std::filesystem::path& contentDir) {
     }
     cfg.echoLog = false;
     cfg.seed = 12345;
+    cfg.registerTypes = [extra = std::move(extraTypes)](Registry& r) {
+        harnessTypes(r);
+        if (extra) extra(r);
+    };
     engine_ = std::make_unique<Engine>(cfg);
 }
 

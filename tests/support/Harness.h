@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <type_traits>
@@ -9,9 +10,15 @@
 #include <typeinfo>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/Scene.h"
-#include "platform/Ui.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+#include "platform/ui/Widget.h"
+
+class Registry;
+
+// Component types a test program's harnesses register beyond the engine's own: each test program
+// links exactly one definition (the engine's tests none, the game's tests every game module).
+void harnessTypes(Registry& r);
 
 // A headless engine with its own temporary data folder, for tests: load a fixture scene from
 // JSON text, step frames or seconds, work sliders and buttons, read the log.
@@ -20,7 +27,9 @@ public:
     static constexpr float kFrame = 1.f / 60.f;
 
     // `contentDir`: scenes, prefabs and settings; empty means the game's own content folder.
-    explicit Harness(const std::filesystem::path& contentDir = {});
+    explicit Harness(const std::filesystem::path& contentDir = {}, std::function<void(Registry&)> extraTypes = {});
+    // A test's own component types on top of the program's.
+    explicit Harness(std::function<void(Registry&)> extraTypes) : Harness(std::filesystem::path{}, std::move(extraTypes)) {}
     ~Harness();
 
     Engine& engine() { return *engine_; }

@@ -1,0 +1,13 @@
+#include "game/GameTypes.h"
+
+#include "level/LevelTypes.h"
+#include "menus/MenuTypes.h"
+#include "promotion/PromotionTypes.h"
+#include "route/RouteTypes.h"
+
+void registerGameTypes(Registry& r) {
+    registerLevelTypes(r);
+    registerRouteTypes(r);
+    registerMenuTypes(r);
+    registerPromotionTypes(r);
+}

@@ -1,0 +1,93 @@
+#include "platform/core/Engine.h"
+
+#include <algorithm>
+
+#include "platform/core/Scene.h"
+#include "platform/scene/Registry.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/services/AdService.h"
+#include "platform/services/HeadlessAds.h"
+#include "platform/services/ProgressStore.h"
+#include "platform/services/AudioDevice.h"
+#include "platform/services/RecordingUrlOpener.h"
+#include "platform/services/Renderer.h"
+#include "platform/services/UrlOpener.h"
+#include "platform/render/RenderListBuilder.h"
+
+Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed), scenes_(*this) {
+    log_.setEcho(config_.echoLog);
+    registry_ = std::make_unique<Registry>();
+    registerPlatformTypes(*registry_);
+    if (config_.registerTypes) config_.registerTypes(*registry_);
+    input_ = config_.input ? config_.input : std::make_shared<ScriptedInput>();
+    renderer_ = config_.renderer;
+    audio_ = config_.audio;
+    if (config_.memoryStore) {
+        store_ = ProgressStore::inMemory(log_);
+    } else {
+        auto dir = config_.dataDir.empty() ? ProgressStore::defaultDataDir() : config_.dataDir;
+        store_ = ProgressStore::open(dir / "progress.db", log_);
+    }
+    ads_ = config_.ads ? config_.ads : std::make_shared<HeadlessAds>();
+    urls_ = config_.urls ? config_.urls : std::make_shared<RecordingUrlOpener>();
+    settings_.load(config_.contentDir / "settings.json", log_);
+}
+
+void Engine::setAds(std::unique_ptr<AdService> a) { ads_ = std::move(a); }
+void Engine::setUrls(std::unique_ptr<UrlOpener> u) { urls_ = std::move(u); }
+
+Engine::~Engine() {
+    // The scene goes first: its last hooks may still post events or use any service.
+    scenes_.unload();
+}
+
+void Engine::frame(float realDt) {
+    // A NaN frame time (a broken clock) counts as no time at all.
+    float raw = realDt > 0 ? std::min(realDt, time_.maxDeltaTime) : 0.f;
+    time_.unscaledDeltaTime = raw;
+    time_.deltaTime = raw * time_.timeScale;
+    time_.unscaledTime += raw;
+    time_.time += time_.deltaTime;
+    ++time_.frameCount;
+
+    input_->poll(inputFrame_);
+
+    auto events = std::move(events_);
+    events_.clear();
+    for (auto& e : events) e();
+
+    Scene* s = scene();
+    if (s) {
+        s->runStarts();
+        // Fixed steps of scaled time; a small tolerance keeps 1/60 s frames from drifting a step.
+        time_.fixedAccumulator += time_.deltaTime;
+        while (time_.deltaTime > 0 && time_.fixedAccumulator + 1e-5f >= time_.fixedDeltaTime) {
+            time_.fixedAccumulator -= time_.fixedDeltaTime;
+            time_.fixedTime += time_.fixedDeltaTime;
+            s->runFixedUpdate();
+            s->physics().step();
+        }
+        if (time_.fixedAccumulator < 0) time_.fixedAccumulator = 0;
+        s->runUpdate(time_.deltaTime);
+        s->runNavigation(time_.deltaTime);
+        s->runRoutines();
+        s->runLateUpdate();
+        s->flushDestroyed();
+    }
+    scenes_.applyPending();
+    if (Scene* shown = scene()) {
+        if (renderer_) {
+            buildRenderList(renderList_);
+            renderer_->draw(renderList_);
+        }
+        if (audio_) audio_->mix(*shown, raw);
+    }
+}
+
+void Engine::buildRenderList(RenderList& out) const {
+    out.clear();
+    out.screenSize = inputFrame_.screenSize;
+    if (Scene* s = scene()) RenderListBuilder::build(*s, out);
+}
+
+void Engine::onSceneLoaded(Scene& scene) { scene.onLoaded(); }

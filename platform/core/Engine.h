@@ -1,0 +1,114 @@
+#pragma once
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/core/Time.h"
+
+#include "platform/render/RenderList.h"
+#include "platform/services/InputSource.h"
+#include "platform/services/Settings.h"
+
+class ProgressStore;
+class Registry;
+class AdService;
+class UrlOpener;
+class Renderer;
+class AudioDevice;
+class Scene;
+
+// How an engine is put together: where its files are, which component types scene files may
+// name beyond the engine's own, and the devices and outside services it talks to. An empty
+// device or service slot gets its headless form; only the desktop program fills them with real
+// ones.
+struct EngineConfig {
+    std::filesystem::path contentDir = BUSGAME_CONTENT_DIR;
+    // Where the progress store lives; empty means the desktop's data folder.
+    std::filesystem::path dataDir;
+    bool memoryStore = false;  // tests that need no file
+    uint32_t seed = 1;
+    bool echoLog = true;
+    // Game modules' registration, run once on the engine's own registry.
+    std::function<void(Registry&)> registerTypes;
+
+    std::shared_ptr<InputSource> input;  // headless: a ScriptedInput
+    std::shared_ptr<Renderer> renderer;  // none: no render list is built
+    std::shared_ptr<AudioDevice> audio;  // none: sources keep state and history only
+    std::shared_ptr<AdService> ads;      // headless: HeadlessAds
+    std::shared_ptr<UrlOpener> urls;     // headless: RecordingUrlOpener
+};
+
+// Owns every service and the current scene, and runs frames in the fixed order the game relies on:
+// UI events, start, fixed steps with trigger contacts, update, due waits, late update,
+// end-of-frame destruction and scene switch, render.
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    const EngineConfig& config() const { return config_; }
+    const Registry& registry() const { return *registry_; }
+    Log& log() { return log_; }
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    Random& random() { return random_; }
+    ProgressStore& store() { return *store_; }
+    InputSource& inputSource() { return *input_; }
+    // What the input device reported at the start of this frame.
+    const InputFrame& input() const { return inputFrame_; }
+    Renderer* renderer() const { return renderer_.get(); }
+    AudioDevice* audio() const { return audio_.get(); }
+    // The last frame's render list (empty without a renderer).
+    const RenderList& renderList() const { return renderList_; }
+    AdService& ads() { return *ads_; }
+    UrlOpener& urls() { return *urls_; }
+    Settings& settings() { return settings_; }
+    // Swaps a service for another implementation (the desktop build, tests).
+    void setAds(std::unique_ptr<AdService> a);
+    void setUrls(std::unique_ptr<UrlOpener> u);
+    SceneManager& scenes() { return scenes_; }
+    Scene* scene() const { return scenes_.current(); }
+
+    // Negative or NaN freezes the game; the cap keeps the fixed steps of one frame bounded.
+    static constexpr float kMaxTimeScale = 100;
+    float timeScale() const { return time_.timeScale; }
+    void setTimeScale(float s) { time_.timeScale = s > 0 ? std::min(s, kMaxTimeScale) : 0; }
+
+    // Queued input and UI events run first in the next frame.
+    void post(std::function<void()> event) { events_.push_back(std::move(event)); }
+
+    // One whole frame; `realDt` is the measured (or, headless, the fixed) frame time.
+    void frame(float realDt);
+
+    // Called by the scene manager once a new scene is in place (navigation mesh, hooks).
+    void onSceneLoaded(Scene& scene);
+    // Fills the render list from the current scene; run by frame() when a renderer is set,
+    // and by tools that want to see what would be drawn.
+    void buildRenderList(RenderList& out) const;
+
+private:
+    EngineConfig config_;
+    Log log_;
+    Time time_;
+    Random random_;
+    std::unique_ptr<ProgressStore> store_;
+    std::unique_ptr<Registry> registry_;
+    std::shared_ptr<InputSource> input_;
+    InputFrame inputFrame_;
+    std::shared_ptr<Renderer> renderer_;
+    std::shared_ptr<AudioDevice> audio_;
+    RenderList renderList_;
+    std::shared_ptr<AdService> ads_;
+    std::shared_ptr<UrlOpener> urls_;
+    Settings settings_;
+    SceneManager scenes_;
+    std::vector<std::function<void()>> events_;
+};

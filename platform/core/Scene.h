@@ -1,0 +1,115 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/GameObject.h"
+
+class Engine;
+class PhysicsWorld;
+class NavWorld;
+class NavMeshAgent;
+
+// One loaded scene: owns its root objects, walks their components in frame order and
+// destroys what was marked for destruction at the end of the frame.
+class Scene {
+public:
+    Scene(Engine& engine, int buildIndex, std::string name);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    Engine& engine() const { return engine_; }
+    int buildIndex() const { return buildIndex_; }
+    const std::string& name() const { return name_; }
+
+    GameObject& createObject(std::string name, GameObject* parent = nullptr);
+    // Places a built tree at the end of the root list and activates it.
+    GameObject& adoptRoot(std::unique_ptr<GameObject> root);
+    // Places several trees, then activates them: hooks run once all of them are in place.
+    void adoptRoots(std::vector<std::unique_ptr<GameObject>> roots);
+    // A tree kept from the previous scene: already awake and enabled, so no hooks run again.
+    void adoptKept(std::unique_ptr<GameObject> root);
+    // Hands out the roots marked persistent, for the next scene.
+    std::vector<std::unique_ptr<GameObject>> takePersistentRoots();
+    const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+
+    // Active objects only. A name with a leading '/' is a path from the root.
+    GameObject* find(const std::string& nameOrPath) const;
+    GameObject* findWithTag(const std::string& tag) const;
+    std::vector<GameObject*> findAllWithTag(const std::string& tag) const;
+    // Path lookup that sees inactive objects too (used by the loader and tests).
+    GameObject* findPath(const std::string& path) const;
+    template <class T>
+    T* findObjectOfType() const {
+        for (Component* c : components_)
+            if (c && !c->destroying() && c->gameObject().activeInHierarchy())
+                if (auto* t = dynamic_cast<T*>(c)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> findObjectsOfType() const {
+        std::vector<T*> out;
+        for (Component* c : components_)
+            if (c && !c->destroying() && c->gameObject().activeInHierarchy())
+                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        return out;
+    }
+
+    // Deferred to the end of the frame; child indices close up then.
+    void destroy(GameObject& obj);
+    void destroy(Component& c);
+    size_t objectCount() const;
+    // True while the scene is being torn down: no trigger exits are sent then.
+    bool unloading() const { return unloading_; }
+
+    PhysicsWorld& physics() { return *physics_; }
+    NavWorld& nav() { return *nav_; }
+
+    // After a load: builds the navigation mesh from the scene's walkable surfaces.
+    void onLoaded();
+    // The walkable surfaces changed: the mesh is rebuilt once, before the next crowd step.
+    void markNavDirty() { navDirty_ = true; }
+    // Agents of the crowd, kept by the agents themselves while they are enabled.
+    void addNavAgent(NavMeshAgent* a);
+    void removeNavAgent(NavMeshAgent* a);
+    // Rebuilds the mesh if the surfaces changed, moves the crowd one frame and writes agent
+    // positions back to their objects.
+    void runNavigation(float dt);
+
+    // Frame steps, called by the engine in its frame order.
+    void runStarts();
+    void runFixedUpdate();
+    void runUpdate(float dt);
+    void runRoutines();
+    void runLateUpdate();
+    void flushDestroyed();
+
+private:
+    friend class GameObject;
+    friend class Component;
+    void registerComponent(Component* c) { components_.push_back(c); }
+    void unregisterComponent(Component* c);
+    void compact();
+    void tearDown(GameObject& obj);
+    void flushPass();
+    void buildNav();
+    template <class F>
+    void forLive(F&& f);
+
+    Engine& engine_;
+    int buildIndex_;
+    std::string name_;
+    std::vector<std::unique_ptr<GameObject>> roots_;
+    std::vector<Component*> components_;  // flat walk list; null entries are compacted
+    size_t nulls_ = 0;
+    bool unloading_ = false;
+    bool startsPending_ = false;    // a component went live that has not started
+    bool routinesPending_ = false;  // some component may hold waits
+    std::vector<Ref<GameObject>> doomedObjects_;
+    std::vector<Ref<Component>> doomedComponents_;
+    std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<NavWorld> nav_;
+    std::vector<NavMeshAgent*> agents_;
+    bool navDirty_ = false;
+};

@@ -1,0 +1,57 @@
+#include "platform/media/AudioSource.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+float heard(float v) { return std::isfinite(v) ? std::clamp(v, 0.f, 1.f) : 0.f; }
+
+size_t countOf(const std::map<std::string, size_t>& m, const std::string& name) {
+    auto it = m.find(name);
+    return it == m.end() ? 0 : it->second;
+}
+}  // namespace
+
+void AudioSource::play() {
+    if (clip.empty()) return;
+    playing_ = true;
+    record(clip.name, false, heard(volume));
+}
+
+void AudioSource::stop() { playing_ = false; }
+
+void AudioSource::playOneShot(const AudioClip& c, float volumeScale) {
+    if (c.empty()) return;
+    record(c.name, true, heard(heard(volume) * volumeScale));
+}
+
+void AudioSource::setClip(const AudioClip& c) {
+    if (c == clip) return;
+    stop();
+    clip = c;
+}
+
+size_t AudioSource::playCount(const std::string& clipName) const { return countOf(plays_, clipName); }
+size_t AudioSource::oneShotCount(const std::string& clipName) const { return countOf(oneShots_, clipName); }
+
+void AudioSource::onEnable() {
+    if (playOnAwake) play();
+}
+
+// A source on a hidden object falls silent, as on any engine.
+void AudioSource::onDisable() { stop(); }
+
+void AudioSource::record(const std::string& name, bool oneShot, float vol) {
+    ++(oneShot ? oneShots_ : plays_)[name];
+    Played p{name, oneShot, vol, pitch, mute, !oneShot && loop, 1};
+    if (!oneShot && !history_.empty()) {
+        Played& last = history_.back();
+        if (!last.oneShot && last.clip == p.clip && last.volume == p.volume && last.pitch == p.pitch &&
+            last.muted == p.muted && last.loop == p.loop) {
+            ++last.repeats;
+            return;
+        }
+    }
+    if (history_.size() >= kHistoryLimit) history_.erase(history_.begin());
+    history_.push_back(p);
+}

@@ -1,0 +1,12 @@
+#pragma once
+#include "platform/physics/Collider.h"
+
+// Oriented box: `size` in the object's local frame, turned and scaled with it.
+class BoxCollider : public Collider {
+public:
+    vec3 size{1};
+    Aabb worldBounds() const override;
+    vec3 worldCenter() const;
+    // Half extents along the object's own axes, after its scale (never negative).
+    vec3 worldHalfSize() const;
+};

@@ -1,0 +1,18 @@
+#include "platform/physics/SphereCollider.h"
+
+#include <algorithm>
+
+#include "platform/core/GameObject.h"
+
+vec3 SphereCollider::worldCenter() const { return gameObject().transformPoint(center); }
+
+float SphereCollider::worldRadius() const {
+    vec3 s = glm::abs(gameObject().lossyScale());
+    return std::abs(radius) * std::max({s.x, s.y, s.z});
+}
+
+Aabb SphereCollider::worldBounds() const {
+    vec3 c = worldCenter();
+    vec3 e(worldRadius());
+    return {c - e, c + e};
+}

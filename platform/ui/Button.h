@@ -1,0 +1,15 @@
+#pragma once
+#include <functional>
+#include <vector>
+
+#include "platform/core/Binding.h"
+#include "platform/ui/Widget.h"
+
+class Button : public Widget {
+public:
+    std::vector<Binding> onClick;
+    // A press by the player: runs the scene bindings, then code listeners. Ignored while the
+    // button is hidden, disabled or not interactable.
+    bool press();
+    std::vector<std::function<void()>> listeners;
+};
