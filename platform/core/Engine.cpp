@@ -51,6 +51,7 @@ void Engine::frame(float realDt) {
     ++time_.frameCount;
 
     input_->poll(inputFrame_);
+    if (Scene* s = scene()) ui_.dispatch(*s, inputFrame_);
 
     auto events = std::move(events_);
     events_.clear();

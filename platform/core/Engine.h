@@ -14,6 +14,7 @@
 #include "platform/render/RenderList.h"
 #include "platform/services/InputSource.h"
 #include "platform/services/Settings.h"
+#include "platform/ui/UiInput.h"
 
 class ProgressStore;
 class Registry;
@@ -64,6 +65,8 @@ public:
     InputSource& inputSource() { return *input_; }
     // What the input device reported at the start of this frame.
     const InputFrame& input() const { return inputFrame_; }
+    // Pointer work on the screen's widgets (what they took this frame, which are held).
+    const UiInput& ui() const { return ui_; }
     Renderer* renderer() const { return renderer_.get(); }
     AudioDevice* audio() const { return audio_.get(); }
     // The last frame's render list (empty without a renderer).
@@ -103,6 +106,7 @@ private:
     std::unique_ptr<Registry> registry_;
     std::shared_ptr<InputSource> input_;
     InputFrame inputFrame_;
+    UiInput ui_;
     std::shared_ptr<Renderer> renderer_;
     std::shared_ptr<AudioDevice> audio_;
     RenderList renderList_;

@@ -15,6 +15,7 @@
 #include "platform/physics/SphereCollider.h"
 #include "platform/scene/Registry.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/Slider.h"
@@ -51,7 +52,8 @@ TypeBuilder<W> widget(Registry& r, const char* name) {
         .field("anchoredPosition", &W::anchoredPosition)
         .field("size", &W::size)
         .field("color", &W::color)
-        .field("interactable", &W::interactable);
+        .field("interactable", &W::interactable)
+        .field("raycastTarget", &W::raycastTarget);
     return b;
 }
 }  // namespace
@@ -76,6 +78,10 @@ void registerPlatformTypes(Registry& r) {
         .field("isTrigger", &SphereCollider::isTrigger)
         .field("center", &SphereCollider::center)
         .field("radius", &SphereCollider::radius);
+    r.add<Canvas>("Canvas")
+        .field("referenceResolution", &Canvas::referenceResolution)
+        .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+        .field("sortingOrder", &Canvas::sortingOrder);
     widget<Text>(r, "Text").field("text", &Text::text).field("fontSize", &Text::fontSize);
     widget<Image>(r, "Image").field("sprite", &Image::sprite).field("fillAmount", &Image::fillAmount);
     widget<RawImage>(r, "RawImage").field("texture", &RawImage::texture);

@@ -11,6 +11,7 @@ struct Touch {
     int id = 0;  // stable while the finger is down; the mouse is finger 0
     TouchPhase phase = TouchPhase::Began;
     vec2 position{0};
+    bool overUi = false;  // set by the engine: a widget lies under it (the world ignores it)
 };
 
 // Keys the game reacts to, whatever the keyboard layout.

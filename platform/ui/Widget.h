@@ -11,4 +11,8 @@ public:
     vec2 size{100, 100};                    // pixels (added to the anchor spread)
     Color color{};
     bool interactable = true;
+    // Takes pointers: the topmost such widget under a finger gets it, and passes it up to the
+    // nearest button or slider at or above it (a label inside a button); a backdrop without
+    // one swallows it, so nothing beneath a panel is touched through it.
+    bool raycastTarget = true;
 };

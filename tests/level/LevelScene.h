@@ -112,41 +112,41 @@ inline const char* kLevelScene = R"json({
     { "name": "Canvas", "children": [
       { "name": "Controls", "children": [
         { "name": "Top", "children": [
-          { "name": "Pause", "components": [ { "type": "Button", "onClick": [
+          { "name": "Pause", "components": [ { "type": "Button", "anchoredPosition": [-560, -280], "onClick": [
             { "target": "/EventHandling:GameManager", "call": "ControlsHandling", "arg": "Pause" } ] } ]},
-          { "name": "Camera", "components": [ { "type": "Button", "onClick": [
+          { "name": "Camera", "components": [ { "type": "Button", "anchoredPosition": [-410, -280], "onClick": [
             { "target": "/EventHandling:VehicleControls", "call": "CameraViewHandling" } ] } ]}
         ]},
         { "name": "Driving", "children": [
-          { "name": "Speed", "components": [ { "type": "Slider" } ]},
-          { "name": "Gear", "components": [ { "type": "Slider", "value": 1, "onRelease": [
+          { "name": "Speed", "components": [ { "type": "Slider", "anchoredPosition": [-260, -280] } ]},
+          { "name": "Gear", "components": [ { "type": "Slider", "anchoredPosition": [-110, -280], "value": 1, "onRelease": [
             { "target": "/EventHandling:VehicleControls", "call": "GearUp" } ] } ],
             "children": [ { "name": "Handle", "components": [ { "type": "Image", "sprite": "gear_forward" } ] } ]},
-          { "name": "Steer", "components": [ { "type": "Slider", "value": 0.5, "onRelease": [
+          { "name": "Steer", "components": [ { "type": "Slider", "anchoredPosition": [190, -280], "value": 0.5, "onRelease": [
             { "target": "/EventHandling:VehicleControls", "call": "SteerUp" } ] } ]},
-          { "name": "Speedometer", "components": [ { "type": "Image" } ]},
-          { "name": "SpeedText", "components": [ { "type": "Text" } ]}
+          { "name": "Speedometer", "components": [ { "type": "Image", "anchoredPosition": [340, -280] } ]},
+          { "name": "SpeedText", "components": [ { "type": "Text", "anchoredPosition": [490, -280] } ]}
         ]},
         { "name": "Station", "children": [
-          { "name": "DoorOpen", "active": false, "components": [ { "type": "Button", "onClick": [
+          { "name": "DoorOpen", "active": false, "components": [ { "type": "Button", "anchoredPosition": [-560, -130], "onClick": [
             { "target": "/EventHandling:VehicleControls", "call": "Door_open", "arg": "/Canvas/Controls/Station/DoorOpen" } ] } ]},
-          { "name": "DoorClose", "active": false, "components": [ { "type": "Button", "onClick": [
+          { "name": "DoorClose", "active": false, "components": [ { "type": "Button", "anchoredPosition": [-410, -130], "onClick": [
             { "target": "/EventHandling:VehicleControls", "call": "Door_close", "arg": "/Canvas/Controls/Station/DoorClose" } ] } ]}
         ]}
       ]},
       { "name": "Dialogues", "children": [
         { "name": "PausePanel", "active": false, "children": [
-          { "name": "Resume", "components": [ { "type": "Button", "onClick": [
+          { "name": "Resume", "components": [ { "type": "Button", "anchoredPosition": [-260, -130], "onClick": [
             { "target": "/EventHandling:GameManager", "call": "ControlsHandling", "arg": "Resume" } ] } ]},
-          { "name": "Restart", "components": [ { "type": "Button", "onClick": [
+          { "name": "Restart", "components": [ { "type": "Button", "anchoredPosition": [-110, -130], "onClick": [
             { "target": "/EventHandling:GameManager", "call": "ControlsHandling", "arg": "Restart" } ] } ]}
         ]},
         { "name": "Complete", "active": false, "children": [
-          { "name": "Time", "components": [ { "type": "Text" } ]},
-          { "name": "Time1", "components": [ { "type": "Text" } ]},
+          { "name": "Time", "components": [ { "type": "Text", "anchoredPosition": [40, -130] } ]},
+          { "name": "Time1", "components": [ { "type": "Text", "anchoredPosition": [190, -130] } ]},
           { "name": "NextButton" },
-          { "name": "Earnings", "components": [ { "type": "Text" } ]},
-          { "name": "DoubleCash", "components": [ { "type": "Button", "onClick": [
+          { "name": "Earnings", "components": [ { "type": "Text", "anchoredPosition": [340, -130] } ]},
+          { "name": "DoubleCash", "components": [ { "type": "Button", "anchoredPosition": [490, -130], "onClick": [
             { "target": "/EventHandling:GameManager", "call": "showRewardedVideo" } ] } ]}
         ]},
         { "name": "Failed", "active": false, "children": [
@@ -160,8 +160,8 @@ inline const char* kLevelScene = R"json({
       { "name": "Gift", "active": false },
       { "name": "Dashboard", "active": false },
       { "name": "Signal", "active": false, "children": [ { "name": "Red" }, { "name": "Amber" }, { "name": "Green" } ]},
-      { "name": "Instructions", "components": [ { "type": "Text" } ]},
-      { "name": "Timer", "components": [ { "type": "Text" } ]},
+      { "name": "Instructions", "components": [ { "type": "Text", "anchoredPosition": [-560, 20] } ]},
+      { "name": "Timer", "components": [ { "type": "Text", "anchoredPosition": [-410, 20] } ]},
       { "name": "ParkingHint", "active": false },
       { "name": "TurnHint", "components": [ { "type": "TurnSymbol", "turn_images": ["/Canvas/TurnHint/Left", "/Canvas/TurnHint/Right"],
           "slow_down_warning": "/Canvas/TurnHint/Warn" } ],

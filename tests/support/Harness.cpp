@@ -2,7 +2,11 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
+
+#include "platform/ui/UiLayout.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Button.h"
 
@@ -95,26 +99,54 @@ Ref<W> Harness::widget(const std::string& path, const char* kind) {
     return w;
 }
 
+ScriptedInput& Harness::input() {
+    auto* in = dynamic_cast<ScriptedInput*>(&engine_->inputSource());
+    if (!in) throw std::runtime_error("the harness engine has no scripted input");
+    return *in;
+}
+
+bool Harness::took(const Widget* w, UiInput::Action action) const {
+    for (auto& h : engine_->ui().handled())
+        if (h.widget.get() == w && h.action == action) return true;
+    return false;
+}
+
 bool Harness::press(const std::string& buttonPath) {
     Ref<Button> b = widget<Button>(buttonPath, "Button");
-    auto taken = std::make_shared<bool>(false);
-    engine_->post([b, taken] { *taken = b && b->press(); });
+    if (!b) return frames(1), false;
+    // Down and up at the button's centre, in one frame, as a quick tap.
+    vec2 at = UiLayout::rectOf(b->gameObject(), engine_->input().screenSize).center();
+    input().touch(TouchPhase::Began, at, kPressFinger);
+    input().touch(TouchPhase::Ended, at, kPressFinger);
     frames(1);
-    return *taken;
+    return took(b.get(), UiInput::Action::Click);
 }
 
 bool Harness::drag(const std::string& sliderPath, float value) {
     Ref<Slider> s = widget<Slider>(sliderPath, "Slider");
-    auto taken = std::make_shared<bool>(false);
-    engine_->post([s, value, taken] { *taken = s && s->drag(value); });
+    if (!s) return frames(1), false;
+    // One finger per slider, held down between drags until released.
+    auto [it, fresh] = fingers_.try_emplace(sliderPath, kFirstSliderFinger + static_cast<int>(fingers_.size()));
+    vec2 at = UiInput::sliderPoint(*s, value, engine_->input().screenSize);
+    bool down = engine_->ui().held(*s);
+    input().touch(down ? TouchPhase::Moved : TouchPhase::Began, at, it->second);
     frames(1);
-    return *taken;
+    return took(s.get(), UiInput::Action::Drag);
 }
 
 bool Harness::release(const std::string& sliderPath) {
     Ref<Slider> s = widget<Slider>(sliderPath, "Slider");
-    auto taken = std::make_shared<bool>(false);
-    engine_->post([s, taken] { *taken = s && s->release(); });
+    if (!s) return frames(1), false;
+    auto it = fingers_.find(sliderPath);
+    if (it == fingers_.end() || !engine_->ui().held(*s)) {
+        // Not held: a finger that goes down and up again where the handle is.
+        int finger = it == fingers_.end() ? kFirstSliderFinger + static_cast<int>(fingers_.size()) : it->second;
+        vec2 at = UiInput::sliderPoint(*s, s->value(), engine_->input().screenSize);
+        input().touch(TouchPhase::Began, at, finger);
+        input().touch(TouchPhase::Ended, at, finger);
+    } else {
+        input().touch(TouchPhase::Ended, UiInput::sliderPoint(*s, s->value(), engine_->input().screenSize), it->second);
+    }
     frames(1);
-    return *taken;
+    return took(s.get(), UiInput::Action::Release);
 }

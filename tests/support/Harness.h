@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -12,6 +13,8 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/Widget.h"
 
 class Registry;
@@ -60,16 +63,23 @@ public:
         }
     }
 
-    // Player input, delivered at the start of the next frame (which this runs). Each returns
-    // whether the widget took the input (false when it is hidden, disabled or not interactable).
+    // Player input as a finger gives it, at the widget's place on the screen, delivered at the
+    // start of the next frame (which this runs). Each returns whether the widget took it (false
+    // when it is hidden, disabled, not interactable or covered by another widget).
     bool press(const std::string& buttonPath);
     bool drag(const std::string& sliderPath, float value);
     bool release(const std::string& sliderPath);
+
+    // The engine's scripted input device, for touches, keys and pad events of a test's own.
+    ScriptedInput& input();
 
     const std::vector<std::string>& logLines() { return engine_->log().lines(); }
     const std::vector<std::string>& errorLines() { return engine_->log().errors(); }
 
 private:
+    static constexpr int kPressFinger = 9;
+    static constexpr int kFirstSliderFinger = 10;
+    bool took(const Widget* w, UiInput::Action action) const;
     static std::string shortName(const char* mangled);
     template <class W>
     Ref<W> widget(const std::string& path, const char* kind);
@@ -78,6 +88,7 @@ private:
     std::unique_ptr<Engine> engine_;
     std::vector<std::unique_ptr<GameObject>> missing_;
     std::vector<std::unique_ptr<Component>> standIns_;
+    std::map<std::string, int> fingers_;  // slider path -> its finger
 };
 
 // Stopwatch over the frames a test steps, for timelines written as "at 6.5 s, pole 2 is green":

@@ -37,13 +37,13 @@ void registerHarnessTestTypes(Registry& r) {
 constexpr const char* kScreen = R"({"objects": [
   {"name": "EventHandling", "components": [{"type": "HarnessScreen"}]},
   {"name": "Canvas", "children": [
-    {"name": "Pause", "components": [{"type": "Button", "onClick": [
+    {"name": "Pause", "components": [{"type": "Button", "anchoredPosition": [-560, -280], "onClick": [
       {"target": "/EventHandling:HarnessScreen", "call": "ControlsHandling", "arg": "Pause"}]}]},
-    {"name": "Hidden", "active": false, "components": [{"type": "Button", "onClick": [
+    {"name": "Hidden", "active": false, "components": [{"type": "Button", "anchoredPosition": [-410, -280], "onClick": [
       {"target": "/EventHandling:HarnessScreen", "call": "ControlsHandling", "arg": "Hidden"}]}]},
-    {"name": "Locked", "components": [{"type": "Button", "interactable": false, "onClick": [
+    {"name": "Locked", "components": [{"type": "Button", "anchoredPosition": [-260, -280], "interactable": false, "onClick": [
       {"target": "/EventHandling:HarnessScreen", "call": "ControlsHandling", "arg": "Locked"}]}]},
-    {"name": "Steer", "components": [{"type": "Slider", "value": 0.5,
+    {"name": "Steer", "components": [{"type": "Slider", "anchoredPosition": [-110, -280], "value": 0.5,
       "onValueChanged": [{"target": "/EventHandling:HarnessScreen", "call": "Changed"}],
       "onRelease": [{"target": "/EventHandling:HarnessScreen", "call": "Released"}]}]}]}]})";
 

@@ -46,7 +46,7 @@ void registerUiTestTypes(Registry& r) {
 const char* kCanvas = R"({"objects": [
   {"name": "Probe", "components": [{"type": "UiProbe", "slider": "/Canvas/Steer:Slider"}]},
   {"name": "Canvas", "children": [
-    {"name": "Go", "components": [{"type": "Button", "onClick": [
+    {"name": "Go", "components": [{"type": "Button", "anchoredPosition": [400, -280], "onClick": [
         {"target": "/Probe:UiProbe", "call": "Say", "arg": "Pause"},
         {"target": "/Probe:UiProbe", "call": "Count", "arg": 5},
         {"target": "/Probe:UiProbe", "call": "Hide", "arg": "/Canvas/Go"},
@@ -56,9 +56,9 @@ const char* kCanvas = R"({"objects": [
         "color": "#FF800080", "interactable": true,
         "onValueChanged": [{"target": "/Probe:UiProbe", "call": "ReadSlider"}],
         "onRelease": [{"target": "/Probe:UiProbe", "call": "Snap"}]}]},
-    {"name": "Speedo", "components": [{"type": "Image", "sprite": "speed_3", "fillAmount": 0.25}]},
-    {"name": "Label", "components": [{"type": "Text", "text": "72", "fontSize": 20, "color": [0, 1, 0]}]},
-    {"name": "Promo", "components": [{"type": "RawImage", "texture": "promo.png"}]}
+    {"name": "Speedo", "components": [{"type": "Image", "anchoredPosition": [-260, -280], "sprite": "speed_3", "fillAmount": 0.25}]},
+    {"name": "Label", "components": [{"type": "Text", "anchoredPosition": [-110, -280], "text": "72", "fontSize": 20, "color": [0, 1, 0]}]},
+    {"name": "Promo", "components": [{"type": "RawImage", "anchoredPosition": [40, -280], "texture": "promo.png"}]}
   ]}
 ]})";
 
