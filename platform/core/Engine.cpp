@@ -51,6 +51,15 @@ void Engine::frame(float realDt) {
     ++time_.frameCount;
 
     input_->poll(inputFrame_);
+    auto overlays = overlays_;  // one may remove itself
+    for (Overlay* o : overlays) o->tick(raw);
+    if (!overlays.empty())
+        // A touch an overlay takes is gone for the scene; the rest keep their order.
+        std::erase_if(inputFrame_.touches, [&](const Touch& t) {
+            for (Overlay* o : overlays)
+                if (o->touch(t, inputFrame_.screenSize)) return true;
+            return false;
+        });
     if (Scene* s = scene()) ui_.dispatch(*s, inputFrame_);
 
     auto events = std::move(events_);
@@ -89,6 +98,7 @@ void Engine::buildRenderList(RenderList& out) const {
     out.clear();
     out.screenSize = inputFrame_.screenSize;
     if (Scene* s = scene()) RenderListBuilder::build(*s, out);
+    for (Overlay* o : overlays_) o->draw(out);
 }
 
 void Engine::onSceneLoaded(Scene& scene) { scene.onLoaded(); }

@@ -14,6 +14,7 @@
 #include "platform/render/RenderList.h"
 #include "platform/services/InputSource.h"
 #include "platform/services/Settings.h"
+#include "platform/ui/Overlay.h"
 #include "platform/ui/UiInput.h"
 
 class ProgressStore;
@@ -85,6 +86,10 @@ public:
     float timeScale() const { return time_.timeScale; }
     void setTimeScale(float s) { time_.timeScale = s > 0 ? std::min(s, kMaxTimeScale) : 0; }
 
+    // Screen furniture above every scene; the caller keeps it alive until it is removed.
+    void addOverlay(Overlay& o) { overlays_.push_back(&o); }
+    void removeOverlay(Overlay& o) { std::erase(overlays_, &o); }
+
     // Queued input and UI events run first in the next frame.
     void post(std::function<void()> event) { events_.push_back(std::move(event)); }
 
@@ -107,6 +112,7 @@ private:
     std::shared_ptr<InputSource> input_;
     InputFrame inputFrame_;
     UiInput ui_;
+    std::vector<Overlay*> overlays_;
     std::shared_ptr<Renderer> renderer_;
     std::shared_ptr<AudioDevice> audio_;
     RenderList renderList_;
