@@ -33,7 +33,7 @@ TEST_F(Cameras, UnknownStoredBusFallsBackToTheFirst) {
     store().setInt("Bus", 9);
     load();
     EXPECT_EQ(rig().target.get(), &h.obj("/Bus/Follow"));
-    EXPECT_FALSE(h.errorLines().empty());
+    EXPECT_TRUE(h.engine().log().contains("CameraControl: no follow target for stored bus 9"));
 }
 
 TEST_F(Cameras, StationCameraIndexWrapsAfterFifteen) {

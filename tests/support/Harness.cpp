@@ -10,7 +10,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Button.h"
 
-Harness::Harness(const std::filesystem::path& contentDir, std::function<void(Registry&)> extraTypes) {
+Harness::Harness(const std::filesystem::path& contentDir, std::function<void(Registry&)> extraTypes, uint32_t seed) {
     std::string tmpl = (std::filesystem::temp_directory_path() / "busgame-test-XXXXXX").string();
     EngineConfig cfg;
     if (!contentDir.empty()) cfg.contentDir = contentDir;
@@ -23,7 +23,7 @@ Harness::Harness(const std::filesystem::path& contentDir, std::function<void(Reg
         cfg.memoryStore = true;
     }
     cfg.echoLog = false;
-    cfg.seed = 12345;
+    cfg.seed = seed;
     cfg.registerTypes = [extra = std::move(extraTypes)](Registry& r) {
         harnessTypes(r);
         if (extra) extra(r);

@@ -28,9 +28,11 @@ void harnessTypes(Registry& r);
 class Harness {
 public:
     static constexpr float kFrame = 1.f / 60.f;
+    static constexpr uint32_t kSeed = 12345;  // the engine's random source, fixed for repeatable runs
 
     // `contentDir`: scenes, prefabs and settings; empty means the game's own content folder.
-    explicit Harness(const std::filesystem::path& contentDir = {}, std::function<void(Registry&)> extraTypes = {});
+    explicit Harness(const std::filesystem::path& contentDir = {}, std::function<void(Registry&)> extraTypes = {},
+                     uint32_t seed = kSeed);
     // A test's own component types on top of the program's.
     explicit Harness(std::function<void(Registry&)> extraTypes) : Harness(std::filesystem::path{}, std::move(extraTypes)) {}
     ~Harness();
