@@ -311,7 +311,7 @@ std::unique_ptr<ProgressStore> ProgressStore::open(const fs::path& file, Log& lo
             sizeOf(withSuffix(file, "-wal")) == 0) {
             OpenError second;
             if (auto store = attempt(second, true))
-                return readOnlyStore(std::move(store), "is read-only (" + err.why + ")");
+                return readOnlyStore(std::move(store), "could not be opened for writing (" + err.why + "); reading it as it is");
         }
         return notSaved("could not be opened (" + err.why + ")");
     }
