@@ -47,6 +47,11 @@ void setError(sqlite3* db, OpenError& err) {
     err.code = db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
     err.why = errorText(db);
     err.damaged = isDamage(err.code);
+    // "disk I/O error" alone does not tell a full disk from a missing permission.
+    const int primary = err.code & 0xff;
+    const int sys = db ? sqlite3_system_errno(db) : 0;
+    if (sys && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL))
+        err.why += std::string(": ") + std::strerror(sys);
 }
 
 // Messages are one line each: the quick check's text and odd file names may hold newlines.
@@ -133,10 +138,7 @@ sqlite3* openChecked(const fs::path& file, OpenError& err, bool& readOnly, bool 
                                                SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
                              : sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     bool ok = rc == SQLITE_OK;
-    if (!ok) {
-        err = {db ? sqlite3_extended_errcode(db) : rc, errorText(db)};
-        err.damaged = isDamage(err.code);
-    }
+    if (!ok) setError(db, err);
     bool hasTable = false;
     if (ok) {
         sqlite3_extended_result_codes(db, 1);
@@ -263,9 +265,11 @@ std::unique_ptr<ProgressStore> ProgressStore::open(const fs::path& file, Log& lo
         return inMemory(log);
     };
     // Opens the file as it is; says nothing unless the last good copy cannot be refreshed.
+    bool sawReadOnly = false;  // SQLite could only open the file for reading
     auto attempt = [&](OpenError& err, bool immutable = false) -> std::unique_ptr<ProgressStore> {
         bool readOnly = immutable;
         sqlite3* db = openChecked(file, err, readOnly, immutable);
+        if (!immutable) sawReadOnly = readOnly;
         if (!db) return nullptr;
         std::unique_ptr<ProgressStore> store(new ProgressStore(log, file, db));
         store->readOnly_ = readOnly;
@@ -311,7 +315,9 @@ std::unique_ptr<ProgressStore> ProgressStore::open(const fs::path& file, Log& lo
             sizeOf(withSuffix(file, "-wal")) == 0) {
             OpenError second;
             if (auto store = attempt(second, true))
-                return readOnlyStore(std::move(store), "could not be opened for writing (" + err.why + "); reading it as it is");
+                return readOnlyStore(std::move(store), sawReadOnly ? "is read-only"
+                                                                   : "could not be opened for writing (" + err.why +
+                                                                         "); reading it as it is");
         }
         return notSaved("could not be opened (" + err.why + ")");
     }
@@ -330,7 +336,12 @@ std::unique_ptr<ProgressStore> ProgressStore::open(const fs::path& file, Log& lo
         }
         OpenError copyErr;
         bool readOnly = false;
-        sqlite3* check = openChecked(restoring, copyErr, readOnly);
+        sqlite3* check = nullptr;
+        // SQLite would take a short copy for an empty store and "restore" nothing.
+        if (lacksSqliteHeader(restoring) || sizeOf(restoring) == 0)
+            copyErr = {SQLITE_NOTADB, sizeOf(restoring) == 0 ? "it is empty" : "it is not an SQLite file", true};
+        else
+            check = openChecked(restoring, copyErr, readOnly);
         const bool copyOk = check && !readOnly;
         sqlite3_close_v2(check);
         if (copyOk) {

@@ -3,11 +3,15 @@
 // player is "nobody", so that file permissions mean what they mean on a phone.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -98,6 +102,46 @@ void install() {
 
 }  // namespace fulldisk
 
+// A small file system over the player's folder, for the rows that need a real full or
+// read-only one. Only root can mount, and only in a mount namespace of this test's own, so
+// nothing outside the test process ever sees it.
+bool privateMounts() {
+    static const bool ok = geteuid() == 0 && unshare(CLONE_NEWNS) == 0 &&
+                           mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    return ok;
+}
+
+// Mounts a tmpfs of `bytes` over `dir` with the files it held, owned by the player.
+void mountSmall(const fs::path& dir, size_t bytes) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.is_regular_file()) files[e.path().filename().string()] = readBytes(e.path());
+    const std::string opts = "size=" + std::to_string(bytes) + ",mode=0755,uid=" + std::to_string(kPlayer) +
+                             ",gid=" + std::to_string(kPlayer);
+    ASSERT_EQ(mount("tmpfs", dir.c_str(), "tmpfs", 0, opts.c_str()), 0) << std::strerror(errno);
+    for (const auto& [name, bytes] : files) {
+        writeBytes(dir / name, bytes);
+        ASSERT_EQ(chown((dir / name).c_str(), kPlayer, kPlayer), 0);
+    }
+}
+
+void fillUp(const fs::path& dir) {
+    const int fd = ::open((dir / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    const std::string block(4096, 'f');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    const std::string byte(1, 'f');
+    while (::write(fd, byte.data(), 1) > 0) {
+    }
+    ::close(fd);
+}
+
+void remount(const fs::path& dir, bool readOnly) {
+    ASSERT_EQ(mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | (readOnly ? MS_RDONLY : 0), nullptr), 0)
+        << std::strerror(errno);
+}
+
 // What one launch saw, as "key=value" lines from the child.
 using Report = std::map<std::string, std::string>;
 
@@ -115,6 +159,7 @@ protected:
     }
     void TearDown() override {
         std::error_code ec;
+        if (privateMounts()) umount2(dir_.c_str(), MNT_DETACH);
         fs::permissions(dir_, fs::perms(0755), ec);
         fs::remove_all(top_, ec);
     }
@@ -206,7 +251,8 @@ protected:
 
 struct Env {
     const char* name;
-    bool fullDisk;
+    bool needsMount;  // a row that mounts a file system of its own
+    bool fullDisk;    // the full disk injected through the VFS
     bool dieInThird;  // the third launch leaves its -wal behind
     std::function<void(const fs::path& file, bool asRoot)> apply, undo;
     // What the next launch sees.
@@ -246,24 +292,38 @@ const auto nothing = [](const fs::path&, bool) {};
 
 const Env kEnvironments[] = {
     // Faults: the file stays, this launch cannot save, every earlier write is kept.
-    {"full disk", true, false, nothing, nothing, false, true, "will not be saved", 400, 400, false},
-    {"read-only file", false, false, [](const fs::path& f, bool) { chmodOrFail(f, 0444); },
+    {"full disk, a small file system", true, false, false,
+     [](const fs::path& f, bool) {
+         mountSmall(f.parent_path(), 256 * 1024);
+         fillUp(f.parent_path());
+     },
+     [](const fs::path& f, bool) { fs::remove(f.parent_path() / "filler"); }, false, true, "No space left on device",
+     400, 400, false},
+    {"full disk, injected", false, true, false, nothing, nothing, false, true, "will not be saved", 400, 400, false},
+    {"read-only file system", true, false, false,
+     [](const fs::path& f, bool) {
+         mountSmall(f.parent_path(), 1024 * 1024);
+         remount(f.parent_path(), true);
+     },
+     [](const fs::path& f, bool) { remount(f.parent_path(), false); }, false, true, "is read-only", 400, 400, false},
+    {"read-only file", false, false, false, [](const fs::path& f, bool) { chmodOrFail(f, 0444); },
      [](const fs::path& f, bool) { chmodOrFail(f, 0644); }, false, true, "is read-only", 400, 400, false},
-    {"read-only folder", false, false, [](const fs::path& f, bool) { chmodOrFail(f.parent_path(), 0555); },
+    {"read-only folder", false, false, false, [](const fs::path& f, bool) { chmodOrFail(f.parent_path(), 0555); },
      [](const fs::path& f, bool) { chmodOrFail(f.parent_path(), 0755); }, false, true, "will not be saved", 400, 400,
      false},
-    {"foreign -wal with the last writes", false, true, foreignJournals, ownJournals, true, false,
+    {"foreign -wal with the last writes", false, false, true, foreignJournals, ownJournals, true, false,
      "will not be saved", -1, 400, false},
     // Damage: set aside, and the values of the last start come back from the last good copy.
-    {"truncated to 0", false, false, [](const fs::path& f, bool) { truncateTo(f, -1, 0); }, nothing, false, false,
+    {"truncated to 0", false, false, false, [](const fs::path& f, bool) { truncateTo(f, -1, 0); }, nothing, false, false,
      "restored", 250, 250, true},
-    {"truncated to 1", false, false, [](const fs::path& f, bool) { truncateTo(f, -1, 1); }, nothing, false, false,
+    {"truncated to 1", false, false, false, [](const fs::path& f, bool) { truncateTo(f, -1, 1); }, nothing, false, false,
      "restored", 250, 250, true},
-    {"truncated to 100", false, false, [](const fs::path& f, bool) { truncateTo(f, -1, 100); }, nothing, false, false,
+    {"truncated to 100", false, false, false, [](const fs::path& f, bool) { truncateTo(f, -1, 100); }, nothing, false, false,
      "restored", 250, 250, true},
-    {"truncated to half", false, false, [](const fs::path& f, bool) { truncateTo(f, 0.5, 0); }, nothing, false, false,
+    {"truncated to half", false, false, false, [](const fs::path& f, bool) { truncateTo(f, 0.5, 0); }, nothing, false, false,
      "restored", 250, 250, true},
     {"a folder in its place",
+     false,
      false,
      false,
      [](const fs::path& f, bool asRoot) {
@@ -281,8 +341,14 @@ const Env kEnvironments[] = {
 };
 
 TEST_F(StoreEnvironment, EachTroubleKeepsWhatThePlayerHas) {
+    std::string skipped;
     for (const Env& env : kEnvironments) {
         SCOPED_TRACE(env.name);
+        if (env.needsMount && !privateMounts()) {
+            skipped += std::string(skipped.empty() ? "" : ", ") + env.name;
+            continue;
+        }
+        if (privateMounts()) umount2(dir_.c_str(), MNT_DETACH);
         for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
         threeLaunches(env.dieInThird);
         if (HasFatalFailure()) return;
@@ -316,6 +382,8 @@ TEST_F(StoreEnvironment, EachTroubleKeepsWhatThePlayerHas) {
         EXPECT_EQ(after["LevelNumber"], "4");
         EXPECT_EQ(after["Bus0"], "Purchased");
     }
+    // Only root can mount a small file system; the injected full disk stands in for it.
+    if (!skipped.empty()) std::printf("not run here (needs root to mount): %s\n", skipped.c_str());
 }
 
 TEST_F(StoreEnvironment, RandomByteFlipsAreSetAsideOrHarmless) {
@@ -345,25 +413,33 @@ TEST_F(StoreEnvironment, RandomByteFlipsAreSetAsideOrHarmless) {
     EXPECT_GT(setAside, 0) << "no flip was ever noticed";
 }
 
-TEST_F(StoreEnvironment, DamagedCopyToo) {
-    threeLaunches();
-    if (HasFatalFailure()) return;
-    const fs::path copy = ProgressStore::lastGoodCopy(file());
-    ASSERT_TRUE(fs::exists(copy));
-    const std::string copyBytes = readBytes(copy).substr(0, 200);
-    writeBytes(copy, copyBytes);
-    fs::resize_file(file(), 1);
+TEST_F(StoreEnvironment, WhenTheLastGoodCopyIsDamagedTooAFreshStoreStarts) {
+    const struct {
+        const char* name;
+        size_t keep;  // bytes of the copy left
+    } cases[] = {{"copy cut to 200 bytes", 200}, {"copy cut to 1 byte", 1}, {"copy cut to nothing", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+        threeLaunches();
+        if (HasFatalFailure()) return;
+        const fs::path copy = ProgressStore::lastGoodCopy(file());
+        ASSERT_TRUE(fs::exists(copy));
+        const std::string copyBytes = readBytes(copy).substr(0, c.keep);
+        writeBytes(copy, copyBytes);
+        fs::resize_file(file(), 1);
 
-    Report r = play({{"Cash", 7}});
-    ASSERT_EQ(r["openLines"], "1");
-    EXPECT_NE(r["line"].find("damaged too"), std::string::npos) << r["line"];
-    EXPECT_NE(r["line"].find("fresh store"), std::string::npos) << r["line"];
-    EXPECT_EQ(r["Cash"], "-1");
-    EXPECT_EQ(readBytes(fs::path(file()) += ".damaged-1"), "S");
-    EXPECT_EQ(readBytes(fs::path(copy) += ".damaged-1"), copyBytes);
-    Report after = play({});
-    EXPECT_EQ(after["Cash"], "7");
-    EXPECT_EQ(after["openLines"], "0") << after["line"];
+        Report r = play({{"Cash", 7}});
+        ASSERT_EQ(r["openLines"], "1");
+        EXPECT_NE(r["line"].find("damaged too"), std::string::npos) << r["line"];
+        EXPECT_NE(r["line"].find("fresh store"), std::string::npos) << r["line"];
+        EXPECT_EQ(r["Cash"], "-1");
+        EXPECT_EQ(readBytes(fs::path(file()) += ".damaged-1"), "S");
+        EXPECT_EQ(readBytes(fs::path(copy) += ".damaged-1"), copyBytes);
+        Report after = play({});
+        EXPECT_EQ(after["Cash"], "7");
+        EXPECT_EQ(after["openLines"], "0") << after["line"];
+    }
 }
 
 // Damage text from SQLite runs over several lines; the message must stay one line.
