@@ -10,6 +10,10 @@
 #include <vector>
 
 #include "fuzz/FuzzEntries.h"
+#include "fuzz/ScenePlay.h"
+#include "level/VehicleControls.h"
+#include "platform/Engine.h"
+#include "tests/support/GameStatics.h"
 
 namespace fs = std::filesystem;
 
@@ -55,5 +59,22 @@ TEST_P(CorpusReplay, EveryCommittedInputPasses) {
 
 INSTANTIATE_TEST_SUITE_P(Fuzz, CorpusReplay, ::testing::ValuesIn(kTargets),
                          [](const ::testing::TestParamInfo<Target>& info) { return std::string(info.param.name); });
+
+// The scene targets are only worth their time if the shipped scene plays through them and
+// the scripted input reaches the bus.
+TEST(ScenePlay, TheShippedGameplaySceneLoadsAndDrives) {
+    std::ifstream in(std::string(BUSGAME_CONTENT_DIR) + "/scenes/5_gameplay.json", std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    resetGameStatics();
+    EngineConfig cfg;
+    cfg.memoryStore = true;
+    cfg.echoLog = false;
+    Engine engine(cfg);
+    ASSERT_TRUE(fuzzing::loadAndPlay(engine, text, 30))
+        << (engine.log().errors().empty() ? "" : engine.log().errors().front());
+    EXPECT_GT(VehicleControls::move_speed, 0.f) << "the throttle never moved the bus";
+    EXPECT_TRUE(engine.log().errors().empty()) << engine.log().errors().front();
+    resetGameStatics();
+}
 
 }  // namespace
