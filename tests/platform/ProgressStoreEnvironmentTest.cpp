@@ -460,4 +460,27 @@ TEST_F(StoreEnvironment, DamageMessageIsOneLineNamingTheFile) {
     EXPECT_NE(r["line"].find(file().string()), std::string::npos);
 }
 
+// A folder name that means something in a URI: the read-only fallback must open this file,
+// not another one.
+class OddFolderName : public StoreEnvironment {
+protected:
+    void SetUp() override {
+        StoreEnvironment::SetUp();
+        dir_ = top_ / "odd %3F?mode=rw#& name";
+        fs::create_directory(dir_);
+        if (asRoot_) { ASSERT_EQ(chown(dir_.c_str(), kPlayer, kPlayer), 0); }
+    }
+};
+
+TEST_F(OddFolderName, ReadOnlyFolderIsStillRead) {
+    threeLaunches();
+    if (HasFatalFailure()) return;
+    chmodOrFail(dir_, 0555);
+    Report r = play({{"Cash", 1}});
+    chmodOrFail(dir_, 0755);
+    EXPECT_EQ(r["readOnly"], "1") << r["line"];
+    EXPECT_EQ(r["Cash"], "400") << r["line"];
+    EXPECT_EQ(play({})["Cash"], "400");
+}
+
 }  // namespace
