@@ -136,6 +136,11 @@ void fileBytes(Reader in) {
             if (line.find('\n') != std::string::npos) fail("a line with a line break");
             if (line.find(file.string()) == std::string::npos) fail("a line that does not name the file");
         }
+        // A copy SQLite would take for an empty store must never count as restored.
+        static const std::string kHeader("SQLite format 3", 16);
+        if (!log.errors().empty() && log.errors()[0].find("restored") != std::string::npos &&
+            copyBytes.compare(0, kHeader.size(), kHeader) != 0)
+            fail("restored a last good copy that is no SQLite file");
         const fs::path aside = folder() / "progress.db.damaged-1";
         if (fs::exists(aside) && readBytes(aside) != mainBytes) fail("the damaged file was not kept as it was");
         if (store->isInMemory()) return;
