@@ -18,14 +18,34 @@ void usage(FILE* to) {
                  "  --frames N   frames to run, 1 or more (default 600)\n");
 }
 
+// Plain decimal digits only: no sign, no blanks, nothing after.
 bool parseInt(const char* s, long lo, long hi, long& out) {
     if (!s || !*s) return false;
-    char* end = nullptr;
-    errno = 0;
-    long v = std::strtol(s, &end, 10);
-    if (errno || *end || v < lo || v > hi) return false;
+    long v = 0;
+    for (const char* p = s; *p; ++p) {
+        if (*p < '0' || *p > '9') return false;
+        v = v * 10 + (*p - '0');
+        if (v > hi) return false;
+    }
+    if (v < lo) return false;
     out = v;
     return true;
+}
+
+// One line naming what was wrong, then the usage.
+int usageError(const std::string& what) {
+    std::fprintf(stderr, "busgame: %s\n", what.c_str());
+    usage(stderr);
+    return 2;
+}
+
+// Output that went nowhere (a full disk, a closed pipe) is a failure, not a quiet success.
+int finishOutput(int code) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "busgame: could not write to standard output: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return code;
 }
 
 }  // namespace
@@ -37,16 +57,19 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         if (a == "--headless") {
             headless = true;
-        } else if (a == "--scene" && i + 1 < argc) {
-            if (!parseInt(argv[++i], 0, SceneManager::kSceneCount - 1, sceneIndex)) return usage(stderr), 2;
-        } else if (a == "--frames" && i + 1 < argc) {
-            if (!parseInt(argv[++i], 1, 100000000, frames)) return usage(stderr), 2;
+        } else if (a == "--scene" || a == "--frames") {
+            if (i + 1 >= argc) return usageError(a + " needs a value");
+            const char* v = argv[++i];
+            const bool scene = a == "--scene";
+            if (!parseInt(v, scene ? 0 : 1, scene ? SceneManager::kSceneCount - 1 : 100000000,
+                          scene ? sceneIndex : frames))
+                return usageError(a + " takes " + (scene ? "a build index 0 to 5" : "a frame count 1 to 100000000") +
+                                  " in plain digits, not '" + v + "'");
         } else if (a == "--help" || a == "-h") {
             usage(stdout);
-            return 0;
+            return finishOutput(0);
         } else {
-            usage(stderr);
-            return 2;
+            return usageError("unknown argument '" + a + "'");
         }
     }
     if (!headless) {
@@ -63,5 +86,5 @@ int main(int argc, char** argv) {
     Scene* s = engine.scene();
     std::printf("frames=%ld objects=%zu scene=%d\n", ran, s ? s->objectCount() : size_t(0),
                 engine.scenes().currentIndex());
-    return 0;
+    return finishOutput(0);
 }

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "platform/core/Scene.h"
+#include "platform/services/RegularFile.h"
 
 namespace {
 
@@ -91,13 +92,18 @@ struct Expander {
             fail(where, "bad prefab name '" + name + "'");
             return nullptr;
         }
-        std::ifstream in(prefabDir / (name + ".json"));
-        if (!in) {
+        const std::filesystem::path file = prefabDir / (name + ".json");
+        std::string text, why;
+        std::error_code ec;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) {
             fail(where, "unknown prefab '" + name + "'");
             return nullptr;
         }
-        std::stringstream ss;
-        ss << in.rdbuf();
+        if (!RegularFile::read(file, text, why)) {
+            fail(where, "cannot read prefab '" + name + "' from " + file.string() + ": " + why);
+            return nullptr;
+        }
+        std::stringstream ss(std::move(text));
         if (!nestingWithin(ss.str(), kMaxJsonDepth)) {
             fail(where, "prefab '" + name + "' is nested too deep");
             return nullptr;
@@ -403,16 +409,14 @@ ParsedScene SceneLoader::parse(const std::string& text, const std::string& label
 }
 
 ParsedScene SceneLoader::parseFile(const std::filesystem::path& file, const std::filesystem::path& prefabDir) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::string text, why;
+    if (!RegularFile::read(file, text, why)) {
         ParsedScene out;
         out.label = file.filename().string();
-        out.error = out.label + ": cannot read the scene file " + file.string();
+        out.error = out.label + ": cannot read the scene file " + file.string() + ": " + why;
         return out;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse(ss.str(), file.filename().string(), prefabDir);
+    return parse(text, file.filename().string(), prefabDir);
 }
 
 bool SceneLoader::build(const Registry& registry, const ParsedScene& parsed, Scene& scene, std::string& error) {

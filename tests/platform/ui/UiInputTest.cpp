@@ -11,6 +11,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/UiLayout.h"
 #include "tests/support/Harness.h"
+#include "platform/ui/Image.h"
 
 namespace {
 
