@@ -3,7 +3,8 @@
 set -euo pipefail
 PKGS=(build-essential cmake ninja-build pkg-config
       libgtest-dev libgmock-dev libbenchmark-dev
-      libsqlite3-dev nlohmann-json3-dev libglm-dev librecast-dev)
+      libsqlite3-dev nlohmann-json3-dev libglm-dev librecast-dev
+      libcurl4-openssl-dev libzip-dev libpng-dev libturbojpeg0-dev libcpp-httplib-dev)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
