@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-bool LibImageDecoder::checkSize(long w, long h, std::string& error) const {
-    if (w <= 0 || h <= 0) return error = "Picture has no pixels", false;
+bool LibImageDecoder::checkSize(long w, long h, const char* kind, std::string& error) const {
+    if (w <= 0 || h <= 0) return error = std::string("Damaged ") + kind + ": no picture size", false;
     if (w > limits_.maxSide || h > limits_.maxSide ||
         static_cast<unsigned long long>(w) * static_cast<unsigned long long>(h) > limits_.maxPixels)
         return error = "Picture of " + std::to_string(w) + "x" + std::to_string(h) + " is larger than " +
@@ -25,7 +25,7 @@ bool LibImageDecoder::decode(std::string_view bytes, Texture2D& out, std::string
         img.version = PNG_IMAGE_VERSION;
         if (!png_image_begin_read_from_memory(&img, data, bytes.size()))
             return error = std::string("Damaged PNG: ") + img.message, false;
-        if (!checkSize(img.width, img.height, error)) {
+        if (!checkSize(img.width, img.height, "PNG", error)) {
             png_image_free(&img);
             return false;
         }
@@ -51,7 +51,7 @@ bool LibImageDecoder::decode(std::string_view bytes, Texture2D& out, std::string
             tjDestroy(tj);
             return false;
         }
-        if (!checkSize(w, h, error)) {
+        if (!checkSize(w, h, "JPEG", error)) {
             tjDestroy(tj);
             return false;
         }

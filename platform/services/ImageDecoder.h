@@ -29,6 +29,6 @@ public:
     const ImageLimits& limits() const override { return limits_; }
 
 private:
-    bool checkSize(long w, long h, std::string& error) const;
+    bool checkSize(long w, long h, const char* kind, std::string& error) const;
     ImageLimits limits_;
 };

@@ -30,6 +30,10 @@ public:
     explicit Harness(const std::filesystem::path& contentDir = {}, std::function<void(Registry&)> extraTypes = {});
     // A test's own component types on top of the program's.
     explicit Harness(std::function<void(Registry&)> extraTypes) : Harness(std::filesystem::path{}, std::move(extraTypes)) {}
+    // Services or folders of the test's own, set on the configuration before the engine is made.
+    // A data folder set here belongs to the test (kept after the harness, e.g. for a next launch).
+    Harness(const std::filesystem::path& contentDir, std::function<void(Registry&)> extraTypes,
+            const std::function<void(EngineConfig&)>& configure);
     ~Harness();
 
     Engine& engine() { return *engine_; }
@@ -75,6 +79,7 @@ private:
     Ref<W> widget(const std::string& path, const char* kind);
 
     std::filesystem::path dir_;
+    bool ownsDir_ = true;
     std::unique_ptr<Engine> engine_;
     std::vector<std::unique_ptr<GameObject>> missing_;
     std::vector<std::unique_ptr<Component>> standIns_;
