@@ -89,11 +89,10 @@ bool writeEntry(zip_t* z, const Entry& e, const fs::path& file, std::string& err
         error = "Entry '" + e.name + "' is shorter than its stated size";
         ok = false;
     }
-    if (ok && ::fsync(fd) != 0) {
+    if (::close(fd) != 0 && ok) {
         error = "Cannot write " + file.string() + ": " + std::strerror(errno);
         ok = false;
     }
-    ::close(fd);
     return ok;
 }
 }  // namespace
@@ -191,6 +190,11 @@ bool LibzipExtractor::extract(const fs::path& archive, const fs::path& targetDir
         if (!writeEntry(z.get(), e, out, error)) return discard(), false;
     }
 
+    // One flush for all entries, so the content is on disk before it takes the old one's place.
+    if (int dfd = ::open(fresh.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
+        ::syncfs(dfd);
+        ::close(dfd);
+    }
     // Swap: the old content steps aside, the new takes its name, the old goes.
     fs::path old;
     bool hadOld = fs::exists(fs::symlink_status(target, ec));
