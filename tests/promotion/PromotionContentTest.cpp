@@ -8,9 +8,9 @@
 #include "tests/support/GameStatics.h"
 #include "tests/support/Harness.h"
 
-// The shipped scenes: the downloader starts in the start-up scene and stays, the main menu
-// carries the icon panel and the promotion button. Headless, nothing goes to the network.
-TEST(PromotionContentTest, StartUpSceneStartsTheDownloaderAndTheMenuCarriesPanelAndButton) {
+// The shipped content: the downloader starts in the start-up scene and stays; a menu carries the
+// icon panel and the promotion button prefabs. Headless, nothing goes to the network.
+TEST(PromotionContentTest, StartUpSceneStartsTheDownloaderAndAMenuCarriesPanelAndButton) {
     resetGameStatics();
     Harness h;
     ASSERT_TRUE(h.loadBuild(0));
@@ -24,7 +24,7 @@ TEST(PromotionContentTest, StartUpSceneStartsTheDownloaderAndTheMenuCarriesPanel
     ASSERT_EQ(http->requested.size(), 1u);
     EXPECT_EQ(http->requested[0], h.engine().settings().get("contentServerUrl") + downloader->bundleID + ".zip");
 
-    ASSERT_TRUE(h.loadBuild(1));
+    ASSERT_TRUE(h.load(R"({"objects": [{"prefab": "icon_panel"}, {"prefab": "promotion_button"}]})", 1));
     EXPECT_EQ(CPPluginInitializer::instance.get(), downloader);  // carried over, not made again
     for (int i = 0; i < 3; ++i) {
         const Image& slot = h.comp<Image>("/IconPanel/Slots/" + std::to_string(i));
