@@ -242,3 +242,25 @@ TEST(CPPluginInitializerRetryTest, RetriesBackOffFromTheEditorDelayToAnHour) {
     EXPECT_EQ(http->requested.front(), "http://content.test/com.test.citybus.zip");
     resetGameStatics();
 }
+
+// A good archive holding a damaged PNG and JPEG: everything is unpacked, each launch shows the
+// next picture in turn (wrapping), the damaged ones as an error line and a button without one.
+TEST_F(PromoTest, DamagedPicturesInAGoodArchiveAreErrorsAndTheOthersShowInTurnAcrossLaunches) {
+    const std::string png = makePng(12, 12), jpeg = makeJpeg(12, 12);
+    install({{"a.png", png}, {"b.png", png.substr(0, png.size() / 2)}, {"c.jpg", jpeg.substr(0, 40)}, {"d.jpg", jpeg}});
+    std::vector<std::string> shown;
+    std::vector<bool> pictures, errors;
+    for (int i = 0; i < 5; ++i) {
+        Harness& h = launch();
+        h.load(kPromoScene, 0);
+        h.seconds(0.6);
+        EXPECT_TRUE(buttonShown(h)) << i;
+        auto* plugin = h.obj("/PromotionButton").getComponent<CPPlugin>();
+        shown.push_back(plugin->fileNames[plugin->random]);
+        pictures.push_back(h.comp<RawImage>("/PromotionButton/AdButton/AdImage").picture != nullptr);
+        errors.push_back(loggedError("not shown: Damaged"));
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"b.png", "c.jpg", "d.jpg", "a.png", "b.png"}));
+    EXPECT_EQ(pictures, (std::vector<bool>{false, false, true, true, false}));
+    EXPECT_EQ(errors, (std::vector<bool>{true, true, false, false, true}));
+}
