@@ -181,10 +181,11 @@ private:
                 break;
             }
             case Serve::Stall: {
+                // Half a minute without a byte: only the deadline ends it within runUntil's patience.
                 LocalServer* srv = &server_;
                 res.set_content_provider(10000, "application/zip", [srv](size_t offset, size_t, httplib::DataSink& sink) {
                     if (offset == 0) return sink.write("PK", 2);
-                    for (int i = 0; i < 300 && !srv->stopping && sink.is_writable(); ++i)
+                    for (int i = 0; i < 3000 && !srv->stopping && sink.is_writable(); ++i)
                         std::this_thread::sleep_for(std::chrono::milliseconds(10));
                     return false;
                 });
