@@ -24,6 +24,11 @@ class UrlOpener;
 class Renderer;
 class AudioDevice;
 class Scene;
+class HttpClient;
+class Clock;
+class FileService;
+class ZipExtractor;
+class ImageDecoder;
 
 // How an engine is put together: where its files are, which component types scene files may
 // name beyond the engine's own, and the devices and outside services it talks to. An empty
@@ -44,6 +49,11 @@ struct EngineConfig {
     std::shared_ptr<AudioDevice> audio;  // none: sources keep state and history only
     std::shared_ptr<AdService> ads;      // headless: HeadlessAds
     std::shared_ptr<UrlOpener> urls;     // headless: RecordingUrlOpener
+    std::shared_ptr<HttpClient> http;    // headless: HeadlessHttp (no network)
+    std::shared_ptr<Clock> clock;        // empty: SystemClock; tests put a ManualClock here
+    std::shared_ptr<FileService> files;  // empty: DiskFiles on the data folder
+    std::shared_ptr<ZipExtractor> zip;   // empty: LibzipExtractor
+    std::shared_ptr<ImageDecoder> images;  // empty: LibImageDecoder
 };
 
 // Owns every service and the current scene, and runs frames in the fixed order the game relies on:
@@ -75,6 +85,11 @@ public:
     AdService& ads() { return *ads_; }
     UrlOpener& urls() { return *urls_; }
     Settings& settings() { return settings_; }
+    HttpClient& http() { return *http_; }
+    Clock& clock() { return *clock_; }
+    FileService& files() { return *files_; }
+    ZipExtractor& zip() { return *zip_; }
+    ImageDecoder& images() { return *images_; }
     // Swaps a service for another implementation (the desktop build, tests).
     void setAds(std::unique_ptr<AdService> a);
     void setUrls(std::unique_ptr<UrlOpener> u);
@@ -119,6 +134,11 @@ private:
     std::shared_ptr<AdService> ads_;
     std::shared_ptr<UrlOpener> urls_;
     Settings settings_;
+    std::shared_ptr<HttpClient> http_;
+    std::shared_ptr<Clock> clock_;
+    std::shared_ptr<FileService> files_;
+    std::shared_ptr<ZipExtractor> zip_;
+    std::shared_ptr<ImageDecoder> images_;
     SceneManager scenes_;
     std::vector<std::function<void()>> events_;
 };

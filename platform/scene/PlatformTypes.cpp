@@ -14,6 +14,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/scene/Registry.h"
+#include "platform/ui/ActivationEvents.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -86,6 +87,7 @@ void registerPlatformTypes(Registry& r) {
     widget<Image>(r, "Image").field("sprite", &Image::sprite).field("fillAmount", &Image::fillAmount);
     widget<RawImage>(r, "RawImage").field("texture", &RawImage::texture);
     widget<Button>(r, "Button").field("onClick", &Button::onClick);
+    r.add<ActivationEvents>("ActivationEvents").field("onShow", &ActivationEvents::onShow).field("onHide", &ActivationEvents::onHide);
     widget<Slider>(r, "Slider")
         .field("value", &Slider::initialValue)
         .field("onValueChanged", &Slider::onValueChanged)

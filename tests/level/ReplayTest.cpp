@@ -89,7 +89,7 @@ struct Outcome {
 Outcome play(uint32_t seed) {
     resetGameStatics();
     Outcome out;
-    Harness h({}, {}, seed);
+    Harness h({}, {}, [seed](EngineConfig& c) { c.seed = seed; });
     if (!h.loadBuild(kGameplay)) return out;
     const vec2 screen = h.engine().input().screenSize;
     size_t next = 0;

@@ -31,10 +31,14 @@ public:
     static constexpr uint32_t kSeed = 12345;  // the engine's random source, fixed for repeatable runs
 
     // `contentDir`: scenes, prefabs and settings; empty means the game's own content folder.
-    explicit Harness(const std::filesystem::path& contentDir = {}, std::function<void(Registry&)> extraTypes = {},
-                     uint32_t seed = kSeed);
+    explicit Harness(const std::filesystem::path& contentDir = {}, std::function<void(Registry&)> extraTypes = {});
     // A test's own component types on top of the program's.
     explicit Harness(std::function<void(Registry&)> extraTypes) : Harness(std::filesystem::path{}, std::move(extraTypes)) {}
+    // Services, folders or a seed of the test's own, set on the configuration before the engine
+    // is made.
+    // A data folder set here belongs to the test (kept after the harness, e.g. for a next launch).
+    Harness(const std::filesystem::path& contentDir, std::function<void(Registry&)> extraTypes,
+            const std::function<void(EngineConfig&)>& configure);
     ~Harness();
 
     Engine& engine() { return *engine_; }
@@ -87,6 +91,7 @@ private:
     Ref<W> widget(const std::string& path, const char* kind);
 
     std::filesystem::path dir_;
+    bool ownsDir_ = true;
     std::unique_ptr<Engine> engine_;
     std::vector<std::unique_ptr<GameObject>> missing_;
     std::vector<std::unique_ptr<Component>> standIns_;
