@@ -13,6 +13,7 @@
 #include "platform/services/Renderer.h"
 #include "platform/services/UrlOpener.h"
 #include "platform/render/RenderListBuilder.h"
+#include "platform/ui/WorldPointer.h"
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed), scenes_(*this) {
     log_.setEcho(config_.echoLog);
@@ -51,6 +52,7 @@ void Engine::frame(float realDt) {
     ++time_.frameCount;
 
     input_->poll(inputFrame_);
+    pointer_.update(inputFrame_);
     auto overlays = overlays_;  // one may remove itself
     for (Overlay* o : overlays) o->tick(raw);
     if (!overlays.empty())
@@ -60,7 +62,11 @@ void Engine::frame(float realDt) {
                 if (o->touch(t, inputFrame_.screenSize)) return true;
             return false;
         });
-    if (Scene* s = scene()) ui_.dispatch(*s, inputFrame_);
+    if (Scene* s = scene()) {
+        ui_.dispatch(*s, inputFrame_);
+        // Only touches the widgets left alone reach the world.
+        WorldPointer::dispatch(*s, inputFrame_);
+    }
 
     auto events = std::move(events_);
     events_.clear();
