@@ -19,6 +19,7 @@
 #include "platform/services/Renderer.h"
 #include "platform/services/UrlOpener.h"
 #include "platform/render/RenderListBuilder.h"
+#include "platform/ui/WorldPointer.h"
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed), scenes_(*this) {
     log_.setEcho(config_.echoLog);
@@ -64,6 +65,7 @@ void Engine::frame(float realDt) {
     ++time_.frameCount;
 
     input_->poll(inputFrame_);
+    pointer_.update(inputFrame_);
     // Finished downloads land here, before anything of this frame looks at them.
     http_->poll();
     auto overlays = overlays_;  // one may remove itself
@@ -75,7 +77,11 @@ void Engine::frame(float realDt) {
                 if (o->touch(t, inputFrame_.screenSize)) return true;
             return false;
         });
-    if (Scene* s = scene()) ui_.dispatch(*s, inputFrame_);
+    if (Scene* s = scene()) {
+        ui_.dispatch(*s, inputFrame_);
+        // Only touches the widgets left alone reach the world.
+        WorldPointer::dispatch(*s, inputFrame_);
+    }
 
     auto events = std::move(events_);
     events_.clear();

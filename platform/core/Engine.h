@@ -15,6 +15,7 @@
 #include "platform/services/InputSource.h"
 #include "platform/services/Settings.h"
 #include "platform/ui/Overlay.h"
+#include "platform/ui/Pointer.h"
 #include "platform/ui/UiInput.h"
 
 class ProgressStore;
@@ -57,7 +58,7 @@ struct EngineConfig {
 };
 
 // Owns every service and the current scene, and runs frames in the fixed order the game relies on:
-// UI events, start, fixed steps with trigger contacts, update, due waits, late update,
+// UI events, world pointer-downs, start, fixed steps with trigger contacts, update, due waits, late update,
 // end-of-frame destruction and scene switch, render.
 class Engine {
 public:
@@ -76,6 +77,8 @@ public:
     InputSource& inputSource() { return *input_; }
     // What the input device reported at the start of this frame.
     const InputFrame& input() const { return inputFrame_; }
+    // The primary pointer of this frame: position, pressed this frame, screen size.
+    const Pointer& pointer() const { return pointer_; }
     // Pointer work on the screen's widgets (what they took this frame, which are held).
     const UiInput& ui() const { return ui_; }
     Renderer* renderer() const { return renderer_.get(); }
@@ -126,6 +129,7 @@ private:
     std::unique_ptr<Registry> registry_;
     std::shared_ptr<InputSource> input_;
     InputFrame inputFrame_;
+    Pointer pointer_;
     UiInput ui_;
     std::vector<Overlay*> overlays_;
     std::shared_ptr<Renderer> renderer_;

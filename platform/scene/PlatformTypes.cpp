@@ -5,6 +5,7 @@
 #include "platform/media/MeshRenderer.h"
 #include "platform/media/ParticleSystem.h"
 #include "platform/media/RenderSettings.h"
+#include "platform/media/SpriteRenderer.h"
 #include "platform/media/VehicleCamera.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/nav/NavSurface.h"
@@ -67,7 +68,10 @@ void registerPlatformTypes(Registry& r) {
     r.add<Camera>("Camera")
         .field("fieldOfView", &Camera::fieldOfView)
         .field("nearClip", &Camera::nearClip)
-        .field("farClip", &Camera::farClip);
+        .field("farClip", &Camera::farClip)
+        .field("orthographic", &Camera::orthographic)
+        .field("orthographicSize", &Camera::orthographicSize);
+    r.add<SpriteRenderer>("SpriteRenderer").field("sprite", &SpriteRenderer::sprite).field("color", &SpriteRenderer::color);
     r.add<NavSurface>("NavSurface").field("size", &NavSurface::size);
     r.add<NavMeshAgent>("NavMeshAgent")
         .field("speed", &NavMeshAgent::speed)

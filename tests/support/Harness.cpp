@@ -118,6 +118,17 @@ ScriptedInput& Harness::input() {
     return *in;
 }
 
+void Harness::tap(float x, float y) {
+    input().touch(TouchPhase::Began, {x, y}, kTouchFinger);
+    input().touch(TouchPhase::Ended, {x, y}, kTouchFinger);
+    frames(1);
+}
+
+void Harness::touch(TouchPhase phase, float x, float y) {
+    input().touch(phase, {x, y}, kTouchFinger);
+    frames(1);
+}
+
 bool Harness::took(const Widget* w, UiInput::Action action) const {
     for (auto& h : engine_->ui().handled())
         if (h.widget.get() == w && h.action == action) return true;

@@ -76,6 +76,12 @@ public:
     bool drag(const std::string& sliderPath, float value);
     bool release(const std::string& sliderPath);
 
+    // A finger on the screen (pixels, origin top left) as a device reports it, through the same
+    // path: overlays, widgets, then the world. `tap` goes down and up in one frame; `touch` sends
+    // one event of the same finger. Each runs the frame that delivers it.
+    void tap(float x, float y);
+    void touch(TouchPhase phase, float x, float y);
+
     // The engine's scripted input device, for touches, keys and pad events of a test's own.
     ScriptedInput& input();
 
@@ -84,6 +90,7 @@ public:
 
 private:
     static constexpr int kPressFinger = 9;
+    static constexpr int kTouchFinger = 0;  // the first finger, which the pointer follows
     static constexpr int kFirstSliderFinger = 10;
     bool took(const Widget* w, UiInput::Action action) const;
     static std::string shortName(const char* mangled);
