@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "level/GameManager.h"
 #include "level/MotorController.h"
@@ -378,11 +377,6 @@ void Autopilot::drive(float dt) {
     if (hold < 1e29f) {
         while (step > 0 && s + VehicleControls::kUnitsPerStep * static_cast<float>(step) * reach > hold) --step;
         if (s >= hold) step = 0;
-    }
-    if (getenv("AP_DEBUG")) {
-        std::fprintf(stderr, "t=%.2f s=%.1f step=%d hold=%.1f mv=%.0f", now, s, step, hold, VehicleControls::move_speed);
-        for (auto& l : lights_) std::fprintf(stderr, " L[%.1f g=%d since=%.2f c=%d]", l.line, lampGreen(l), l.greenSince, l.committed);
-        std::fprintf(stderr, "\n");
     }
     setThrottle(step);
     setSteer(wantSteer);

@@ -3,7 +3,8 @@
 set -euo pipefail
 PKGS=(build-essential cmake ninja-build pkg-config
       libgtest-dev libgmock-dev libbenchmark-dev
-      libsqlite3-dev nlohmann-json3-dev libglm-dev librecast-dev)
+      libsqlite3-dev nlohmann-json3-dev libglm-dev librecast-dev
+      python3)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
