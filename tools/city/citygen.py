@@ -305,7 +305,7 @@ class Layout:
         d = (-a[0], -a[1])
         looks = ["#2E6FD8", "#E0E0E0"]
         for c in range(2):
-            at = add(k4, d, 6 + 9 * c)
+            at = add(k4, d, 15 - 9 * c)
             group["children"].append({"prefab": "ai_car", "name": "Car%d" % (c + 1), "position": pos(at),
                                       "rotation": [0, YAW[d], 0], "overrides": {
                                           "": {"components": {"TrafficAI": {"path": "../Loop"}}},
