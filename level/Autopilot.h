@@ -34,6 +34,7 @@ public:
     // "crash" (reason 0), "rule broken" (reason 1), "time ran out"; empty until failed.
     const std::string& failure() const { return failure_; }
     float timeTaken() const { return taken_; }
+    int stops() const { return stops_; }
 
     static constexpr int kRunRedLight = 1;
     static constexpr int kMissTurn = 2;

@@ -1,10 +1,12 @@
 #include "level/TimeSystem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
 #include "level/GameManager.h"
+#include "level/VehicleControls.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Registry.h"
@@ -44,6 +46,11 @@ void TimeSystem::start() {
 
 void TimeSystem::update(float dt) {
     if (!check) return;
+    // Only the stop bays and the doors hold the bus.
+    const bool held = VehicleControls::brake;
+    if (held && !held_) ++stops;
+    held_ = held;
+    if (held) station_time += dt;
     time -= dt;
     timeFormat = formatTime(time);
     if (timer) timer->text = timeFormat;
@@ -57,6 +64,12 @@ void TimeSystem::LevelCompleteTime() {
     timeFormat = formatTime(total_time - time);
     if (level_complete_timer) level_complete_timer->text = timeFormat;
     if (level_complete_timer1) level_complete_timer1->text = timeFormat;
+    if (level_complete_breakdown) {
+        const float taken = total_time - time;
+        level_complete_breakdown->text = "Driving " + formatTime(std::max(0.f, taken - station_time)) +
+                                         "    At stations " + formatTime(station_time) + "    Stops " +
+                                         std::to_string(stops);
+    }
 }
 
 namespace {
@@ -70,6 +83,9 @@ const Registrar reg([](Registry& r) {
         .field("timeFormat", &TimeSystem::timeFormat)
         .field("check", &TimeSystem::check)
         .field("manager", &TimeSystem::manager)
+        .field("level_complete_breakdown", &TimeSystem::level_complete_breakdown)
+        .field("station_time", &TimeSystem::station_time)
+        .field("stops", &TimeSystem::stops)
         .method("LevelCompleteTime", &TimeSystem::LevelCompleteTime);
 });
 }  // namespace

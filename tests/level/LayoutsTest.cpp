@@ -245,6 +245,11 @@ TEST_P(EveryLevel, AutopilotCompletesItWithTimeToSpare) {
     EXPECT_EQ(h.engine().store().getInt("Cash"), 5000);
     EXPECT_EQ(h.engine().store().getInt("LevelNumber"), g == 19 ? 19 : g + 1);
     EXPECT_EQ(run.pilot->lines().back().rfind("completed", 0), 0u) << story;
+    // The complete panel's breakdown counts the same stops.
+    const std::string breakdown = h.comp<Text>("/Canvas/Dialogues/Complete/Breakdown").text;
+    const std::string stops = "Stops " + std::to_string(run.pilot->stops());
+    EXPECT_EQ(breakdown.substr(breakdown.size() - std::min(breakdown.size(), stops.size())), stops);
+    EXPECT_EQ(breakdown.rfind("Driving ", 0), 0u) << breakdown;
     EXPECT_TRUE(h.errorLines().empty()) << h.errorLines().front();
 }
 
