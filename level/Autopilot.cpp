@@ -120,6 +120,13 @@ bool Autopilot::survey() {
         x.setting = c;
         crossings_.push_back(x);
     }
+    // The stops: from the bay shown, along the chain of bays shown one after another.
+    auto shownBays = scene().findObjectsOfType<Parking>();
+    for (Parking* bay = shownBays.empty() ? nullptr : shownBays.front(); bay && bays_.size() < 16;) {
+        bays_.push_back({bay, along(bay->gameObject().position())});
+        GameObject* next = bay->next_parking.get();
+        bay = next ? next->getComponent<Parking>() : nullptr;
+    }
     std::sort(lights_.begin(), lights_.end(), [](const Light& a, const Light& b) { return a.line < b.line; });
     std::sort(crossings_.begin(), crossings_.end(), [](const Crossing& a, const Crossing& b) { return a.at < b.at; });
     std::sort(turns_.begin(), turns_.end(), [](const Turn& a, const Turn& b) { return a.from < b.from; });
@@ -290,9 +297,10 @@ void Autopilot::drive(float dt) {
     const float reach = 3.5f * std::max(dt, 1e-3f);  // frames before a new step takes hold
     float hold = 1e30f;                              // where the bus must stand, if anywhere
 
-    for (Parking* bay : scene().findObjectsOfType<Parking>()) {
-        float at = along(bay->gameObject().position());
-        if (s + kSensorFront + reach * 30 + 1 >= at - kBayHalf) step = std::min(step, kBayStep);
+    for (const Bay& b : bays_) {
+        if (!b.bay) continue;  // accepted and gone
+        if (s + kSensorFront + reach * 30 + 1 >= b.at - kBayHalf) step = std::min(step, kBayStep);
+        break;
     }
 
     float wantSteer = 0.5f;

@@ -14,6 +14,7 @@ class TutorialHandling;
 class MotorController;
 class SignalsHandling;
 class CrossingSetting;
+class Parking;
 
 // Plays the level as a player would, only through the screen's controls: throttle steps, the
 // steering slider held toward marked turns, the door buttons, waiting at red lights and for
@@ -56,6 +57,10 @@ private:
         bool wasGreen = false, committed = false, waiting = false;
         double waitFrom = 0;
     };
+    struct Bay {
+        Ref<Parking> bay;  // empty once its stop is accepted
+        float at;
+    };
     struct Crossing {
         float at;  // where the crossing lane meets the route
         float across = 0;  // where the route meets the crossing, along the crossing
@@ -89,6 +94,7 @@ private:
     std::vector<Turn> turns_;
     std::vector<Light> lights_;
     std::vector<Crossing> crossings_;
+    std::vector<Bay> bays_;  // the chain of stops, in route order
     int throttle_ = -1;   // the step last asked for
     float steer_ = 0.5f;  // the steering last asked for
     bool pressed_ = false;

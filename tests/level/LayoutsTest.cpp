@@ -32,7 +32,7 @@ namespace {
 
 constexpr int kGameplay = 5;
 // Coarser than a real frame, to keep twenty whole levels quick; the autopilot plans for it.
-constexpr float kStep = 1.f / 30.f;
+constexpr float kStep = 1.f / 20.f;
 
 // Distance on the map, heights aside.
 float flat(vec3 a, vec3 b) { return glm::distance(vec2(a.x, a.z), vec2(b.x, b.z)); }
