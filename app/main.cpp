@@ -39,10 +39,6 @@ constexpr int kGameplayScene = 5;
 
 // Plays one level with the autopilot on a store of its own.
 int play(long level, int mistake) {
-    if (level < 0) {
-        std::fprintf(stderr, "busgame: --autoplay needs --level G (0 to 19)\n");
-        return 2;
-    }
     EngineConfig cfg;
     cfg.memoryStore = true;
     Engine engine(cfg);
@@ -92,6 +88,7 @@ int main(int argc, char** argv) {
         usage(stderr);
         return 2;
     }
+    if (autoplay != (level >= 0)) return usage(stderr), 2;  // each needs the other
     if (autoplay) return play(level, static_cast<int>(mistake));
     Engine engine;
     if (!engine.scenes().loadNow(static_cast<int>(sceneIndex))) return 1;

@@ -31,6 +31,8 @@ constexpr float kSensorFront = 5.f;
 constexpr float kBayHalf = 5.f;
 constexpr float kSurveyLength = 4000;  // no layout's route is longer
 constexpr int kTopStep = 10, kTurnStep = 7, kTutorialTurnStep = 6, kBayStep = 3;
+// Reverse: the gear lever only moves below throttle 0.3, and the bay takes the stop at this pace.
+constexpr int kReverseStep = 2;
 constexpr float kShortestGreen = SignalsHandling::kShortGreenSeconds;
 // A crossing bus: its body, and its front trigger, from its centre along its way.
 constexpr float kCrossBack = 5.f, kCrossFront = 7.5f, kCrossSpeed = 15.f, kCrossMargin = 1.5f;
@@ -206,6 +208,14 @@ void Autopilot::setThrottle(int step) {
     });
 }
 
+void Autopilot::pullGear(float to) {
+    Ref<Slider> g = controls_ ? controls_->gear : nullptr;
+    if (!g) return;
+    engine().post([g, to] {
+        if (g && g->drag(to)) g->release();
+    });
+}
+
 void Autopilot::setSteer(float value) {
     Ref<Slider> s = controls_ ? controls_->steer : nullptr;
     if (!s || value == steer_) return;
@@ -291,6 +301,34 @@ void Autopilot::drive(float dt) {
     }
     if (!shown(driving)) return;
     atStation_ = false;
+
+    // Past a bay without stopping: back into it in reverse, then forward again.
+    int nextBay = -1;
+    for (size_t i = 0; i < bays_.size() && nextBay < 0; ++i)
+        if (bays_[i].bay) nextBay = static_cast<int>(i);
+    if (controls_->gear_value < 0) {
+        setSteer(0.5f);
+        if (reverseTo_ >= 0 && bays_[static_cast<size_t>(reverseTo_)].bay) {
+            setThrottle(kReverseStep);
+        } else {
+            setThrottle(0);
+            if (VehicleControls::move_speed == 0 && throttle_ == 0) {
+                say("forward gear");
+                pullGear(1.f);
+            }
+        }
+        return;
+    }
+    if (nextBay >= 0 && s + kSensorFront - 1.f > bays_[static_cast<size_t>(nextBay)].at + kBayHalf) {
+        setSteer(0.5f);
+        setThrottle(0);
+        if (VehicleControls::move_speed == 0 && throttle_ == 0) {
+            say("past the bay: reversing");
+            reverseTo_ = nextBay;
+            pullGear(0.f);
+        }
+        return;
+    }
 
     // Speed: the top step, less wherever something ahead asks for less.
     int step = mistake == kDawdle ? 1 : kTopStep;

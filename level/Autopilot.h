@@ -80,6 +80,7 @@ private:
     void setThrottle(int step);
     void setSteer(float value);
     void press(GameObject* button);
+    void pullGear(float to);
 
     bool surveyed_ = false, finished_ = false, completed_ = false;
     std::string failure_;
@@ -101,5 +102,6 @@ private:
     bool atStation_ = false;
     int stops_ = 0;
     bool mistakeMade_ = false;
+    int reverseTo_ = -1;  // the bay being backed into, after running past it
     std::vector<std::string> lines_;
 };

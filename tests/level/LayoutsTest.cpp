@@ -6,6 +6,8 @@
 
 #include <fstream>
 #include <functional>
+#include <set>
+#include <utility>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -14,6 +16,8 @@
 #include "level/Autopilot.h"
 #include "level/CameraControl.h"
 #include "level/GameManager.h"
+#include "level/MotorController.h"
+#include "level/VehicleControls.h"
 #include "level/TimeSystem.h"
 #include "menus/LevelSelection.h"
 #include "platform/Material.h"
@@ -92,6 +96,19 @@ TEST_F(Layouts, EveryLayoutIsAWholeRouteOfItsOwn) {
     for (auto& lamp : h.obj("/Canvas/Signal").children()) lit += lamp->activeSelf();
     EXPECT_EQ(lit, 1);
 
+    // Draw cost: the renderer batches one draw per mesh and material; what is outside the
+    // layouts (the bus, the screen's world parts) plus a whole layout stays within 100.
+    using Batch = std::pair<std::string, const Material*>;
+    auto batches = [](GameObject& root, bool shownOnly, std::set<Batch>& out) {
+        everyObject(root, [&](GameObject& o) {
+            if (shownOnly && !o.activeInHierarchy()) return;
+            if (auto* r = o.getComponent<MeshRenderer>()) out.insert({r->mesh, r->material.get()});
+        });
+    };
+    std::set<Batch> common;
+    for (const auto& root : h.scene().roots())
+        if (root->name().rfind("Level", 0) != 0) batches(*root, true, common);
+
     const SplinePath& route = h.comp<RoutePath>("/Route").spline();
     const auto& starts = h.comp<VehicleManager>("/BusSpawn").positions;
     std::vector<Area> areas;
@@ -105,6 +122,9 @@ TEST_F(Layouts, EveryLayoutIsAWholeRouteOfItsOwn) {
             EXPECT_NE(layout->findChild(part), nullptr) << part;
         EXPECT_TRUE(layout->findChild("Waiting") && layout->findChild("Waiting")->compareTag("PickPassenger"));
         EXPECT_TRUE(layout->findChild("Leaving") && layout->findChild("Leaving")->compareTag("DropPassenger"));
+        std::set<Batch> drawn = common;
+        batches(*layout, false, drawn);
+        EXPECT_LE(drawn.size(), 100u) << "draw calls";
         areas.push_back(groundOf(*layout));
         const Area& area = areas.back();
 
@@ -255,6 +275,33 @@ TEST_P(EveryLevel, AutopilotCompletesItWithTimeToSpare) {
 
 INSTANTIATE_TEST_SUITE_P(Global, EveryLevel, ::testing::Range(0, 20),
                          [](const auto& info) { return "Level" + std::to_string(info.param); });
+
+// A bus that has run past its bay backs into it with the gear lever, and drives on forward.
+TEST(Autopilot, BacksIntoABayItRanPast) {
+    resetGameStatics();
+    Harness h;
+    LevelSelection::current_level = 1;
+    ASSERT_TRUE(h.loadBuild(kGameplay));
+    auto& pilot = h.scene().createObject("Autopilot").addComponent<Autopilot>();
+    h.frames(2, kStep);
+    // Set down past the first bay, as if it had been driven through too fast.
+    auto& motor = h.comp<MotorController>("/Bus");
+    const float bay = h.comp<RoutePath>("/Route").spline().closestDistance(h.obj("/Level1/Stations/Pick1").position());
+    motor.placeAt(bay + 12);
+    bool reversed = false;
+    for (int i = 0; i < static_cast<int>(200 / kStep) && !pilot.finished(); ++i) {
+        h.frames(1, kStep);
+        reversed = reversed || VehicleControls::move_speed < 0;
+    }
+    std::string story;
+    for (const auto& l : pilot.lines()) story += l + "\n";
+    EXPECT_TRUE(reversed);
+    EXPECT_TRUE(pilot.completed()) << story;
+    EXPECT_NE(story.find("past the bay: reversing\nstop 1 accepted"), std::string::npos) << story;
+    EXPECT_NE(story.find("forward gear"), std::string::npos) << story;
+    EXPECT_EQ(h.comp<VehicleControls>("/EventHandling").gear_value, 1);
+    resetGameStatics();
+}
 
 // ---- mistakes -------------------------------------------------------------------------------
 
