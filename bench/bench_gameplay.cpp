@@ -195,8 +195,8 @@ void BM_LayoutFrame(benchmark::State& state) {
         state.SkipWithError("the gameplay scene did not load");
         return;
     }
-    // Cars on their way and a crossing bus or two recycled before timing starts.
-    for (int i = 0; i < 600; ++i) engine.frame(kDt);
+    // Cars on their way and a crossing bus recycled before timing starts.
+    for (int i = 0; i < 300; ++i) engine.frame(kDt);
     if (!engine.log().errors().empty()) {
         state.SkipWithError(engine.log().errors().front().c_str());
         return;

@@ -353,12 +353,13 @@ void Autopilot::drive(float dt) {
             continue;
         }
         step = std::min(step, lessonTurn ? kTutorialTurnStep : kTurnStep);
-        bool left = t.left;
-        if (mistake == kMissTurn && (!mistakeMade_ || t.inside)) {
+        // The mistake: the first marked turn steered the wrong way, which also ends a
+        // tutorial's hold there.
+        if (mistake == kMissTurn && !mistakeMade_) {
             mistakeMade_ = true;
-            left = !left;
+            t.wrongWay = true;
         }
-        t.inside = true;
+        const bool left = t.wrongWay ? !t.left : t.left;
         wantSteer = left ? 0.2f : 0.8f;
         break;
     }

@@ -47,7 +47,7 @@ private:
     struct Turn {
         float from, to;  // along the route, where the zone begins and ends
         bool left;
-        bool inside = false, done = false;
+        bool wrongWay = false, done = false;
     };
     struct Light {
         float line;  // the stop line, along the route

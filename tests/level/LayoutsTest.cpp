@@ -180,13 +180,11 @@ TEST_F(Layouts, EveryLayoutIsAWholeRouteOfItsOwn) {
         everyObject(*layout, [&](GameObject& o) {
             vec3 at{0};
             bool onWay = false;
-            if (auto* zone = o.getComponent<UITrafficSignalTrigger>()) {
+            if (o.getComponent<UITrafficSignalTrigger>()) {
                 const float d = route.closestDistance(o.position());
-                if (flat(route.pointAt(d), o.position()) > 1.f ||
-                    glm::dot(route.tangentAt(d), o.forward()) < 0.7f)
+                if (flat(route.pointAt(d), o.position()) > 1.f || glm::dot(route.tangentAt(d), o.forward()) < 0.7f)
                     return;  // another approach of the junction
                 at = o.position(), onWay = true, ++lights;
-                (void)zone;
             } else if (o.getComponent<CrossingSetting>()) {
                 at = o.parent()->position() + (o.position() - o.parent()->position()) * 0.5f;
                 onWay = true, ++crossings;

@@ -162,7 +162,7 @@ class Layout:
 
     def op_turn(self, side, name=None):
         name = name or self.label("Turn%d" % self.turns)
-        # 40 of straight road lead into the bend.
+        # Straight road into the bend, long enough for the turn zone before it.
         approach = 46.0
         h_in = self.h
         h_out = right(h_in) if side == "R" else left(h_in)
@@ -279,7 +279,7 @@ class Layout:
         k3 = add(k2, a, CAR_BLOCK)
         k4 = add(k1, a, CAR_BLOCK)
         # k4 -> k1 down the arm, k1 -> k2 out along the side arm, then round the block.
-        loop = [k1, k2, k3, k4] if way == "R" else [k1, k2, k3, k4]
+        loop = [k1, k2, k3, k4]
         lanes = []
         pts = loop + [loop[0]]
         for i in range(4):
