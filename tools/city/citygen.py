@@ -563,7 +563,7 @@ def generate():
 def dump(v, indent):
     """One object per line where it fits, so the file stays readable and diffs stay small."""
     flat = json.dumps(v, separators=(", ", ": "))
-    if len(flat) + indent <= 118 or not isinstance(v, (dict, list)):
+    if len(flat) + indent <= 150 or not isinstance(v, (dict, list)):
         return flat
     pad = " " * (indent + 2)
     if isinstance(v, list):
