@@ -67,7 +67,7 @@ class Box:
 
 
 class Layout:
-    def __init__(self, index, spec, origin, route):
+    def __init__(self, index, plan, origin, route):
         self.index = index
         self.name = "Level%d" % index
         self.route = route          # shared list of route points (x, z)
@@ -86,8 +86,8 @@ class Layout:
         self.crossings = 0
         self.cars = 0
         self.turns = 0
-        self.names = spec.get("names", {})
-        self.spec = spec
+        self.names = plan.get("names", {})
+        self.plan = plan
         self.depot_point = len(route)
         route.append(origin)
         self.straights = []         # (start, end, heading) of the bus lane, for scenery
@@ -495,7 +495,7 @@ def generate():
     spacing = desc["spacing"]
     route = []
     layouts = []
-    for i, spec in enumerate(desc["layouts"]):
+    for i, plan in enumerate(desc["layouts"]):
         origin = (i * spacing, 0.0)
         if i > 0:
             # Through empty land: up past the north of every layout, over, and in from the south.
@@ -503,8 +503,8 @@ def generate():
             route.extend([(end[0], desc["north"]), (origin[0] - spacing / 2, desc["north"]),
                           (origin[0] - spacing / 2, desc["south"]), (origin[0], desc["south"]),
                           (origin[0], -60.0)])
-        lay = Layout(i, spec, origin, route)
-        for op in spec["steps"]:
+        lay = Layout(i, plan, origin, route)
+        for op in plan["steps"]:
             lay.step(op)
         route.append(add(lay.p, lay.h, 60))
         layouts.append(lay)
@@ -555,7 +555,7 @@ def generate():
     text = text.replace("@STATION_START_INDEX@", compact(announce))
     parts = []
     for lay, obj in zip(layouts, objects):
-        parts.append("    // %s: %s\n    %s" % (lay.name, lay.spec["about"], dump(obj, 4)))
+        parts.append("    // %s: %s\n    %s" % (lay.name, lay.plan["about"], dump(obj, 4)))
     text = text.replace("@LAYOUTS@", ",\n\n".join(parts))
     return text
 
