@@ -5,17 +5,25 @@
 #include <string>
 
 #include "game/GameTypes.h"
+#include "level/Autopilot.h"
+#include "menus/LevelSelection.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
+#include "platform/services/ProgressStore.h"
 
 namespace {
 
 void usage(FILE* to) {
     std::fprintf(to,
                  "usage: busgame --headless [--scene I] [--frames N]\n"
+                 "       busgame --headless --autoplay --level G [--mistake M]\n"
                  "  --headless   run without a window at a fixed 1/60 s per frame\n"
                  "  --scene I    build index to load first, 0 to 5 (default 0)\n"
-                 "  --frames N   frames to run, 1 or more (default 600)\n");
+                 "  --frames N   frames to run, 1 or more (default 600)\n"
+                 "  --autoplay   play global level G (0 to 19) through the game's controls, one line\n"
+                 "               per event and a last line; exit 0 only when the level is completed.\n"
+                 "               The player's saved progress is left alone.\n"
+                 "  --mistake M  make one mistake: 1 run a red light, 2 miss a turn, 3 dawdle\n");
 }
 
 // Plain decimal digits only: no sign, no blanks, nothing after.
@@ -48,11 +56,33 @@ int finishOutput(int code) {
     return code;
 }
 
+constexpr int kGameplayScene = 5;
+
+// Plays one level with the autopilot on a store of its own.
+int play(long level, int mistake) {
+    EngineConfig cfg;
+    cfg.registerTypes = registerGameTypes;
+    cfg.memoryStore = true;
+    Engine engine(cfg);
+    engine.store().setInt("LevelNumber", static_cast<int>(level));
+    LevelSelection::current_level = static_cast<int>(level % 10);
+    LevelSelection::mode = level < 10 ? 0 : 10;
+    if (!engine.scenes().loadNow(kGameplayScene)) return 1;
+    Autopilot& pilot = engine.scene()->createObject("Autopilot").addComponent<Autopilot>();
+    pilot.mistake = mistake;
+    pilot.onLine = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
+    // An hour of game time is far past any level's clock: stop then whatever happened.
+    for (int frame = 0; frame < 60 * 3600 && !pilot.finished(); ++frame) engine.frame(1.f / 60.f);
+    if (!pilot.finished()) std::printf("failed: the level did not end\n");
+    return finishOutput(pilot.completed() ? 0 : 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     bool headless = false;
-    long sceneIndex = 0, frames = 600;
+    long sceneIndex = 0, frames = 600, level = -1, mistake = 0;
+    bool autoplay = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--headless") {
@@ -64,6 +94,15 @@ int main(int argc, char** argv) {
             if (!parseInt(v, scene ? 0 : 1, scene ? SceneManager::kSceneCount - 1 : 100000000,
                           scene ? sceneIndex : frames))
                 return usageError(a + " takes " + (scene ? "a build index 0 to 5" : "a frame count 1 to 100000000") +
+                                  " in plain digits, not '" + v + "'");
+        } else if (a == "--autoplay") {
+            autoplay = true;
+        } else if (a == "--level" || a == "--mistake") {
+            if (i + 1 >= argc) return usageError(a + " needs a value");
+            const char* v = argv[++i];
+            const bool lv = a == "--level";
+            if (!parseInt(v, 0, lv ? 19 : 3, lv ? level : mistake))
+                return usageError(a + " takes " + (lv ? "a level 0 to 19" : "a mistake 0 to 3") +
                                   " in plain digits, not '" + v + "'");
         } else if (a == "--help" || a == "-h") {
             usage(stdout);
@@ -77,6 +116,8 @@ int main(int argc, char** argv) {
         usage(stderr);
         return 2;
     }
+    if (autoplay != (level >= 0)) return usageError("--autoplay and --level go together");
+    if (autoplay) return play(level, static_cast<int>(mistake));
     EngineConfig cfg;
     cfg.registerTypes = registerGameTypes;
     Engine engine(cfg);

@@ -4,7 +4,8 @@ set -euo pipefail
 PKGS=(build-essential cmake ninja-build pkg-config
       libgtest-dev libgmock-dev libbenchmark-dev
       libsqlite3-dev nlohmann-json3-dev libglm-dev librecast-dev
-      libcurl4-openssl-dev libzip-dev libpng-dev libturbojpeg0-dev libcpp-httplib-dev)
+      libcurl4-openssl-dev libzip-dev libpng-dev libturbojpeg0-dev libcpp-httplib-dev
+      python3)
 # The libFuzzer build (tools/fuzz.sh) also needs clang and its fuzzer runtime.
 if [ "${1:-}" = "--fuzz" ]; then PKGS+=(clang libclang-rt-14-dev); fi
 missing=()

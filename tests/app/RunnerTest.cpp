@@ -126,6 +126,10 @@ TEST_F(Runner, BadCommandLinesPrintUsageAndFail) {
         {"--headless", "--frames"},
         {"--headless", "extra"},
         {"--scene", "1"},  // no window in this build
+        {"--headless", "--autoplay"},
+        {"--headless", "--level", "3"},
+        {"--headless", "--autoplay", "--level", "20"},
+        {"--headless", "--autoplay", "--level", "2", "--mistake", "4"},
     };
     for (const auto& args : cases) {
         std::string shown;
@@ -179,6 +183,32 @@ TEST_F(Runner, FailedSummaryWriteFails) {
         EXPECT_EQ(r.exitCode, 1) << args[0] << ": " << r.err;
         EXPECT_NE(r.err.find("could not write to standard output"), std::string::npos) << r.err;
     }
+}
+
+// The autopilot plays a level through the game's controls: a line per event, a last line, and
+// success only for a completed level. The player's saved progress is not touched.
+TEST_F(Runner, AutoplayPlaysALevelToItsEnd) {
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* last;
+    };
+    const Case cases[] = {
+        {{"--headless", "--autoplay", "--level", "11"}, 0, "completed in "},
+        {{"--headless", "--autoplay", "--level", "1", "--mistake", "2"}, 1, "failed: crash after "},
+    };
+    for (const Case& c : cases) {
+        RunResult r = run(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
+        ASSERT_FALSE(r.out.empty());
+        const std::string body = r.out.substr(0, r.out.size() - 1);
+        const std::string last = body.substr(body.rfind('\n') + 1);
+        EXPECT_EQ(last.rfind(c.last, 0), 0u) << r.out;
+        EXPECT_NE(r.out.find("stop 1 accepted"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("doors open"), std::string::npos) << r.out;
+    }
+    EXPECT_NE(run(cases[0].args).out.find("cash 5000"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir_ / "data" / "busgame" / "progress.db"));
 }
 
 }  // namespace

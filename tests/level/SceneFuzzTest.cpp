@@ -80,11 +80,35 @@ struct Sources {
     Json raw;
     Json expanded;
 };
+// The scene with layout 0 only: the other nine are built of the same pieces, and mutating the
+// whole city would spend the run on street scenery.
+void keepLayoutZero(Json& doc) {
+    if (!doc.is_object() || !doc["objects"].is_array()) return;
+    auto other = [](const std::string& s) { return s.rfind("/Level", 0) == 0 && s.rfind("/Level0", 0) != 0; };
+    Json kept = Json::array();
+    for (auto& o : doc["objects"]) {
+        const std::string name = o.value("name", "");
+        if (name.rfind("Level", 0) == 0 && name != "Level0") continue;
+        if (o.contains("components"))
+            for (auto& c : o["components"])
+                for (const char* list : {"levels", "parkings_points"})
+                    if (c.contains(list) && c[list].is_array()) {
+                        Json left = Json::array();
+                        for (auto& e : c[list])
+                            if (!e.is_string() || !other(e.get<std::string>())) left.push_back(e);
+                        c[list] = left;
+                    }
+        kept.push_back(o);
+    }
+    doc["objects"] = kept;
+}
+
 const Sources& sources() {
     static const Sources s = [] {
         Sources out;
-        std::string text = sceneText();
-        out.raw = Json::parse(text, nullptr, false, true);
+        out.raw = Json::parse(sceneText(), nullptr, false, true);
+        keepLayoutZero(out.raw);
+        std::string text = out.raw.dump();
         ParsedScene parsed = SceneLoader::parse(text, "5_gameplay.json",
                                                 std::string(BUSGAME_CONTENT_DIR) + "/prefabs");
         out.expanded = {{"scene", parsed.name}, {"objects", parsed.objects}};

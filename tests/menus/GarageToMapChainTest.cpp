@@ -8,6 +8,7 @@
 #include <string>
 
 #include "level/VehicleControls.h"
+#include "level/Autopilot.h"
 #include "menus/BusSelection.h"
 #include "menus/LevelSelection.h"
 #include "menus/StringEx.h"
@@ -40,10 +41,10 @@ protected:
     ProgressStore& store() { return h.engine().store(); }
     HeadlessAds& ads() { return static_cast<HeadlessAds&>(h.engine().ads()); }
     int sceneIndex() { return h.engine().scenes().currentIndex(); }
-    bool runUntil(const std::function<bool()>& cond, double limit) {
-        for (int i = 0; i < static_cast<int>(limit / Harness::kFrame); ++i) {
+    bool runUntil(const std::function<bool()>& cond, double limit, float dt = Harness::kFrame) {
+        for (int i = 0; i < static_cast<int>(limit / dt); ++i) {
             if (cond()) return true;
-            h.frames(1);
+            h.frames(1, dt);
         }
         return cond();
     }
@@ -66,26 +67,12 @@ protected:
     bool lit(int i) { return h.obj("/map/" + std::to_string(i)).child(0)->activeSelf(); }
     vec3 mapAt() { return h.obj("/map").position(); }
 
-    // Driving layout 0 with bus `bus` to its last drop-off, through the screen's widgets only.
-    void driveToCompletion(const std::string& bus) {
-        ASSERT_TRUE(h.drag(kThrottle, 0.6f));
-        ASSERT_TRUE(runUntil([&] { return shown("/Canvas/Tutorial/SteeringRight"); }, 10));
-        ASSERT_TRUE(h.drag(kSteer, 0.2f));
-        h.seconds(3);
-        ASSERT_TRUE(h.release(kSteer));
-        ASSERT_TRUE(runUntil([&] { return shown("/Canvas/Tutorial/ParkRules"); }, 30));
-        ASSERT_TRUE(h.drag(kThrottle, 0.3f));
-        for (const char* station : {"Pick1", "Pick2", "Drop", "LastDrop"}) {
-            ASSERT_TRUE(runUntil([&] { return shown(kDriving); }, 2)) << station;
-            if (std::string(station) != "Pick1") ASSERT_TRUE(h.drag(kThrottle, 0.6f));
-            const vec3 at = h.obj(std::string("/Level0/Stations/") + station).position();
-            ASSERT_TRUE(runUntil([&] { return glm::distance(h.obj(bus).position(), at) < 25; }, 40)) << station;
-            ASSERT_TRUE(h.drag(kThrottle, 0.3f));
-            ASSERT_TRUE(runUntil([&] { return shown(kDoorOpen); }, 15)) << station;
-            ASSERT_TRUE(h.press(kDoorOpen));
-            ASSERT_TRUE(runUntil([&] { return shown(kDoorClose); }, 40)) << station;
-            ASSERT_TRUE(h.press(kDoorClose));
-        }
+    // Plays the loaded level to its last drop-off with the autopilot, which works the screen's
+    // controls as a player does.
+    void driveToCompletion() {
+        Autopilot& pilot = h.scene().createObject("Autopilot").addComponent<Autopilot>();
+        ASSERT_TRUE(runUntil([&] { return pilot.finished(); }, 600, 1.f / 20));
+        ASSERT_TRUE(pilot.completed());
     }
 
     Harness h;
@@ -229,7 +216,7 @@ TEST_F(GarageToMapChain, BuyUpgradeChooseLevelPlayAndLeave) {
     EXPECT_TRUE(h.obj("/Level0").activeSelf());
     EXPECT_EQ(h.comp<Material>("/Materials/BusPaint1").color, StringEx::ToColor("#FDD835", h.engine().log()));
     EXPECT_EQ(h.comp<Material>("/Materials/BusSide1").mainTexture.name, "bus_side_sport");
-    ASSERT_NO_FATAL_FAILURE(driveToCompletion("/Bus1"));
+    ASSERT_NO_FATAL_FAILURE(driveToCompletion());
     EXPECT_TRUE(shown("/Canvas/Dialogues/Complete"));
     EXPECT_EQ(store().getInt("Cash"), 1500 + 5000);
     EXPECT_EQ(store().getInt("LevelNumber"), 1) << "a replay of level 0 unlocks nothing";
