@@ -90,8 +90,18 @@ TEST_F(Layouts, EveryLayoutIsAWholeRouteOfItsOwn) {
     auto& gm = h.comp<GameManager>("/EventHandling");
     ASSERT_EQ(gm.levels.size(), 10u);
     EXPECT_EQ(h.comp<VehicleManager>("/BusSpawn").positions.size(), 10u);
-    EXPECT_EQ(h.comp<CameraControl>("/Main Camera").parking_start_points.size(), 10u);
-    EXPECT_EQ(h.comp<CameraControl>("/Main Camera").parkings_points.size(), 15u);
+    auto& cams = h.comp<CameraControl>("/Main Camera");
+    ASSERT_EQ(cams.parking_start_points.size(), 10u);
+    // Each layout's station cameras begin at its start point and stand in that layout.
+    ASSERT_GE(cams.parkings_points.size(), 15u);
+    for (size_t l = 0; l < 10; ++l) {
+        const int first = cams.parking_start_points[l];
+        ASSERT_GE(first, 0);
+        ASSERT_LT(static_cast<size_t>(first), cams.parkings_points.size());
+        ASSERT_TRUE(cams.parkings_points[static_cast<size_t>(first)]) << l;
+        EXPECT_EQ(cams.parkings_points[static_cast<size_t>(first)]->path().rfind("/Level" + std::to_string(l) + "/", 0), 0u)
+            << "layout " << l << " starts at " << cams.parkings_points[static_cast<size_t>(first)]->path();
+    }
     EXPECT_EQ(h.comp<SoundManager>("/EventHandling").station_start_index.size(), 10u);
     EXPECT_EQ(h.comp<SoundManager>("/EventHandling").station_clip.size(), 30u);
     // The indicator starts with one lamp lit.

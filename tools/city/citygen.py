@@ -527,13 +527,14 @@ def generate():
             index_of[i] = k - 1
     positions = [round(lengths[index_of[lay.depot_point]], 2) for lay in layouts]
 
-    # Station cameras: 15 in the list, used round; each layout starts at the next free one.
+    # Station cameras: one per stop (and per skipped one) in route order; each layout starts at
+    # its first. The list is used round once past its end.
     cams = []
     starts = []
     announce = []
     a = 0
     for lay in layouts:
-        starts.append(len(cams) % 15)
+        starts.append(len(cams))
         announce.append(a % 30)
         skips = {4: 1, 5: 1, 6: 1, 8: 2, 9: 2}.get(lay.index, 0)
         stops = len(lay.stations)
@@ -541,7 +542,6 @@ def generate():
         for entry, _ in lay.stations:
             cams.append("/%s/Stations/%s/StationCamera" % (lay.name, entry["name"]))
         cams.extend(cams[-1:] * skips)
-    cams = cams[:15]
 
     with open(os.path.join(HERE, "gameplay_base.jsonc")) as f:
         text = f.read()
