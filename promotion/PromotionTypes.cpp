@@ -12,7 +12,10 @@
 #include "menus/LevelSelection.h"
 #include "menus/StringEx.h"
 #include "menus/Upgrade.h"
+#include "promotion/Banner.h"
 #include "promotion/PluginsInitialization.h"
+#include "promotion/RewardedVideo.h"
+#include "promotion/ShowAds.h"
 #include "route/Animations.h"
 #include "route/CivilianDropMove.h"
 #include "route/CivilianMove.h"
@@ -38,5 +41,12 @@
 #include "platform/scene/Registry.h"
 
 void registerPromotionTypes(Registry& r) {
-    r.add<PluginsInitialization>("PluginsInitialization");
+    r.add<PluginsInitialization>("PluginsInitialization").method("onAdsInitialization",
+                                                                  &PluginsInitialization::onAdsInitialization);
+    r.add<Banner>("Banner").field("isBanner", &Banner::isBanner);
+    r.add<ShowAds>("ShowAds").field("index", &ShowAds::index).method("TestingAd", &ShowAds::TestingAd);
+    r.add<RewardedVideo>("RewardedVideo")
+        .field("index", &RewardedVideo::index)
+        .method("showRewardedVideo", &RewardedVideo::showRewardedVideo)
+        .method("GiveReward", &RewardedVideo::GiveReward);
 }

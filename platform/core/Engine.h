@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -21,6 +22,8 @@ class ProgressStore;
 class Registry;
 class AdService;
 class UrlOpener;
+class Clock;
+class NotificationService;
 class Renderer;
 class AudioDevice;
 class Scene;
@@ -44,6 +47,8 @@ struct EngineConfig {
     std::shared_ptr<AudioDevice> audio;  // none: sources keep state and history only
     std::shared_ptr<AdService> ads;      // headless: HeadlessAds
     std::shared_ptr<UrlOpener> urls;     // headless: RecordingUrlOpener
+    std::shared_ptr<Clock> clock;        // empty: the system clock (tests set a ManualClock)
+    std::shared_ptr<NotificationService> notifications;  // headless: HeadlessNotifications
 };
 
 // Owns every service and the current scene, and runs frames in the fixed order the game relies on:
@@ -74,6 +79,8 @@ public:
     const RenderList& renderList() const { return renderList_; }
     AdService& ads() { return *ads_; }
     UrlOpener& urls() { return *urls_; }
+    const Clock& clock() const { return *clock_; }
+    NotificationService& notifications() { return *notifications_; }
     Settings& settings() { return settings_; }
     // Swaps a service for another implementation (the desktop build, tests).
     void setAds(std::unique_ptr<AdService> a);
@@ -90,8 +97,12 @@ public:
     void addOverlay(Overlay& o) { overlays_.push_back(&o); }
     void removeOverlay(Overlay& o) { std::erase(overlays_, &o); }
 
-    // Queued input and UI events run first in the next frame.
-    void post(std::function<void()> event) { events_.push_back(std::move(event)); }
+    // Queued input and UI events run first in the next frame. Safe from any thread: services
+    // whose outside world calls back on its own threads hand their results in here.
+    void post(std::function<void()> event) {
+        std::lock_guard lock(eventsMutex_);
+        events_.push_back(std::move(event));
+    }
 
     // One whole frame; `realDt` is the measured (or, headless, the fixed) frame time.
     void frame(float realDt);
@@ -118,7 +129,11 @@ private:
     RenderList renderList_;
     std::shared_ptr<AdService> ads_;
     std::shared_ptr<UrlOpener> urls_;
+    std::shared_ptr<Clock> clock_;
+    std::shared_ptr<NotificationService> notifications_;
     Settings settings_;
     SceneManager scenes_;
+    std::mutex eventsMutex_;
     std::vector<std::function<void()>> events_;
+    void connectAds();
 };
