@@ -19,11 +19,12 @@ void StoredNotifications::attach(Engine& engine) {
     clock_ = &engine.clock();
     log_ = &engine.log();
     std::vector<Pending> list;
-    read(list);
+    const bool intact = read(list);
     const int64_t now = clock_->utcNowSeconds();
     std::vector<Pending> later;
     for (auto& p : list) (p.dueUtc <= now ? toasts_ : later).push_back(p);
-    if (!toasts_.empty()) write(later);
+    // What could be read replaces a damaged schedule, so it is reported once.
+    if (!toasts_.empty() || !intact) write(later);
     std::stable_sort(toasts_.begin(), toasts_.end(), [](auto& a, auto& b) { return a.dueUtc < b.dueUtc; });
     shown_ = 0;
 }
@@ -54,8 +55,12 @@ bool StoredNotifications::read(std::vector<Pending>& out) const {
         if (log_) log_->error("notifications: the stored schedule is damaged; it is dropped");
         return false;
     }
+    size_t dropped = 0;
     for (auto& e : j) {
-        if (!e.is_object() || !e.contains("due") || !e["due"].is_number_integer()) continue;
+        if (!e.is_object() || !e.contains("due") || !e["due"].is_number_integer()) {
+            ++dropped;
+            continue;
+        }
         Pending p;
         p.dueUtc = e["due"].get<int64_t>();
         if (e.contains("title") && e["title"].is_string()) p.title = e["title"].get<std::string>().substr(0, kMaxText);
@@ -63,7 +68,8 @@ bool StoredNotifications::read(std::vector<Pending>& out) const {
             p.message = e["message"].get<std::string>().substr(0, kMaxText);
         out.push_back(std::move(p));
     }
-    return true;
+    if (dropped && log_) log_->error("notifications: " + std::to_string(dropped) + " damaged entries dropped");
+    return dropped == 0;
 }
 
 void StoredNotifications::write(const std::vector<Pending>& list) {
