@@ -3,8 +3,8 @@
 
 #include "platform/services/AdService.h"
 #include "platform/ui/Overlay.h"
+#include "platform/ui/UiLayout.h"
 
-struct ScreenRect;
 
 // The desktop's ad provider: the game's own "house ads", drawn by the engine with no network.
 // It stands where a mediation SDK sits on a phone and speaks the same interface: a banner
