@@ -224,6 +224,8 @@ void GameManager::giveReward() {
     engine().store().addInt("Cash", kVideoReward);
     show(doubleCash.get(), false);
     PluginsInitialization::isRewarded = true;
+    // Paid: a later video asked for by another screen is that screen's to reward.
+    videoRequested_ = false;
 }
 
 void GameManager::setTotalEarnings() {

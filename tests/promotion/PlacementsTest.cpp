@@ -177,3 +177,26 @@ TEST_F(HouseVideo, ClosingEarlyPaysNothingWatchingThroughPaysOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+class LevelVideos : public LevelTest {};
+
+TEST_F(LevelVideos, AVideoAskedForByAnotherScreenDoesNotPayTheLevelAgain) {
+    PluginsInitialization::isPluginInitialized = true;
+    scene["objects"].push_back(
+        nlohmann::json::parse(R"({"name": "Promo", "components": [{"type": "RewardedVideo", "index": 2}]})"));
+    load();
+    gm().ActivePanel(1);
+    ASSERT_EQ(store().getInt("Cash"), 5000);
+    gm().showRewardedVideo();
+    ads_->completeRewardedVideo();
+    ASSERT_EQ(store().getInt("Cash"), 10000);
+
+    h.comp<RewardedVideo>("/Promo").showRewardedVideo();
+    ads_->completeRewardedVideo();
+    EXPECT_EQ(store().getInt("Cash"), 10000) << "the level controller comes first, but this video was not its own";
+    EXPECT_TRUE(PluginsInitialization::isRewarded) << "taken by the placement that asked";
+}
+
+}  // namespace
