@@ -194,7 +194,9 @@ TEST_F(MenuParts, DailyRewardPaysByDay) {
         SCOPED_TRACE(c.day);
         menu.giveDailyReward(c.day);
         EXPECT_EQ(store().getInt("Cash"), c.cash);
-        if (c.owned) EXPECT_EQ(store().getString(c.owned), "Purchased");
+        if (c.owned) {
+            EXPECT_EQ(store().getString(c.owned), "Purchased");
+        }
     }
     EXPECT_EQ(store().getString("Bus2"), "") << "day 3 pays cash, not bus 2";
     EXPECT_EQ(store().getString("Bus4"), "");

@@ -46,7 +46,9 @@ protected:
         EXPECT_NE(cam.getComponent<Camera>(), nullptr);
         EXPECT_NE(cam.getComponent<AudioSource>(), nullptr);
         for (auto& root : h.scene().roots())
-            if (root->name() == "Canvas") EXPECT_NE(root->getComponent<Canvas>(), nullptr);
+            if (root->name() == "Canvas") {
+                EXPECT_NE(root->getComponent<Canvas>(), nullptr);
+            }
     }
     // Every button shown now takes a tap at its centre, and has a label or a picture.
     void buttonsPressable(std::set<std::string>* commands = nullptr) {

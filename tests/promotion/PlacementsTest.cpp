@@ -64,7 +64,9 @@ TEST_F(Placements, NothingIsAskedOfTheSdkBeforeItReportsSuccess) {
     const std::map<std::string, int> placements = {{"showInterstitial", 3}, {"loadRewardedVideo", 2}, {"showBanner", 0}};
     for (auto& c : ads().calls) {
         auto it = placements.find(c.name);
-        if (it != placements.end()) EXPECT_EQ(c.placement, it->second) << c.name;
+        if (it != placements.end()) {
+            EXPECT_EQ(c.placement, it->second) << c.name;
+        }
     }
 }
 
