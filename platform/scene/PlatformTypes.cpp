@@ -85,7 +85,7 @@ void registerPlatformTypes(Registry& r) {
         .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
         .field("sortingOrder", &Canvas::sortingOrder);
     widget<Text>(r, "Text").field("text", &Text::text).field("fontSize", &Text::fontSize);
-    widget<RichText>(r, "RichText").field("text", &RichText::text).field("fontSize", &RichText::fontSize);
+    widget<RichText>(r, "RichText").field("text", &RichText::markup).field("fontSize", &RichText::fontSize);
     r.add<DailyRewards>("DailyRewards")
         .field("days", &DailyRewards::days)
         .field("rewardNames", &DailyRewards::rewardNames)

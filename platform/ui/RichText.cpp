@@ -6,9 +6,10 @@
 #include "platform/core/GameObject.h"
 
 void RichText::parse() const {
-    if (parsed_ && parsedFrom_ == text) return;
+    if (parsed_ && parsedFrom_ == markup) return;
     parsed_ = true;
-    parsedFrom_ = text;
+    parsedFrom_ = markup;
+    const std::string& text = markup;
     plain_.clear();
     links_.clear();
     static const std::string kOpen = "<link=\"", kClose = "</link>";

@@ -7,7 +7,8 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiLayout.h"
 
-// A label with named links, written inline as <link="name">words</link>. A tap that goes down
+// A label with named links, written inline in `markup` as <link="name">words</link> (the
+// scene files' "text"); `text` holds what is drawn, the words without the tags. A tap that goes down
 // and comes up on the same link reports the link's name to the subscribers. Until the renderer
 // measures glyphs, text is laid out on a fixed advance (kAdvance of the font size per
 // character, kLineHeight per line, wrapped at the widget's width); hit-testing uses the same.
@@ -26,7 +27,14 @@ public:
     // The link takes pointers; plain text does not.
     RichText() { raycastTarget = true; }
 
-    // `text` without the markup, and its links; recomputed when `text` changes.
+    std::string markup;
+
+    void awake() override { refresh(); }
+    void update(float) override { refresh(); }
+    // Puts the plain words into `text` after `markup` was changed by code.
+    void refresh() { text = plainText(); }
+
+    // `markup` without the tags, and its links; recomputed when `markup` changes.
     const std::string& plainText() const;
     const std::vector<Link>& links() const;
 

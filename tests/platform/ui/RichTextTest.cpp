@@ -14,13 +14,13 @@ constexpr const char* kScene = R"({"objects": [{"name": "Canvas", "components": 
 
 TEST(RichTextTest, MarkupGivesPlainTextAndLinkRanges) {
     RichText t;
-    t.text = "Go <link=\"x\">there</link>!";
+    t.markup = "Go <link=\"x\">there</link>!";
     EXPECT_EQ(t.plainText(), "Go there!");
     ASSERT_EQ(t.links().size(), 1u);
     EXPECT_EQ(t.links()[0].name, "x");
     EXPECT_EQ(t.links()[0].begin, 3u);
     EXPECT_EQ(t.links()[0].end, 8u);
-    t.text = "Broken <link=\"x\">tag";  // shown as written, no link
+    t.markup = "Broken <link=\"x\">tag";  // shown as written, no link
     EXPECT_EQ(t.plainText(), "Broken <link=\"x\">tag");
     EXPECT_TRUE(t.links().empty());
 }
@@ -30,6 +30,7 @@ TEST(RichTextTest, ClicksReportTheLinkUnderTheFinger) {
     ASSERT_TRUE(h.load(kScene, 1));
     h.frames(1);
     auto& text = h.comp<RichText>("/Canvas/Text");
+    EXPECT_EQ(text.text, "Read this and then that long link which wraps.") << "drawn without the tags";
     std::vector<std::string> clicks;
     auto token = text.subscribeLinkClick([&](const std::string& n) { clicks.push_back(n); });
     ASSERT_TRUE(h.clickLink("a"));
