@@ -12,6 +12,7 @@
 #include "platform/services/HeadlessNotifications.h"
 #include "platform/services/ProgressStore.h"
 #include "platform/services/RecordingUrlOpener.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "support/GameStatics.h"
@@ -63,6 +64,7 @@ TEST_F(StartupMenu, FreshInstallConsentMenuDailyRewardSoundHelpAndExit) {
     ASSERT_TRUE(h.loadBuild(0));
     h.frames(1);
     EXPECT_TRUE(shown("/UserConsent/ConsentPanel"));
+    EXPECT_TRUE(h.comp<Canvas>("/UserConsent").enabled()) << "switched on by the dialogue";
     EXPECT_FALSE(shown("/Splash/Loading"));
     h.seconds(10);
     EXPECT_EQ(sceneIndex(), 0) << "nothing loads before an answer";
