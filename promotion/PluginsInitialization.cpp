@@ -6,6 +6,7 @@
 
 bool PluginsInitialization::isPluginInitialized = false;
 bool PluginsInitialization::isRewarded = false;
+int PluginsInitialization::lastRewardRequest = 0;
 
 void PluginsInitialization::awake() {
     if (subscribed_) return;

@@ -8,6 +8,10 @@ class PluginsInitialization : public Component {
 public:
     static bool isPluginInitialized;
     static bool isRewarded;
+    // Numbers the rewarded-video show requests: only the screen holding the latest one may
+    // take its completion, so no screen is paid for a video another screen asked for.
+    static int lastRewardRequest;
+    static int newRewardRequest() { return ++lastRewardRequest; }
 
     void awake() override;
     void onAdsInitialization();

@@ -30,12 +30,13 @@ void RewardedVideo::showRewardedVideo() {
     }
     // Armed before asking, so a completion that comes straight back is not lost.
     PluginsInitialization::isRewarded = false;
-    requested_ = true;
+    request_ = PluginsInitialization::newRewardRequest();
     engine().ads().showRewardedVideo(index);
 }
 
 void RewardedVideo::GiveReward() {
-    if (!requested_ || PluginsInitialization::isRewarded) return;
+    if (request_ == 0 || request_ != PluginsInitialization::lastRewardRequest || PluginsInitialization::isRewarded)
+        return;
     PluginsInitialization::isRewarded = true;
-    requested_ = false;
+    request_ = 0;
 }

@@ -16,5 +16,5 @@ public:
 private:
     Event::Token token_ = 0;
     bool subscribed_ = false;
-    bool requested_ = false;  // a show was asked for from here and not yet rewarded
+    int request_ = 0;  // number of the show asked for from here; 0: none
 };

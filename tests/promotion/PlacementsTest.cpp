@@ -199,6 +199,16 @@ TEST_F(LevelVideos, AVideoAskedForByAnotherScreenDoesNotPayTheLevelAgain) {
     ads_->completeRewardedVideo();
     EXPECT_EQ(store().getInt("Cash"), 10000) << "the level controller comes first, but this video was not its own";
     EXPECT_TRUE(PluginsInitialization::isRewarded) << "taken by the placement that asked";
+
+    // The level asks but the video is not watched; the placement asks next: its video, its reward.
+    gm().showRewardedVideo();
+    h.comp<RewardedVideo>("/Promo").showRewardedVideo();
+    ads_->completeRewardedVideo();
+    EXPECT_EQ(store().getInt("Cash"), 10000);
+    EXPECT_TRUE(PluginsInitialization::isRewarded);
+    gm().showRewardedVideo();
+    ads_->completeRewardedVideo();
+    EXPECT_EQ(store().getInt("Cash"), 15000) << "the level's own next video pays";
 }
 
 }  // namespace

@@ -16,4 +16,5 @@ inline void resetGameStatics() {
     LevelSelection::mode = 0;
     PluginsInitialization::isPluginInitialized = false;
     PluginsInitialization::isRewarded = false;
+    PluginsInitialization::lastRewardRequest = 0;
 }
