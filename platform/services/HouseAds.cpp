@@ -81,7 +81,8 @@ bool HouseAds::touch(const Touch& t, vec2 s) {
         if (t.phase == TouchPhase::Cancelled) closePressed_ = false;
         return true;  // a card is modal
     }
-    return banner_ && bannerRect(s).contains(t.position);
+    // The strip has nothing to open, so it lets touches through to the controls it may overlap.
+    return false;
 }
 
 void HouseAds::draw(RenderList& out) {

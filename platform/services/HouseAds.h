@@ -11,7 +11,7 @@
 // strip along the bottom, an interstitial card whose close button appears after kCloseDelay,
 // and a rewarded card that counts kRewardSeconds of real time down and raises the completion
 // event only when it was watched through (closing it early raises nothing). One card is open at
-// a time; while one is, it takes every touch. Events go out through the delivery rule.
+// a time; while one is, it takes every touch. The banner takes none. Events go out through the delivery rule.
 class HouseAds : public AdService, public Overlay {
 public:
     static constexpr float kCloseDelay = 3;

@@ -12,7 +12,9 @@
 namespace {
 
 constexpr const char* kScene = R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
-  {"name": "Middle", "components": [{"type": "Button", "size": [300, 300]}]}]}]})";
+  {"name": "Middle", "components": [{"type": "Button", "size": [300, 300]}]},
+  {"name": "Bottom", "components": [{"type": "Button", "anchorMin": [0.5, 0], "anchorMax": [0.5, 0],
+    "anchoredPosition": [0, 30], "size": [300, 60]}]}]}]})";
 
 class House : public ::testing::Test {
 protected:
@@ -56,6 +58,8 @@ TEST_F(House, NothingShowsBeforeInitialisationWhoseSuccessArrivesOnTheNextFrame)
     ads->showBanner(0);
     EXPECT_TRUE(ads->bannerShown());
     EXPECT_EQ(uiRects(), 2u);  // strip and its text
+    EXPECT_TRUE(HouseAds::bannerRect(h.engine().input().screenSize).contains({640, 700}));
+    EXPECT_TRUE(h.press("/Canvas/Bottom")) << "the strip lets the controls under it work";
     ads->hideBanner();
     EXPECT_EQ(uiRects(), 0u);
 }
