@@ -13,6 +13,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
+#include "platform/services/ManualClock.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Widget.h"
@@ -44,6 +45,11 @@ public:
     Engine& engine() { return *engine_; }
     Scene& scene();
     const std::filesystem::path& dataDir() const { return dir_; }
+    // The engine's clock: it moves only when the test sets or steps it.
+    ManualClock& clock() { return *clock_; }
+    // The game quits and starts again on the same data folder and clock (a second launch);
+    // process-wide statics are the test's to reset. `services` may fill device slots.
+    void relaunch(std::function<void(EngineConfig&)> services = {});
 
     // Loads a scene from JSON text as build index `index`; a failure fails the test.
     bool load(const std::string& json, int index = 5);
@@ -75,6 +81,8 @@ public:
     bool press(const std::string& buttonPath);
     bool drag(const std::string& sliderPath, float value);
     bool release(const std::string& sliderPath);
+    // A tap on the link of that name in whichever rich text of the scene carries it.
+    bool clickLink(const std::string& name);
 
     // A finger on the screen (pixels, origin top left) as a device reports it, through the same
     // path: overlays, widgets, then the world. `tap` goes down and up in one frame; `touch` sends
@@ -97,8 +105,13 @@ private:
     template <class W>
     Ref<W> widget(const std::string& path, const char* kind);
 
+    EngineConfig config();
     std::filesystem::path dir_;
     bool ownsDir_ = true;
+    bool memoryStore_ = false;
+    std::function<void(Registry&)> types_;
+    std::filesystem::path contentDir_;
+    std::shared_ptr<ManualClock> clock_ = std::make_shared<ManualClock>();
     std::unique_ptr<Engine> engine_;
     std::vector<std::unique_ptr<GameObject>> missing_;
     std::vector<std::unique_ptr<Component>> standIns_;
