@@ -40,7 +40,8 @@ protected:
     void loadBuild(int i) {
         ASSERT_TRUE(h.loadBuild(i));
         h.frames(1);
-        ASSERT_TRUE(h.errorLines().empty()) << h.errorLines().front();
+        // Without downloaded promotion content the button says so and stays hidden.
+        for (auto& e : h.errorLines()) EXPECT_EQ(e, "CP Plugin Not Initialized");
         GameObject& cam = h.obj("/Main Camera");
         EXPECT_EQ(cam.tag(), "MainCamera");
         EXPECT_NE(cam.getComponent<Camera>(), nullptr);
@@ -63,7 +64,8 @@ protected:
                 bool labelled = o.getComponent<Image>() && !o.getComponent<Image>()->sprite.empty();
                 for (size_t i = 0; i < o.childCount(); ++i) labelled |= o.child(i)->getComponent<Text>() != nullptr;
                 EXPECT_TRUE(labelled) << o.name();
-                EXPECT_FALSE(b->onClick.empty()) << o.name();
+                // Bound in the scene, or by the script that fills it (the promotion icons).
+                EXPECT_TRUE(!b->onClick.empty() || !b->listeners.empty()) << o.name();
                 if (commands)
                     for (auto& bind : b->onClick)
                         if (bind.method && bind.method->name == "ControlsHandling") commands->insert(bind.arg.s);

@@ -261,8 +261,9 @@ TEST_F(WholeGameChain, FromConsentThroughGarageAndMapToAPlayedLevelAndBack) {
     h.frames(2);
     EXPECT_TRUE(shown("/Canvas/MainPanel")) << "back at the main menu";
     EXPECT_EQ(store().getInt("Bus"), 1) << "leaving the garage backwards keeps the stored bus";
-    // The promotion download is the one thing expected to fail: the tests have no network.
-    for (auto& e : h.errorLines())
+    // The promotion download is the one thing expected to fail: the tests have no network, so
+    // the main menu's promotion button has nothing to show either.
+    for (auto& e : h.errorsBut({"CP Plugin Not Initialized"}))
         if (e.rfind("No network: ", 0) != 0) ADD_FAILURE() << e;
 }
 

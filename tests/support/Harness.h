@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <functional>
@@ -95,6 +96,14 @@ public:
 
     const std::vector<std::string>& logLines() { return engine_->log().lines(); }
     const std::vector<std::string>& errorLines() { return engine_->log().errors(); }
+    // The error lines that are none of `expected` (lines a scene is known to give headless,
+    // such as the promotion button's without downloaded content).
+    std::vector<std::string> errorsBut(const std::vector<std::string>& expected) {
+        std::vector<std::string> out;
+        for (auto& e : engine_->log().errors())
+            if (std::find(expected.begin(), expected.end(), e) == expected.end()) out.push_back(e);
+        return out;
+    }
 
 private:
     static constexpr int kPressFinger = 9;
