@@ -1,0 +1,158 @@
+#include "platform/physics/BroadPhase.h"
+
+#include <algorithm>
+#include <cmath>
+
+uint64_t BroadPhase::key(int x, int z) {
+    return static_cast<uint64_t>(x + (1 << 19)) << 20 | static_cast<uint64_t>(z + (1 << 19));
+}
+
+int BroadPhase::cellOf(float v) const {
+    // Clamped so far-away or huge colliders cannot overflow the cell index (NaN lands low).
+    float f = v * inv_;
+    f = f > 524287.f ? 524287.f : (f >= -524288.f ? f : -524288.f);
+    int i = static_cast<int>(f);
+    return f < static_cast<float>(i) ? i - 1 : i;  // floor
+}
+
+BroadPhase::Range BroadPhase::rangeOf(const Aabb& b) const {
+    return {cellOf(b.min.x), cellOf(b.min.z), cellOf(b.max.x), cellOf(b.max.z)};
+}
+
+void BroadPhase::update(int slot, const Aabb& bounds, bool valid, bool trigger) {
+    if (slot < 0) return;
+    // Slots beyond what an entry can name (eight million) touch nothing.
+    if (slot > static_cast<int>(kSlotMask)) valid = false;
+    if (static_cast<size_t>(slot) >= slots_.size()) {
+        slots_.resize(static_cast<size_t>(slot) + 1);
+        boxes_.resize(static_cast<size_t>(slot) + 1);
+        where_.resize(static_cast<size_t>(slot) + 1, kNowhere);
+        cells_.resize(static_cast<size_t>(slot) + 1);
+    }
+    Slot& s = slots_[slot];
+    if (s.valid) {
+        footprintSum_ -= s.footprint;
+        --count_;
+    }
+    boxes_[slot] = bounds;
+    if (trigger != s.trigger && s.inGrid) {
+        s.inGrid = false;  // the flag is in its entries: they are written again
+        cells_[slot] = {};
+    }
+    s.valid = valid;
+    s.trigger = trigger;
+    if (valid) {
+        vec3 e = bounds.max - bounds.min;
+        s.footprint = std::max(e.x, e.z);
+        footprintSum_ += s.footprint;
+        ++count_;
+    }
+    place(slot);
+}
+
+void BroadPhase::remove(int slot) {
+    if (slot < 0 || static_cast<size_t>(slot) >= slots_.size()) return;
+    Slot& s = slots_[slot];
+    if (s.valid) {
+        footprintSum_ -= s.footprint;
+        --count_;
+    }
+    s.valid = false;
+    place(slot);
+}
+
+// Decides where the slot's bounds go: cells, the big list or nowhere. Entries move at the next
+// pair search, all together.
+void BroadPhase::place(int slot) {
+    Slot& s = slots_[slot];
+    Range r;
+    bool grid = false, big = false;
+    if (s.valid && cell_ > 0) {
+        r = rangeOf(boxes_[slot]);
+        big = r.x1 - r.x0 >= kBigSpan || r.z1 - r.z0 >= kBigSpan;
+        grid = !big;
+    }
+    if (big != s.big) {
+        s.big = big;
+        if (big)
+            big_.push_back(slot);
+        else
+            big_.erase(std::find(big_.begin(), big_.end(), slot));
+    }
+    if (grid == s.inGrid && (!grid || r == cells_[slot])) return;
+    if (!s.regrid) {
+        s.regrid = true;
+        regrid_.push_back(slot);
+    }
+    s.inGrid = grid;
+    cells_[slot] = grid ? r : Range{};
+}
+
+void BroadPhase::chooseCell() {
+    // Cells are about twice the mean footprint, so a collider lies in one to four cells. The size
+    // is kept while the crowd stays alike; when the mean or the count halves or doubles, the grid
+    // is laid out again.
+    if (count_ == 0) return;
+    const float want = std::max(2 * static_cast<float>(footprintSum_ / static_cast<double>(count_)), 1e-3f);
+    if (cell_ > 0 && want < cell_ * 2 && want > cell_ * 0.5f && count_ < countAtCell_ * 2 + 64 &&
+        count_ * 2 + 64 > countAtCell_)
+        return;
+    cell_ = want;
+    inv_ = 1 / cell_;
+    countAtCell_ = count_;
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        // Every slot's entries are written again.
+        slots_[i].inGrid = false;
+        cells_[i] = {};
+        place(static_cast<int>(i));
+    }
+}
+
+void BroadPhase::applyRegrid() {
+    if (regrid_.empty()) return;
+    adds_.clear();
+    for (int slot : regrid_) {
+        Slot& s = slots_[slot];
+        if (where_[slot] == kSettled) {
+            stale_ += static_cast<size_t>(std::max(cells_[slot].cells(), 1));
+            where_[slot] = kNowhere;
+        }
+        if (!s.inGrid) continue;
+        const uint64_t low = (s.trigger ? kTriggerBit : 0) | static_cast<uint64_t>(slot);
+        const Range& r = cells_[slot];
+        for (int x = r.x0; x <= r.x1; ++x)
+            for (int z = r.z0; z <= r.z1; ++z) adds_.push_back(key(x, z) << kKeyShift | low);
+    }
+    std::sort(adds_.begin(), adds_.end());
+    // The recent array: old entries of these slots out, new ones in.
+    merged_.clear();
+    size_t j = 0;
+    for (uint64_t it : recent_) {
+        if (slots_[slotOf(it)].regrid) continue;
+        while (j < adds_.size() && adds_[j] < it) merged_.push_back(adds_[j++]);
+        merged_.push_back(it);
+    }
+    while (j < adds_.size()) merged_.push_back(adds_[j++]);
+    recent_.swap(merged_);
+    for (int slot : regrid_) {
+        Slot& s = slots_[slot];
+        s.regrid = false;
+        where_[slot] = s.inGrid ? kRecent : kNowhere;
+    }
+    regrid_.clear();
+    // Folded into the settled array once the recent one and the stale entries are a fair share.
+    if (recent_.size() + stale_ < std::max<size_t>(256, settled_.size() / 4)) return;
+    merged_.clear();
+    merged_.reserve(settled_.size() + recent_.size());
+    j = 0;
+    for (uint64_t it : settled_) {
+        if (!current(it)) continue;
+        while (j < recent_.size() && recent_[j] < it) merged_.push_back(recent_[j++]);
+        merged_.push_back(it);
+    }
+    while (j < recent_.size()) merged_.push_back(recent_[j++]);
+    for (uint64_t it : recent_) where_[slotOf(it)] = kSettled;
+    settled_.swap(merged_);
+    recent_.clear();
+    stale_ = 0;
+}

@@ -1,0 +1,168 @@
+#pragma once
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "platform/physics/Aabb.h"
+
+// Candidate pairs of overlapping bounds, kept between steps. The world is a flat city, so the
+// grid is over the ground (x, z) and height is left to the bounds test. A slot keeps its cells
+// until its bounds leave them, and only slots that moved are looked at, so a still city costs
+// nothing. Cell entries sit in two sorted arrays: a large settled one, and a small one for slots
+// that changed cells lately, folded into the large one once it has grown.
+class BroadPhase {
+public:
+    // The slot joined or its bounds changed. Invalid slots touch nothing.
+    void update(int slot, const Aabb& bounds, bool valid, bool trigger);
+    void remove(int slot);
+
+    // Calls pair(a, b) once for every pair with overlapping bounds, at least one trigger and at
+    // least one slot in `moved` (`isMoved` flags them by slot).
+    template <class F>
+    void movedPairs(const std::vector<int>& moved, const std::vector<uint8_t>& isMoved, F&& pair);
+
+    size_t size() const { return count_; }
+
+private:
+    struct Range {
+        int x0 = 0, z0 = 0, x1 = -1, z1 = -1;
+        bool operator==(const Range&) const = default;
+        int cells() const { return (x1 - x0 + 1) * (z1 - z0 + 1); }
+    };
+    enum Where : uint8_t { kNowhere, kSettled, kRecent };
+    struct Slot {
+        bool valid = false;
+        bool trigger = false;
+        bool inGrid = false;  // has cells (its entries may still be on their way)
+        bool big = false;     // too wide for cells: tested against every slot instead
+        bool regrid = false;
+        float footprint = 0;
+    };
+    // An entry: cell key (40 bits), trigger flag, slot (23 bits). Sorting the words sorts by cell.
+    static constexpr int kSlotBits = 23;
+    static constexpr uint64_t kSlotMask = (uint64_t{1} << kSlotBits) - 1;
+    static constexpr uint64_t kTriggerBit = uint64_t{1} << kSlotBits;
+    static constexpr int kKeyShift = kSlotBits + 1;
+    static constexpr int kBigSpan = 4;  // cells per side beyond which a slot is big
+    static uint64_t key(int x, int z);
+    static int slotOf(uint64_t item) { return static_cast<int>(item & kSlotMask); }
+    int cellOf(float v) const;
+    Range rangeOf(const Aabb& b) const;
+    void place(int slot);
+    void applyRegrid();
+    void chooseCell();
+    bool overlaps(int a, int b) const {
+        const Aabb& p = boxes_[a];
+        const Aabb& q = boxes_[b];
+        return !(p.max.x < q.min.x || q.max.x < p.min.x || p.max.z < q.min.z || q.max.z < p.min.z ||
+                 p.max.y < q.min.y || q.max.y < p.min.y);
+    }
+    // A pair sharing several cells is taken only in the cell holding the low corner of their
+    // ranges' overlap, so it is found once without a visited set.
+    uint64_t lowCorner(int a, int b) const {
+        const Range& ra = cells_[a];
+        const Range& rb = cells_[b];
+        return key(std::max(ra.x0, rb.x0), std::max(ra.z0, rb.z0));
+    }
+    bool current(uint64_t settledItem) const { return where_[slotOf(settledItem)] == kSettled; }
+
+    std::vector<Slot> slots_;
+    std::vector<Aabb> boxes_;       // by slot, apart: the pair tests read only these
+    std::vector<uint8_t> where_;    // by slot: which array holds its current entries (Where)
+    std::vector<Range> cells_;      // by slot
+    std::vector<uint64_t> settled_;  // sorted; entries of slots no longer kSettled are stale
+    std::vector<uint64_t> recent_;   // sorted, exact
+    size_t stale_ = 0;               // stale entries in settled_
+    std::vector<uint64_t> adds_, merged_, run_;
+    std::vector<int> regrid_;
+    std::vector<int> big_;
+    size_t count_ = 0;         // valid slots
+    double footprintSum_ = 0;  // of valid slots, for the cell size
+    float cell_ = 0, inv_ = 0;
+    size_t countAtCell_ = 0;
+};
+
+template <class F>
+void BroadPhase::movedPairs(const std::vector<int>& moved, const std::vector<uint8_t>& isMoved, F&& pair) {
+    chooseCell();
+    applyRegrid();
+    const size_t ns = settled_.size(), nr = recent_.size();
+    if (moved.size() * 32 >= ns + nr) {
+        // Many moved: one pass over every cell, the two arrays side by side.
+        size_t i = 0, j = 0;
+        for (;;) {
+            while (i < ns && !current(settled_[i])) ++i;
+            if (i == ns && j == nr) break;
+            uint64_t k = ~uint64_t{0};
+            if (i < ns) k = settled_[i] >> kKeyShift;
+            if (j < nr) k = std::min(k, recent_[j] >> kKeyShift);
+            // Most cells hold one entry: nothing to pair.
+            if (i < ns && (settled_[i] >> kKeyShift) == k && (i + 1 == ns || (settled_[i + 1] >> kKeyShift) != k) &&
+                (j == nr || (recent_[j] >> kKeyShift) != k)) {
+                ++i;
+                continue;
+            }
+            if (j < nr && (recent_[j] >> kKeyShift) == k && (j + 1 == nr || (recent_[j + 1] >> kKeyShift) != k) &&
+                (i == ns || (settled_[i] >> kKeyShift) != k)) {
+                ++j;
+                continue;
+            }
+            run_.clear();
+            for (; i < ns && (settled_[i] >> kKeyShift) == k; ++i)
+                if (current(settled_[i])) run_.push_back(settled_[i]);
+            for (; j < nr && (recent_[j] >> kKeyShift) == k; ++j) run_.push_back(recent_[j]);
+            const size_t n = run_.size();
+            for (size_t p = 0; p < n; ++p) {
+                const int a = slotOf(run_[p]);
+                for (size_t q = p + 1; q < n; ++q) {
+                    const int b = slotOf(run_[q]);
+                    if (!isMoved[a] && !isMoved[b]) continue;
+                    if (!((run_[p] | run_[q]) & kTriggerBit)) continue;
+                    if (!overlaps(a, b) || lowCorner(a, b) != k) continue;
+                    pair(a, b);
+                }
+            }
+        }
+    } else {
+        // Few moved: look up the cells of each.
+        for (int a : moved) {
+            const Slot& s = slots_[a];
+            if (!s.inGrid) continue;
+            const Range r = cells_[a];
+            for (int x = r.x0; x <= r.x1; ++x)
+                for (int z = r.z0; z <= r.z1; ++z) {
+                    const uint64_t k = key(x, z);
+                    auto visit = [&](const std::vector<uint64_t>& v, bool settled) {
+                        auto it = std::lower_bound(v.begin(), v.end(), k << kKeyShift);
+                        for (; it != v.end() && (*it >> kKeyShift) == k; ++it) {
+                            if (settled && !current(*it)) continue;
+                            const int b = slotOf(*it);
+                            if (b == a || (isMoved[b] && b < a)) continue;  // a moved pair is taken from its lower slot
+                            if (!s.trigger && !(*it & kTriggerBit)) continue;
+                            if (!overlaps(a, b) || lowCorner(a, b) != k) continue;
+                            pair(a, b);
+                        }
+                    };
+                    visit(settled_, true);
+                    visit(recent_, false);
+                }
+        }
+    }
+    // Big slots against everything that could have changed with them.
+    auto candidate = [&](int a, int b) {
+        if (!slots_[a].trigger && !slots_[b].trigger) return;
+        if (overlaps(a, b)) pair(a, b);
+    };
+    for (int b : big_) {
+        if (isMoved[b]) {
+            for (int o = 0; o < static_cast<int>(slots_.size()); ++o) {
+                if (o == b || !slots_[o].valid) continue;
+                if (slots_[o].big && isMoved[o] && o < b) continue;  // taken from the other side
+                candidate(b, o);
+            }
+        } else {
+            for (int o : moved)
+                if (slots_[o].valid && !slots_[o].big) candidate(b, o);
+        }
+    }
+}
