@@ -8,11 +8,12 @@ uint64_t BroadPhase::key(int x, int z) {
 }
 
 int BroadPhase::cellOf(float v) const {
-    // Clamped so far-away or huge colliders cannot overflow the cell index (NaN lands low).
+    // Clamped so far-away or huge colliders cannot overflow the cell index.
     float f = v * inv_;
-    f = f > 524287.f ? 524287.f : (f >= -524288.f ? f : -524288.f);
-    int i = static_cast<int>(f);
-    return f < static_cast<float>(i) ? i - 1 : i;  // floor
+    f = f > 524287.f ? 524287.f : f;
+    f = f < -524288.f ? -524288.f : f;
+    const int i = static_cast<int>(f);
+    return i - (f < static_cast<float>(i));  // floor
 }
 
 BroadPhase::Range BroadPhase::rangeOf(const Aabb& b) const {
@@ -30,33 +31,23 @@ void BroadPhase::update(int slot, const Aabb& bounds, bool valid, bool trigger) 
         cells_.resize(static_cast<size_t>(slot) + 1);
     }
     Slot& s = slots_[slot];
-    if (s.valid) {
-        footprintSum_ -= s.footprint;
-        --count_;
-    }
     boxes_[slot] = bounds;
+    if (valid && s.valid && trigger == s.trigger && s.inGrid && cell_ > 0 && rangeOf(bounds) == cells_[slot])
+        return;  // the common case: moved within its cells
+    if (valid != s.valid) count_ += valid ? 1 : -1;
     if (trigger != s.trigger && s.inGrid) {
         s.inGrid = false;  // the flag is in its entries: they are written again
         cells_[slot] = {};
     }
     s.valid = valid;
     s.trigger = trigger;
-    if (valid) {
-        vec3 e = bounds.max - bounds.min;
-        s.footprint = std::max(e.x, e.z);
-        footprintSum_ += s.footprint;
-        ++count_;
-    }
     place(slot);
 }
 
 void BroadPhase::remove(int slot) {
     if (slot < 0 || static_cast<size_t>(slot) >= slots_.size()) return;
     Slot& s = slots_[slot];
-    if (s.valid) {
-        footprintSum_ -= s.footprint;
-        --count_;
-    }
+    if (s.valid) --count_;
     s.valid = false;
     place(slot);
 }
@@ -90,16 +81,23 @@ void BroadPhase::place(int slot) {
 
 void BroadPhase::chooseCell() {
     // Cells are about twice the mean footprint, so a collider lies in one to four cells. The size
-    // is kept while the crowd stays alike; when the mean or the count halves or doubles, the grid
-    // is laid out again.
+    // is kept while the crowd stays alike: it is looked at again when the count has halved or
+    // doubled, and every few hundred steps, and changed when the mean has.
     if (count_ == 0) return;
-    const float want = std::max(2 * static_cast<float>(footprintSum_ / static_cast<double>(count_)), 1e-3f);
-    if (cell_ > 0 && want < cell_ * 2 && want > cell_ * 0.5f && count_ < countAtCell_ * 2 + 64 &&
-        count_ * 2 + 64 > countAtCell_)
-        return;
+    const bool countChanged = count_ >= countAtCell_ * 2 + 64 || count_ * 2 + 64 <= countAtCell_;
+    if (cell_ > 0 && !countChanged && ++sinceLook_ < 256) return;
+    sinceLook_ = 0;
+    double sum = 0;
+    for (size_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i].valid) {
+            vec3 e = boxes_[i].max - boxes_[i].min;
+            sum += std::max(e.x, e.z);
+        }
+    const float want = std::max(3.f * static_cast<float>(sum / static_cast<double>(count_)), 1e-3f);
+    countAtCell_ = count_;
+    if (cell_ > 0 && want < cell_ * 2 && want > cell_ * 0.5f) return;
     cell_ = want;
     inv_ = 1 / cell_;
-    countAtCell_ = count_;
     for (size_t i = 0; i < slots_.size(); ++i) {
         // Every slot's entries are written again.
         slots_[i].inGrid = false;
@@ -134,11 +132,41 @@ void BroadPhase::applyRegrid() {
     }
     while (j < adds_.size()) merged_.push_back(adds_[j++]);
     recent_.swap(merged_);
-    for (int slot : regrid_) {
-        Slot& s = slots_[slot];
-        s.regrid = false;
-        where_[slot] = s.inGrid ? kRecent : kNowhere;
+    for (int slot : regrid_) where_[slot] = slots_[slot].inGrid ? kRecent : kNowhere;
+    // Cell neighbours: the pairs of these slots go, and come back from their new cells.
+    std::erase_if(pairs_, [&](uint64_t p) {
+        return slots_[static_cast<int>(p >> 32)].regrid || slots_[static_cast<int>(p & 0xffffffff)].regrid;
+    });
+    for (int a : regrid_) {
+        const Slot& s = slots_[a];
+        if (!s.inGrid) continue;
+        run_.clear();
+        const Range& r = cells_[a];
+        for (int x = r.x0; x <= r.x1; ++x)
+            for (int z = r.z0; z <= r.z1; ++z) {
+                const uint64_t k = key(x, z);
+                auto collect = [&](const std::vector<uint64_t>& v, bool settled) {
+                    auto it = std::lower_bound(v.begin(), v.end(), k << kKeyShift);
+                    for (; it != v.end() && (*it >> kKeyShift) == k; ++it) {
+                        if (settled && !current(*it)) continue;
+                        const int b = slotOf(*it);
+                        if (b == a || (slots_[b].regrid && b < a)) continue;  // taken from the lower one
+                        if (!s.trigger && !(*it & kTriggerBit)) continue;
+                        run_.push_back(static_cast<uint64_t>(b));
+                    }
+                };
+                collect(settled_, true);
+                collect(recent_, false);
+            }
+        std::sort(run_.begin(), run_.end());
+        run_.erase(std::unique(run_.begin(), run_.end()), run_.end());
+        for (uint64_t b : run_) {
+            const uint64_t lo = std::min<uint64_t>(static_cast<uint64_t>(a), b);
+            const uint64_t hi = std::max<uint64_t>(static_cast<uint64_t>(a), b);
+            pairs_.push_back(lo << 32 | hi);
+        }
     }
+    for (int slot : regrid_) slots_[slot].regrid = false;
     regrid_.clear();
     // Folded into the settled array once the recent one and the stale entries are a fair share.
     if (recent_.size() + stale_ < std::max<size_t>(256, settled_.size() / 4)) return;

@@ -36,7 +36,6 @@ private:
         bool inGrid = false;  // has cells (its entries may still be on their way)
         bool big = false;     // too wide for cells: tested against every slot instead
         bool regrid = false;
-        float footprint = 0;
     };
     // An entry: cell key (40 bits), trigger flag, slot (23 bits). Sorting the words sorts by cell.
     static constexpr int kSlotBits = 23;
@@ -46,8 +45,8 @@ private:
     static constexpr int kBigSpan = 4;  // cells per side beyond which a slot is big
     static uint64_t key(int x, int z);
     static int slotOf(uint64_t item) { return static_cast<int>(item & kSlotMask); }
-    int cellOf(float v) const;
-    Range rangeOf(const Aabb& b) const;
+    inline int cellOf(float v) const;
+    inline Range rangeOf(const Aabb& b) const;
     void place(int slot);
     void applyRegrid();
     void chooseCell();
@@ -75,53 +74,25 @@ private:
     size_t stale_ = 0;               // stale entries in settled_
     std::vector<uint64_t> adds_, merged_, run_;
     std::vector<int> regrid_;
+    // Slot pairs sharing a cell, at least one a trigger (lower slot in the high half): kept as
+    // slots change cells, so a crowd that moves within its cells is paired without a search.
+    std::vector<uint64_t> pairs_;
     std::vector<int> big_;
-    size_t count_ = 0;         // valid slots
-    double footprintSum_ = 0;  // of valid slots, for the cell size
+    size_t count_ = 0;  // valid slots
     float cell_ = 0, inv_ = 0;
     size_t countAtCell_ = 0;
+    int sinceLook_ = 0;
 };
 
 template <class F>
 void BroadPhase::movedPairs(const std::vector<int>& moved, const std::vector<uint8_t>& isMoved, F&& pair) {
     chooseCell();
     applyRegrid();
-    const size_t ns = settled_.size(), nr = recent_.size();
-    if (moved.size() * 32 >= ns + nr) {
-        // Many moved: one pass over every cell, the two arrays side by side.
-        size_t i = 0, j = 0;
-        for (;;) {
-            while (i < ns && !current(settled_[i])) ++i;
-            if (i == ns && j == nr) break;
-            uint64_t k = ~uint64_t{0};
-            if (i < ns) k = settled_[i] >> kKeyShift;
-            if (j < nr) k = std::min(k, recent_[j] >> kKeyShift);
-            // Most cells hold one entry: nothing to pair.
-            if (i < ns && (settled_[i] >> kKeyShift) == k && (i + 1 == ns || (settled_[i + 1] >> kKeyShift) != k) &&
-                (j == nr || (recent_[j] >> kKeyShift) != k)) {
-                ++i;
-                continue;
-            }
-            if (j < nr && (recent_[j] >> kKeyShift) == k && (j + 1 == nr || (recent_[j + 1] >> kKeyShift) != k) &&
-                (i == ns || (settled_[i] >> kKeyShift) != k)) {
-                ++j;
-                continue;
-            }
-            run_.clear();
-            for (; i < ns && (settled_[i] >> kKeyShift) == k; ++i)
-                if (current(settled_[i])) run_.push_back(settled_[i]);
-            for (; j < nr && (recent_[j] >> kKeyShift) == k; ++j) run_.push_back(recent_[j]);
-            const size_t n = run_.size();
-            for (size_t p = 0; p < n; ++p) {
-                const int a = slotOf(run_[p]);
-                for (size_t q = p + 1; q < n; ++q) {
-                    const int b = slotOf(run_[q]);
-                    if (!isMoved[a] && !isMoved[b]) continue;
-                    if (!((run_[p] | run_[q]) & kTriggerBit)) continue;
-                    if (!overlaps(a, b) || lowCorner(a, b) != k) continue;
-                    pair(a, b);
-                }
-            }
+    if (moved.size() * 8 >= count_) {
+        // Many moved: through the list of cell neighbours.
+        for (uint64_t p : pairs_) {
+            const int a = static_cast<int>(p >> 32), b = static_cast<int>(p & 0xffffffff);
+            if ((isMoved[a] | isMoved[b]) && overlaps(a, b)) pair(a, b);
         }
     } else {
         // Few moved: look up the cells of each.
