@@ -29,6 +29,7 @@ void BroadPhase::update(int slot, const Aabb& bounds, bool valid, bool trigger) 
         boxes_.resize(static_cast<size_t>(slot) + 1);
         where_.resize(static_cast<size_t>(slot) + 1, kNowhere);
         cells_.resize(static_cast<size_t>(slot) + 1);
+        version_.resize(static_cast<size_t>(slot) + 1);
     }
     Slot& s = slots_[slot];
     boxes_[slot] = bounds;
@@ -106,8 +107,44 @@ void BroadPhase::chooseCell() {
     }
 }
 
-void BroadPhase::applyRegrid() {
-    if (regrid_.empty()) return;
+void BroadPhase::gatherPairs() {
+    pairs_.clear();
+    merged_.clear();
+    const size_t ns = settled_.size(), nr = recent_.size();
+    size_t i = 0, j = 0;
+    for (;;) {
+        while (i < ns && !current(settled_[i])) ++i;
+        if (i == ns && j == nr) break;
+        uint64_t k = ~uint64_t{0};
+        if (i < ns) k = settled_[i] >> kKeyShift;
+        if (j < nr) k = std::min(k, recent_[j] >> kKeyShift);
+        run_.clear();
+        for (; i < ns && (settled_[i] >> kKeyShift) == k; ++i)
+            if (current(settled_[i])) run_.push_back(settled_[i]);
+        for (; j < nr && (recent_[j] >> kKeyShift) == k; ++j) run_.push_back(recent_[j]);
+        for (size_t p = 0; p < run_.size(); ++p)
+            for (size_t q = p + 1; q < run_.size(); ++q) {
+                if (!((run_[p] | run_[q]) & kTriggerBit)) continue;
+                const uint64_t a = static_cast<uint64_t>(slotOf(run_[p])), b = static_cast<uint64_t>(slotOf(run_[q]));
+                merged_.push_back(std::min(a, b) << 32 | std::max(a, b));
+            }
+    }
+    // A pair sharing several cells was met in each.
+    std::sort(merged_.begin(), merged_.end());
+    merged_.erase(std::unique(merged_.begin(), merged_.end()), merged_.end());
+    for (uint64_t p : merged_) {
+        const int a = static_cast<int>(p >> 32), b = static_cast<int>(p & 0xffffffff);
+        pairs_.push_back({a, b, version_[a], version_[b]});
+    }
+    voidPairs_ = 0;
+    pairsValid_ = true;
+}
+
+void BroadPhase::applyRegrid(bool keepPairs) {
+    if (regrid_.empty()) {
+        if (keepPairs && !pairsValid_) gatherPairs();
+        return;
+    }
     adds_.clear();
     for (int slot : regrid_) {
         Slot& s = slots_[slot];
@@ -133,11 +170,16 @@ void BroadPhase::applyRegrid() {
     while (j < adds_.size()) merged_.push_back(adds_[j++]);
     recent_.swap(merged_);
     for (int slot : regrid_) where_[slot] = slots_[slot].inGrid ? kRecent : kNowhere;
-    // Cell neighbours: the pairs of these slots go, and come back from their new cells.
-    std::erase_if(pairs_, [&](uint64_t p) {
-        return slots_[static_cast<int>(p >> 32)].regrid || slots_[static_cast<int>(p & 0xffffffff)].regrid;
-    });
+    if (!keepPairs) pairsValid_ = false;
+    // Cell neighbours: the pairs of these slots are void now, and come back from their new cells.
+    for (int slot : regrid_) ++version_[slot];
+    voidPairs_ += regrid_.size() * 4;  // about; only decides when to sweep
+    if (pairsValid_ && voidPairs_ > pairs_.size() / 2 + 64) {
+        std::erase_if(pairs_, [&](const Pair& p) { return version_[p.a] != p.versionA || version_[p.b] != p.versionB; });
+        voidPairs_ = 0;
+    }
     for (int a : regrid_) {
+        if (!pairsValid_) break;
         const Slot& s = slots_[a];
         if (!s.inGrid) continue;
         run_.clear();
@@ -160,14 +202,14 @@ void BroadPhase::applyRegrid() {
             }
         std::sort(run_.begin(), run_.end());
         run_.erase(std::unique(run_.begin(), run_.end()), run_.end());
-        for (uint64_t b : run_) {
-            const uint64_t lo = std::min<uint64_t>(static_cast<uint64_t>(a), b);
-            const uint64_t hi = std::max<uint64_t>(static_cast<uint64_t>(a), b);
-            pairs_.push_back(lo << 32 | hi);
+        for (uint64_t nb : run_) {
+            const int b = static_cast<int>(nb);
+            pairs_.push_back({std::min(a, b), std::max(a, b), version_[std::min(a, b)], version_[std::max(a, b)]});
         }
     }
     for (int slot : regrid_) slots_[slot].regrid = false;
     regrid_.clear();
+    if (keepPairs && !pairsValid_) gatherPairs();
     // Folded into the settled array once the recent one and the stale entries are a fair share.
     if (recent_.size() + stale_ < std::max<size_t>(256, settled_.size() / 4)) return;
     merged_.clear();

@@ -48,7 +48,11 @@ private:
     inline int cellOf(float v) const;
     inline Range rangeOf(const Aabb& b) const;
     void place(int slot);
-    void applyRegrid();
+    // Files the entries of slots that changed cells; the neighbour pairs are kept up with them
+    // only while many slots move (they are what a many-moved search walks), else dropped and
+    // gathered afresh when they are next wanted.
+    void applyRegrid(bool keepPairs);
+    void gatherPairs();
     void chooseCell();
     bool overlaps(int a, int b) const {
         const Aabb& p = boxes_[a];
@@ -74,9 +78,16 @@ private:
     size_t stale_ = 0;               // stale entries in settled_
     std::vector<uint64_t> adds_, merged_, run_;
     std::vector<int> regrid_;
-    // Slot pairs sharing a cell, at least one a trigger (lower slot in the high half): kept as
-    // slots change cells, so a crowd that moves within its cells is paired without a search.
-    std::vector<uint64_t> pairs_;
+    // Slot pairs sharing a cell, at least one a trigger: kept as slots change cells, so a crowd
+    // that moves within its cells is paired without a search.
+    struct Pair {
+        int a, b;
+        uint32_t versionA, versionB;  // of the slots' cells when paired: a later change voids it
+    };
+    std::vector<Pair> pairs_;
+    size_t voidPairs_ = 0;
+    bool pairsValid_ = false;
+    std::vector<uint32_t> version_;  // by slot, bumped whenever its cells change
     std::vector<int> big_;
     size_t count_ = 0;  // valid slots
     float cell_ = 0, inv_ = 0;
@@ -87,12 +98,13 @@ private:
 template <class F>
 void BroadPhase::movedPairs(const std::vector<int>& moved, const std::vector<uint8_t>& isMoved, F&& pair) {
     chooseCell();
-    applyRegrid();
-    if (moved.size() * 8 >= count_) {
+    const bool many = moved.size() * 8 >= count_;
+    applyRegrid(many);
+    if (many) {
         // Many moved: through the list of cell neighbours.
-        for (uint64_t p : pairs_) {
-            const int a = static_cast<int>(p >> 32), b = static_cast<int>(p & 0xffffffff);
-            if ((isMoved[a] | isMoved[b]) && overlaps(a, b)) pair(a, b);
+        for (const Pair& p : pairs_) {
+            if (version_[p.a] != p.versionA || version_[p.b] != p.versionB) continue;  // cells changed since
+            if ((isMoved[p.a] | isMoved[p.b]) && overlaps(p.a, p.b)) pair(p.a, p.b);
         }
     } else {
         // Few moved: look up the cells of each.

@@ -36,6 +36,7 @@ void PhysicsWorld::add(Collider& c) {
     p.collider = &c;
     lives_[slot] = Ref<Collider>(c);
     p.contacts = 0;
+    p.settled = false;
     p.sphere = dynamic_cast<SphereCollider*>(&c) != nullptr;
     p.listens = c.gameObject().componentHooks();
     c.world_ = this;
@@ -54,7 +55,18 @@ void PhysicsWorld::queue(int slot) {
 }
 
 void PhysicsWorld::markMoved(const Collider& c) {
-    if (c.world_ == this && c.proxy >= 0) queue(c.proxy);
+    if (c.world_ != this || c.proxy < 0) return;
+    const int slot = c.proxy;
+    Proxy& p = proxies_[slot];
+    if (!p.settled) {
+        queue(slot);  // its fields may still change before the first step: taken then
+        return;
+    }
+    // Worked out now, while the object is at hand; the step only files the new bounds.
+    shapes::compute(c, p.sphere, shapes_[slot]);
+    if (p.queued) return;
+    p.queued = true;
+    queue_.push_back(slot);
 }
 
 void PhysicsWorld::refreshListeners(const Collider& c) {
@@ -150,6 +162,7 @@ void PhysicsWorld::findContacts() {
         if (!p.collider) continue;
         if (p.stale) shapes::compute(*p.collider, p.sphere, shapes_[slot]);
         p.stale = false;
+        p.settled = true;
         const WorldShape& s = shapes_[slot];
         broad_.update(slot, s.bounds, s.valid, s.trigger);
         moved_.push_back(slot);
@@ -161,24 +174,29 @@ void PhysicsWorld::findContacts() {
     found_.clear();
     broad_.movedPairs(moved_, isMoved_, [&](int a, int b) {
         if (!shapes::overlap(shapes_[a], shapes_[b])) return;
-        Contact k;
-        k.a = std::min(a, b);
-        k.b = std::max(a, b);
-        k.genA = proxies_[k.a].generation;
-        k.genB = proxies_[k.b].generation;
-        found_.push_back(k);
+        const auto lo = static_cast<uint64_t>(std::min(a, b)), hi = static_cast<uint64_t>(std::max(a, b));
+        found_.push_back(lo << 32 | hi);
     });
     std::sort(found_.begin(), found_.end());
 
     // Pairs where neither moved keep what they had; the rest is what was found.
     nextContacts_.clear();
     size_t j = 0;
+    auto take = [&](uint64_t f) {
+        Contact k;
+        k.a = static_cast<int>(f >> 32);
+        k.b = static_cast<int>(f & 0xffffffff);
+        k.genA = proxies_[k.a].generation;
+        k.genB = proxies_[k.b].generation;
+        nextContacts_.push_back(k);
+    };
     for (const Contact& k : contacts_) {
         if (isMoved_[k.a] || isMoved_[k.b]) continue;
-        while (j < found_.size() && found_[j] < k) nextContacts_.push_back(found_[j++]);
+        const uint64_t key = static_cast<uint64_t>(k.a) << 32 | static_cast<uint64_t>(k.b);
+        while (j < found_.size() && found_[j] < key) take(found_[j++]);
         nextContacts_.push_back(k);
     }
-    while (j < found_.size()) nextContacts_.push_back(found_[j++]);
+    while (j < found_.size()) take(found_[j++]);
     for (int slot : moved_) isMoved_[slot] = 0;
 }
 
@@ -192,9 +210,15 @@ void PhysicsWorld::step() {
     size_t i = 0, j = 0;
     while (i < contacts_.size() || j < nextContacts_.size()) {
         if (j == nextContacts_.size() || (i < contacts_.size() && contacts_[i] < nextContacts_[j])) {
-            events_.push_back({EventKind::Exit, contacts_[i++]});
+            const Contact& k = contacts_[i++];
+            --proxies_[k.a].contacts;
+            --proxies_[k.b].contacts;
+            events_.push_back({EventKind::Exit, k});
         } else if (i == contacts_.size() || nextContacts_[j] < contacts_[i]) {
-            events_.push_back({EventKind::Enter, nextContacts_[j++]});
+            const Contact& k = nextContacts_[j++];
+            ++proxies_[k.a].contacts;
+            ++proxies_[k.b].contacts;
+            events_.push_back({EventKind::Enter, k});
         } else {
             events_.push_back({EventKind::Stay, nextContacts_[j]});
             ++i;
@@ -202,12 +226,6 @@ void PhysicsWorld::step() {
         }
     }
     contacts_.swap(nextContacts_);
-    // Only slots named by a contact have a count to clear.
-    for (const Contact& k : nextContacts_) proxies_[k.a].contacts = proxies_[k.b].contacts = 0;
-    for (const Contact& k : contacts_) {
-        ++proxies_[k.a].contacts;
-        ++proxies_[k.b].contacts;
-    }
 
     // Handed out after the step, so handlers may add, remove or move colliders freely; an event
     // whose collider has left since is dropped (its exit was sent when it left). Objects whose
@@ -218,6 +236,9 @@ void PhysicsWorld::step() {
         const uint8_t bit = ev.kind == EventKind::Enter  ? kHookTriggerEnter
                             : ev.kind == EventKind::Stay ? kHookTriggerStay
                                                          : kHookTriggerExit;
+        const Proxy& pa = proxies_[ev.pair.a];
+        const Proxy& pb = proxies_[ev.pair.b];
+        if (!((pa.listens | pb.listens) & bit)) continue;  // nobody on either side takes it
         if (!live(ev.pair.a, ev.pair.genA) || !live(ev.pair.b, ev.pair.genB)) continue;
         if (proxies_[ev.pair.a].listens & bit)
             deliver(ev.kind, *proxies_[ev.pair.a].collider, *proxies_[ev.pair.b].collider);

@@ -66,6 +66,7 @@ private:
         bool sphere = false;
         bool queued = false;   // in queue_: moved since the last step
         bool stale = false;    // shapes_ entry out of date
+        bool settled = false;  // has been through a step: its shape fields are final
         uint8_t listens = 0;   // trigger hooks taken by the components of its object
     };
     struct Contact {
@@ -106,7 +107,7 @@ private:
     // Scratch of the step, kept to reuse the memory.
     std::vector<int> moved_;
     std::vector<uint8_t> isMoved_;  // by slot
-    std::vector<Contact> found_;
+    std::vector<uint64_t> found_;  // pairs found this step, lower slot in the high half
     std::vector<Contact> nextContacts_;
     std::vector<Event> events_;
     size_t movedLastStep_ = 0;
