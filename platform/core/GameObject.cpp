@@ -108,13 +108,7 @@ vec3 GameObject::transformPoint(vec3 local) const {
     return position() + rotation() * (lossyScale() * local);
 }
 
-void GameObject::worldPose(vec3& p, quat& r, vec3& s) const {
-    if (!parent_) {
-        p = localPos_;
-        r = localRot_;
-        s = localScale_;
-        return;
-    }
+void GameObject::childPose(vec3& p, quat& r, vec3& s) const {
     parent_->worldPose(p, r, s);
     p = p + r * (s * localPos_);
     r = r * localRot_;

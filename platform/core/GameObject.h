@@ -70,7 +70,12 @@ public:
     vec3 transformPoint(vec3 local) const;
     // World position, rotation and scale in one walk up the parents (same values as position(),
     // rotation() and lossyScale()).
-    void worldPose(vec3& position, quat& rotation, vec3& scale) const;
+    void worldPose(vec3& position, quat& rotation, vec3& scale) const {
+        if (parent_) return childPose(position, rotation, scale);
+        position = localPos_;
+        rotation = localRot_;
+        scale = localScale_;
+    }
     vec3 inverseTransformPoint(vec3 world) const;
 
     // Components.
@@ -137,6 +142,7 @@ private:
         if (watchers_ || !children_.empty()) notifyMoved();
     }
     void notifyMoved();
+    void childPose(vec3& position, quat& rotation, vec3& scale) const;
     void noteComponent(Component& c);
 
     std::string name_;

@@ -7,20 +7,7 @@ uint64_t BroadPhase::key(int x, int z) {
     return static_cast<uint64_t>(x + (1 << 19)) << 20 | static_cast<uint64_t>(z + (1 << 19));
 }
 
-int BroadPhase::cellOf(float v) const {
-    // Clamped so far-away or huge colliders cannot overflow the cell index.
-    float f = v * inv_;
-    f = f > 524287.f ? 524287.f : f;
-    f = f < -524288.f ? -524288.f : f;
-    const int i = static_cast<int>(f);
-    return i - (f < static_cast<float>(i));  // floor
-}
-
-BroadPhase::Range BroadPhase::rangeOf(const Aabb& b) const {
-    return {cellOf(b.min.x), cellOf(b.min.z), cellOf(b.max.x), cellOf(b.max.z)};
-}
-
-void BroadPhase::update(int slot, const Aabb& bounds, bool valid, bool trigger) {
+void BroadPhase::change(int slot, const Aabb& bounds, bool valid, bool trigger) {
     if (slot < 0) return;
     // Slots beyond what an entry can name (eight million) touch nothing.
     if (slot > static_cast<int>(kSlotMask)) valid = false;
@@ -29,12 +16,11 @@ void BroadPhase::update(int slot, const Aabb& bounds, bool valid, bool trigger) 
         boxes_.resize(static_cast<size_t>(slot) + 1);
         where_.resize(static_cast<size_t>(slot) + 1, kNowhere);
         cells_.resize(static_cast<size_t>(slot) + 1);
+        spans_.resize(static_cast<size_t>(slot) + 1);
         version_.resize(static_cast<size_t>(slot) + 1);
     }
     Slot& s = slots_[slot];
     boxes_[slot] = bounds;
-    if (valid && s.valid && trigger == s.trigger && s.inGrid && cell_ > 0 && rangeOf(bounds) == cells_[slot])
-        return;  // the common case: moved within its cells
     if (valid != s.valid) count_ += valid ? 1 : -1;
     if (trigger != s.trigger && s.inGrid) {
         s.inGrid = false;  // the flag is in its entries: they are written again
@@ -78,6 +64,7 @@ void BroadPhase::place(int slot) {
     }
     s.inGrid = grid;
     cells_[slot] = grid ? r : Range{};
+    spans_[slot] = grid ? spanOf(r) : Span{};
 }
 
 void BroadPhase::chooseCell() {

@@ -13,7 +13,15 @@
 class BroadPhase {
 public:
     // The slot joined or its bounds changed. Invalid slots touch nothing.
-    void update(int slot, const Aabb& bounds, bool valid, bool trigger);
+    void update(int slot, const Aabb& bounds, bool valid, bool trigger) {
+        // The common case, kept short: a known slot that moved within its cells.
+        if (static_cast<size_t>(slot) < slots_.size()) {
+            Slot& s = slots_[slot];
+            boxes_[slot] = bounds;
+            if (valid && s.valid && trigger == s.trigger && s.inGrid && within(bounds, spans_[slot])) return;
+        }
+        change(slot, bounds, valid, trigger);
+    }
     void remove(int slot);
 
     // Calls pair(a, b) once for every pair with overlapping bounds, at least one trigger and at
@@ -45,8 +53,31 @@ private:
     static constexpr int kBigSpan = 4;  // cells per side beyond which a slot is big
     static uint64_t key(int x, int z);
     static int slotOf(uint64_t item) { return static_cast<int>(item & kSlotMask); }
-    inline int cellOf(float v) const;
-    inline Range rangeOf(const Aabb& b) const;
+    int cellOf(float v) const {
+        // Clamped so far-away or huge colliders cannot overflow the cell index.
+        float f = v * inv_;
+        f = f > 524287.f ? 524287.f : f;
+        f = f < -524288.f ? -524288.f : f;
+        const int i = static_cast<int>(f);
+        return i - (f < static_cast<float>(i));  // floor
+    }
+    Range rangeOf(const Aabb& b) const {
+        return {cellOf(b.min.x), cellOf(b.min.z), cellOf(b.max.x), cellOf(b.max.z)};
+    }
+    void change(int slot, const Aabb& bounds, bool valid, bool trigger);
+    // A cell range as floats, to tell without rounding whether bounds still fall in it: a cell
+    // index is the floor of the scaled coordinate, so x0 <= v * inv < x0 + 1 means cell x0.
+    struct Span {
+        float x0 = 1, z0 = 1, x1 = 0, z1 = 0;  // empty: nothing falls in it
+    };
+    static Span spanOf(const Range& r) {
+        return {static_cast<float>(r.x0), static_cast<float>(r.z0), static_cast<float>(r.x1), static_cast<float>(r.z1)};
+    }
+    bool within(const Aabb& b, const Span& s) const {
+        const float a = b.min.x * inv_, c = b.min.z * inv_, d = b.max.x * inv_, e = b.max.z * inv_;
+        return (a >= s.x0) & (a < s.x0 + 1) & (c >= s.z0) & (c < s.z0 + 1) & (d >= s.x1) & (d < s.x1 + 1) &
+               (e >= s.z1) & (e < s.z1 + 1);
+    }
     void place(int slot);
     // Files the entries of slots that changed cells; the neighbour pairs are kept up with them
     // only while many slots move (they are what a many-moved search walks), else dropped and
@@ -73,6 +104,7 @@ private:
     std::vector<Aabb> boxes_;       // by slot, apart: the pair tests read only these
     std::vector<uint8_t> where_;    // by slot: which array holds its current entries (Where)
     std::vector<Range> cells_;      // by slot
+    std::vector<Span> spans_;       // by slot, the same ranges for the quick test
     std::vector<uint64_t> settled_;  // sorted; entries of slots no longer kSettled are stale
     std::vector<uint64_t> recent_;   // sorted, exact
     size_t stale_ = 0;               // stale entries in settled_

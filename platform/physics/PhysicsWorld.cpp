@@ -62,8 +62,10 @@ void PhysicsWorld::markMoved(const Collider& c) {
         queue(slot);  // its fields may still change before the first step: taken then
         return;
     }
-    // Worked out now, while the object is at hand; the step only files the new bounds.
-    shapes::compute(c, p.sphere, shapes_[slot]);
+    // Worked out and filed now, while the object is at hand.
+    WorldShape& s = shapes_[slot];
+    shapes::compute(c, p.sphere, s);
+    broad_.update(slot, s.bounds, s.valid, s.trigger);
     if (p.queued) return;
     p.queued = true;
     queue_.push_back(slot);
@@ -160,11 +162,14 @@ void PhysicsWorld::findContacts() {
         if (!p.queued) continue;
         p.queued = false;
         if (!p.collider) continue;
-        if (p.stale) shapes::compute(*p.collider, p.sphere, shapes_[slot]);
+        if (p.stale || !p.settled) {
+            // Joined since the last step, or only its shape was refreshed for a cast.
+            WorldShape& s = shapes_[slot];
+            if (p.stale) shapes::compute(*p.collider, p.sphere, s);
+            broad_.update(slot, s.bounds, s.valid, s.trigger);
+        }
         p.stale = false;
         p.settled = true;
-        const WorldShape& s = shapes_[slot];
-        broad_.update(slot, s.bounds, s.valid, s.trigger);
         moved_.push_back(slot);
         isMoved_[slot] = 1;
     }

@@ -11,6 +11,14 @@ namespace shapes {
 
 bool finite(vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+namespace {
+// Both finite, without a branch a component: x - x is 0 for a finite x and NaN otherwise.
+bool bothFinite(vec3 a, vec3 b) {
+    vec3 d = (a - a) + (b - b);
+    return d.x == 0 && d.y == 0 && d.z == 0;
+}
+}  // namespace
+
 vec3 closestOnBox(vec3 c, const vec3 axis[3], vec3 half, vec3 p) {
     vec3 d = p - c;
     vec3 q = c;
@@ -41,7 +49,7 @@ void compute(const Collider& col, bool sphere, WorldShape& s) {
         const auto& sc = static_cast<const SphereCollider&>(col);
         vec3 a = glm::abs(scale);
         s.radius = std::abs(sc.radius) * std::max({a.x, a.y, a.z});
-        s.valid = finite(s.c) && std::isfinite(s.radius);
+        s.valid = bothFinite(s.c, vec3(s.radius));
         s.bounds = {s.c - vec3(s.radius), s.c + vec3(s.radius)};
         return;
     }
@@ -52,12 +60,16 @@ void compute(const Collider& col, bool sphere, WorldShape& s) {
         glm::mat3 r = glm::mat3_cast(glm::normalize(rot));
         for (int i = 0; i < 3; ++i) s.axis[i] = r[i];
         e = glm::abs(r[0]) * s.half.x + glm::abs(r[1]) * s.half.y + glm::abs(r[2]) * s.half.z;
-        s.valid = finite(s.c) && finite(e) && finite(r[0]) && finite(r[1]) && finite(r[2]);
+        s.valid = bothFinite(s.c, e) && bothFinite(r[0], r[1]) && finite(r[2]);
+        s.turned = true;
     } else {
-        s.axis[0] = vec3(1, 0, 0);
-        s.axis[1] = vec3(0, 1, 0);
-        s.axis[2] = vec3(0, 0, 1);
-        s.valid = finite(s.c) && finite(e);
+        if (s.turned) {
+            s.axis[0] = vec3(1, 0, 0);
+            s.axis[1] = vec3(0, 1, 0);
+            s.axis[2] = vec3(0, 0, 1);
+            s.turned = false;
+        }
+        s.valid = bothFinite(s.c, e);
     }
     s.bounds = {s.c - e, s.c + e};
 }
@@ -78,6 +90,8 @@ bool overlap(const WorldShape& a, const WorldShape& b) {
         vec3 d = q - s.c;
         return glm::dot(d, d) <= s.radius * s.radius;
     }
+    // Boxes square to the world are their bounds.
+    if (!a.turned && !b.turned) return true;
     // Separating axes of two oriented boxes: 3 + 3 face normals and 9 edge crosses.
     float R[3][3], AbsR[3][3];
     const float eps = 1e-6f;
