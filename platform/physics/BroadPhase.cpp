@@ -123,15 +123,12 @@ void BroadPhase::gatherPairs() {
         const int a = static_cast<int>(p >> 32), b = static_cast<int>(p & 0xffffffff);
         pairs_.push_back({a, b, version_[a], version_[b]});
     }
-    voidPairs_ = 0;
+    sweptSize_ = pairs_.size();
     pairsValid_ = true;
 }
 
 void BroadPhase::applyRegrid(bool keepPairs) {
-    if (regrid_.empty()) {
-        if (keepPairs && !pairsValid_) gatherPairs();
-        return;
-    }
+    if (regrid_.empty()) return;
     adds_.clear();
     for (int slot : regrid_) {
         Slot& s = slots_[slot];
@@ -160,10 +157,10 @@ void BroadPhase::applyRegrid(bool keepPairs) {
     if (!keepPairs) pairsValid_ = false;
     // Cell neighbours: the pairs of these slots are void now, and come back from their new cells.
     for (int slot : regrid_) ++version_[slot];
-    voidPairs_ += regrid_.size() * 4;  // about; only decides when to sweep
-    if (pairsValid_ && voidPairs_ > pairs_.size() / 2 + 64) {
+    // Each change voids about as many pairs as it adds: swept once the list has doubled.
+    if (pairsValid_ && pairs_.size() > 2 * sweptSize_ + 64) {
         std::erase_if(pairs_, [&](const Pair& p) { return version_[p.a] != p.versionA || version_[p.b] != p.versionB; });
-        voidPairs_ = 0;
+        sweptSize_ = pairs_.size();
     }
     for (int a : regrid_) {
         if (!pairsValid_) break;
@@ -196,7 +193,6 @@ void BroadPhase::applyRegrid(bool keepPairs) {
     }
     for (int slot : regrid_) slots_[slot].regrid = false;
     regrid_.clear();
-    if (keepPairs && !pairsValid_) gatherPairs();
     // Folded into the settled array once the recent one and the stale entries are a fair share.
     if (recent_.size() + stale_ < std::max<size_t>(256, settled_.size() / 4)) return;
     merged_.clear();

@@ -117,7 +117,7 @@ private:
         uint32_t versionA, versionB;  // of the slots' cells when paired: a later change voids it
     };
     std::vector<Pair> pairs_;
-    size_t voidPairs_ = 0;
+    size_t sweptSize_ = 0;  // length of pairs_ after its last sweep
     bool pairsValid_ = false;
     std::vector<uint32_t> version_;  // by slot, bumped whenever its cells change
     std::vector<int> big_;
@@ -130,8 +130,11 @@ private:
 template <class F>
 void BroadPhase::movedPairs(const std::vector<int>& moved, const std::vector<uint8_t>& isMoved, F&& pair) {
     chooseCell();
+    // Kept up while a fair share moves, so a count wavering near the line is not gathered
+    // afresh every step; dropped once nearly everything stands still.
     const bool many = moved.size() * 8 >= count_;
-    applyRegrid(many);
+    applyRegrid(many || (pairsValid_ && moved.size() * 32 >= count_));
+    if (many && !pairsValid_) gatherPairs();
     if (many) {
         // Many moved: through the list of cell neighbours.
         for (const Pair& p : pairs_) {
