@@ -30,6 +30,8 @@ public:
     void movedPairs(const std::vector<int>& moved, const std::vector<uint8_t>& isMoved, F&& pair);
 
     size_t size() const { return count_; }
+    // Neighbour pairs held, void ones not yet swept included.
+    size_t pairCount() const { return pairs_.size(); }
 
 private:
     struct Range {
