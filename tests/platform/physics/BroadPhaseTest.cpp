@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/physics/BroadPhase.h"
+#include "platform/physics/Aabb.h"
 
 namespace {
 
