@@ -47,22 +47,9 @@ void GameManager::start() {
                              std::to_string(levels.size()) + " given)");
 }
 
-void GameManager::onEnable() {
-    if (PluginsInitialization::isPluginInitialized) engine().ads().loadRewardedVideo(kRewardedPlacement);
-    if (!subscribed_) {
-        Ref<GameManager> self(this);
-        rewardToken_ = engine().ads().rewardedVideoCompleted.subscribe([self] {
-            if (GameManager* gm = self.get()) gm->giveReward();
-        });
-        subscribed_ = true;
-    }
-}
+void GameManager::onEnable() { reward_.listen(*this, kRewardedPlacement, &GameManager::giveReward); }
 
-void GameManager::onDisable() {
-    if (!subscribed_) return;
-    engine().ads().rewardedVideoCompleted.unsubscribe(rewardToken_);
-    subscribed_ = false;
-}
+void GameManager::onDisable() { reward_.stopListening(*this); }
 
 SoundManager* GameManager::sound() const { return sound_manager.get(); }
 
@@ -209,24 +196,14 @@ void GameManager::activatingSignalLight(int val) {
     for (size_t i = 0; i < signalLights.size(); ++i) show(signalLights[i].get(), static_cast<int>(i) == val);
 }
 
-void GameManager::showRewardedVideo() {
-    if (!PluginsInitialization::isPluginInitialized) return;
-    // Armed before asking, so a completion that comes straight back is not lost.
-    PluginsInitialization::isRewarded = false;
-    videoRequest_ = PluginsInitialization::newRewardRequest();
-    engine().ads().showRewardedVideo(kRewardedPlacement);
-}
+void GameManager::showRewardedVideo() { reward_.ask(*this, kRewardedPlacement); }
 
 void GameManager::giveReward() {
     // One payout per shown video, whoever sees the completion first; a video this level never
     // asked for pays nothing here.
-    if (videoRequest_ == 0 || videoRequest_ != PluginsInitialization::lastRewardRequest ||
-        PluginsInitialization::isRewarded)
-        return;
+    if (!reward_.claim()) return;
     engine().store().addInt("Cash", kVideoReward);
     show(doubleCash.get(), false);
-    PluginsInitialization::isRewarded = true;
-    videoRequest_ = 0;
 }
 
 void GameManager::setTotalEarnings() {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "promotion/RewardedRequest.h"
 #include "platform/core/Event.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Widget.h"
@@ -62,7 +63,5 @@ private:
     Routine textOff();
     GameObject* dialogue(int index) const;
     SoundManager* sound() const;
-    Event::Token rewardToken_ = 0;
-    bool subscribed_ = false;
-    int videoRequest_ = 0;  // number of the rewarded video asked for from this level; 0: none
+    RewardedRequest reward_;
 };

@@ -25,21 +25,9 @@ std::string busKey(int i) { return "Bus" + std::to_string(i); }
 std::string upgradeKey(int i) { return "BusUpgrade" + std::to_string(i); }
 }  // namespace
 
-void BusSelection::onEnable() {
-    if (PluginsInitialization::isPluginInitialized) engine().ads().loadRewardedVideo(kRewardedPlacement);
-    if (subscribed_) return;
-    Ref<BusSelection> self(this);
-    rewardToken_ = engine().ads().rewardedVideoCompleted.subscribe([self] {
-        if (BusSelection* b = self.get()) b->GiveReward();
-    });
-    subscribed_ = true;
-}
+void BusSelection::onEnable() { reward_.listen(*this, kRewardedPlacement, &BusSelection::GiveReward); }
 
-void BusSelection::onDisable() {
-    if (!subscribed_) return;
-    engine().ads().rewardedVideoCompleted.unsubscribe(rewardToken_);
-    subscribed_ = false;
-}
+void BusSelection::onDisable() { reward_.stopListening(*this); }
 
 void BusSelection::start() {
     ProgressStore& store = engine().store();
@@ -165,22 +153,12 @@ void BusSelection::upgradeBus() {
     BusChangeSetting();
 }
 
-void BusSelection::showRewardedVideo() {
-    if (!PluginsInitialization::isPluginInitialized) return;
-    // Armed before asking, so a completion that comes straight back is not lost.
-    PluginsInitialization::isRewarded = false;
-    videoRequest_ = PluginsInitialization::newRewardRequest();
-    engine().ads().showRewardedVideo(kRewardedPlacement);
-}
+void BusSelection::showRewardedVideo() { reward_.ask(*this, kRewardedPlacement); }
 
 void BusSelection::GiveReward() {
     // One payout per video this garage asked for, whoever sees the completion first.
-    // The latest request must be this screen's: a video asked for elsewhere since pays there.
-    if (videoRequest_ == 0 || videoRequest_ != PluginsInitialization::lastRewardRequest ||
-        PluginsInitialization::isRewarded)
-        return;
+    if (!reward_.claim()) return;
     setCurrentCash(engine().store().addInt("Cash", kVideoReward));
-    PluginsInitialization::isRewarded = true;
 }
 
 void BusSelection::ControlsHandling(const std::string& name) {

@@ -5,6 +5,7 @@
 #include "menus/BusSpecifications.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Component.h"
+#include "promotion/RewardedRequest.h"
 #include "platform/core/Event.h"
 #include "platform/core/GameObject.h"
 #include "platform/media/AudioSource.h"
@@ -73,7 +74,5 @@ private:
     bool priceOf(const std::vector<int>& list, const char* name, int& price) const;
     void spend(int price);
     void click();
-    Event::Token rewardToken_ = 0;
-    bool subscribed_ = false;
-    int videoRequest_ = 0;  // this garage's latest video request (0: none)
+    RewardedRequest reward_;
 };

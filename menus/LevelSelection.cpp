@@ -42,21 +42,9 @@ int LevelSelection::storedLevelNumber(Engine& engine) {
     return held;
 }
 
-void LevelSelection::onEnable() {
-    if (PluginsInitialization::isPluginInitialized) engine().ads().loadRewardedVideo(kRewardedPlacement);
-    if (subscribed_) return;
-    Ref<LevelSelection> self(this);
-    rewardToken_ = engine().ads().rewardedVideoCompleted.subscribe([self] {
-        if (LevelSelection* l = self.get()) l->GiveReward();
-    });
-    subscribed_ = true;
-}
+void LevelSelection::onEnable() { reward_.listen(*this, kRewardedPlacement, &LevelSelection::GiveReward); }
 
-void LevelSelection::onDisable() {
-    if (!subscribed_) return;
-    engine().ads().rewardedVideoCompleted.unsubscribe(rewardToken_);
-    subscribed_ = false;
-}
+void LevelSelection::onDisable() { reward_.stopListening(*this); }
 
 void LevelSelection::start() {
     levels = scene().find("map");
@@ -178,19 +166,13 @@ void LevelSelection::ControlsHandling(const std::string& name) {
     } else if (name == "RewardedCloseButton") {
         dialogue(2, false);
     } else if (name == "ShowRewardedVideo") {
-        if (!PluginsInitialization::isPluginInitialized) return;
-        PluginsInitialization::isRewarded = false;
-        videoRequest_ = PluginsInitialization::newRewardRequest();
-        engine().ads().showRewardedVideo(kRewardedPlacement);
+        reward_.ask(*this, kRewardedPlacement);
     }
 }
 
 void LevelSelection::GiveReward() {
     // Only a video this map asked for unlocks, and only once.
-    // The latest request must be this screen's: a video asked for elsewhere since pays there.
-    if (videoRequest_ == 0 || videoRequest_ != PluginsInitialization::lastRewardRequest ||
-        PluginsInitialization::isRewarded)
-        return;
+    if (!reward_.claim()) return;
     dialogue(2, false);
     // Never past the last level, whatever the store held.
     if (storedLevelNumber(engine()) < kLastLevel) engine().store().addInt("LevelNumber", 1);
@@ -201,5 +183,4 @@ void LevelSelection::GiveReward() {
     moveMap(level_range);
     // The level just paid for with a video can be played straight away.
     check = true;
-    PluginsInitialization::isRewarded = true;
 }

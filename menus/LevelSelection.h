@@ -4,6 +4,7 @@
 
 #include "platform/core/Assets.h"
 #include "platform/core/Component.h"
+#include "promotion/RewardedRequest.h"
 #include "platform/core/Event.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
@@ -75,7 +76,5 @@ private:
     void highlight(int i, bool on);
     void dialogue(int i, bool on);
     void showMap(bool on);
-    Event::Token rewardToken_ = 0;
-    bool subscribed_ = false;
-    int videoRequest_ = 0;  // this map's latest video request (0: none)
+    RewardedRequest reward_;
 };

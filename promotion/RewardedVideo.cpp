@@ -6,21 +6,9 @@
 #include "promotion/FairPlay.h"
 #include "promotion/PluginsInitialization.h"
 
-void RewardedVideo::onEnable() {
-    if (PluginsInitialization::isPluginInitialized) engine().ads().loadRewardedVideo(index);
-    if (subscribed_) return;
-    Ref<RewardedVideo> self(this);
-    token_ = engine().ads().rewardedVideoCompleted.subscribe([self] {
-        if (RewardedVideo* r = self.get()) r->GiveReward();
-    });
-    subscribed_ = true;
-}
+void RewardedVideo::onEnable() { reward_.listen(*this, index, &RewardedVideo::GiveReward); }
 
-void RewardedVideo::onDisable() {
-    if (!subscribed_) return;
-    engine().ads().rewardedVideoCompleted.unsubscribe(token_);
-    subscribed_ = false;
-}
+void RewardedVideo::onDisable() { reward_.stopListening(*this); }
 
 void RewardedVideo::showRewardedVideo() {
     if (!PluginsInitialization::isPluginInitialized) return;
@@ -28,15 +16,7 @@ void RewardedVideo::showRewardedVideo() {
         engine().log().info("RewardedVideo: no video while the bus is being driven");
         return;
     }
-    // Armed before asking, so a completion that comes straight back is not lost.
-    PluginsInitialization::isRewarded = false;
-    request_ = PluginsInitialization::newRewardRequest();
-    engine().ads().showRewardedVideo(index);
+    reward_.ask(*this, index);
 }
 
-void RewardedVideo::GiveReward() {
-    if (request_ == 0 || request_ != PluginsInitialization::lastRewardRequest || PluginsInitialization::isRewarded)
-        return;
-    PluginsInitialization::isRewarded = true;
-    request_ = 0;
-}
+void RewardedVideo::GiveReward() { reward_.claim(); }

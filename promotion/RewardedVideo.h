@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/core/Component.h"
+#include "promotion/RewardedRequest.h"
 #include "platform/core/Event.h"
 
 // A rewarded-video placement. Its handler only marks the reward taken, and only for a video it
@@ -14,7 +15,5 @@ public:
     void GiveReward();
 
 private:
-    Event::Token token_ = 0;
-    bool subscribed_ = false;
-    int request_ = 0;  // number of the show asked for from here; 0: none
+    RewardedRequest reward_;
 };
