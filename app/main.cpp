@@ -1,67 +1,39 @@
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
+#include "app/Runner.h"
 #include "game/GameTypes.h"
-#include "platform/core/Engine.h"
-#include "platform/core/Scene.h"
+#include "platform/desktop/DesktopApp.h"
 
-namespace {
-
-void usage(FILE* to) {
-    std::fprintf(to,
-                 "usage: busgame --headless [--scene I] [--frames N]\n"
-                 "  --headless   run without a window at a fixed 1/60 s per frame\n"
-                 "  --scene I    build index to load first, 0 to 5 (default 0)\n"
-                 "  --frames N   frames to run, 1 or more (default 600)\n");
-}
-
-bool parseInt(const char* s, long lo, long hi, long& out) {
-    if (!s || !*s) return false;
-    char* end = nullptr;
-    errno = 0;
-    long v = std::strtol(s, &end, 10);
-    if (errno || *end || v < lo || v > hi) return false;
-    out = v;
-    return true;
-}
-
-}  // namespace
-
+// The desktop game. --headless runs the same runner as busgame-headless and never starts SDL.
 int main(int argc, char** argv) {
-    bool headless = false;
-    long sceneIndex = 0, frames = 600;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--headless") {
-            headless = true;
-        } else if (a == "--scene" && i + 1 < argc) {
-            if (!parseInt(argv[++i], 0, SceneManager::kSceneCount - 1, sceneIndex)) return usage(stderr), 2;
-        } else if (a == "--frames" && i + 1 < argc) {
-            if (!parseInt(argv[++i], 1, 100000000, frames)) return usage(stderr), 2;
-        } else if (a == "--help" || a == "-h") {
-            usage(stdout);
-            return 0;
-        } else {
-            usage(stderr);
+    RunOptions o;
+    if (int rc = parseArgs(argc, argv, true, o)) return rc == 1 ? 0 : rc;
+    if (o.headless) {
+        if (!o.screenshot.empty()) {
+            std::fprintf(stderr, "busgame: --screenshot needs a window, not --headless\n");
+            printUsage(stderr, true);
             return 2;
         }
+        return runHeadless(o);
     }
-    if (!headless) {
-        std::fprintf(stderr, "busgame: this build has no window yet; run with --headless\n");
-        usage(stderr);
-        return 2;
+    DesktopApp::Options d;
+    d.scene = static_cast<int>(o.scene);
+    d.screenshot = o.screenshot;
+    d.fps = static_cast<int>(o.fps);
+    if (!o.screenshot.empty()) {
+        d.frames = o.framesGiven ? o.frames : 120;
+        d.fixedStep = true;  // the same picture on every machine
+    } else if (o.framesGiven) {
+        d.frames = o.frames;
     }
     EngineConfig cfg;
     cfg.registerTypes = registerGameTypes;
-    Engine engine(cfg);
-    if (!engine.scenes().loadNow(static_cast<int>(sceneIndex))) return 1;
-    long ran = 0;
-    for (; ran < frames && !engine.scenes().quitRequested(); ++ran) engine.frame(1.f / 60.f);
-    Scene* s = engine.scene();
-    std::printf("frames=%ld objects=%zu scene=%d\n", ran, s ? s->objectCount() : size_t(0),
-                engine.scenes().currentIndex());
-    return 0;
+    DesktopApp app;
+    std::string error;
+    if (!app.open(d, cfg, error)) {
+        std::fprintf(stderr, "busgame: %s\n", error.c_str());
+        return 1;
+    }
+    return app.run();
 }

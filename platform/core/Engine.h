@@ -14,6 +14,7 @@
 #include "platform/render/RenderList.h"
 #include "platform/services/InputSource.h"
 #include "platform/services/Settings.h"
+#include "platform/ui/KeyboardControls.h"
 #include "platform/ui/Overlay.h"
 #include "platform/ui/UiInput.h"
 
@@ -78,6 +79,11 @@ public:
     // Swaps a service for another implementation (the desktop build, tests).
     void setAds(std::unique_ptr<AdService> a);
     void setUrls(std::unique_ptr<UrlOpener> u);
+    // Devices made after the engine (they log into its log); null leaves a slot empty.
+    void setDevices(std::shared_ptr<Renderer> renderer, std::shared_ptr<AudioDevice> audio) {
+        renderer_ = std::move(renderer);
+        audio_ = std::move(audio);
+    }
     SceneManager& scenes() { return scenes_; }
     Scene* scene() const { return scenes_.current(); }
 
@@ -112,6 +118,7 @@ private:
     std::shared_ptr<InputSource> input_;
     InputFrame inputFrame_;
     UiInput ui_;
+    KeyboardControls keys_;
     std::vector<Overlay*> overlays_;
     std::shared_ptr<Renderer> renderer_;
     std::shared_ptr<AudioDevice> audio_;

@@ -1,5 +1,7 @@
 #include "platform/scene/SceneLoader.h"
 
+#include "platform/core/Files.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -91,18 +93,16 @@ struct Expander {
             fail(where, "bad prefab name '" + name + "'");
             return nullptr;
         }
-        std::ifstream in(prefabDir / (name + ".json"));
-        if (!in) {
+        std::string text, readError;
+        if (!Files::read(prefabDir / (name + ".json"), text, readError)) {
             fail(where, "unknown prefab '" + name + "'");
             return nullptr;
         }
-        std::stringstream ss;
-        ss << in.rdbuf();
-        if (!nestingWithin(ss.str(), kMaxJsonDepth)) {
+        if (!nestingWithin(text, kMaxJsonDepth)) {
             fail(where, "prefab '" + name + "' is nested too deep");
             return nullptr;
         }
-        Json j = Json::parse(ss.str(), nullptr, false, true);
+        Json j = Json::parse(text, nullptr, false, true);
         if (j.is_discarded() || !j.is_object()) {
             fail(where, "prefab '" + name + "' is not valid JSON");
             return nullptr;
@@ -403,16 +403,14 @@ ParsedScene SceneLoader::parse(const std::string& text, const std::string& label
 }
 
 ParsedScene SceneLoader::parseFile(const std::filesystem::path& file, const std::filesystem::path& prefabDir) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::string text, readError;
+    if (!Files::read(file, text, readError)) {
         ParsedScene out;
         out.label = file.filename().string();
         out.error = out.label + ": cannot read the scene file " + file.string();
         return out;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse(ss.str(), file.filename().string(), prefabDir);
+    return parse(text, file.filename().string(), prefabDir);
 }
 
 bool SceneLoader::build(const Registry& registry, const ParsedScene& parsed, Scene& scene, std::string& error) {

@@ -123,7 +123,7 @@ TEST_F(Runner, BadCommandLinesPrintUsageAndFail) {
         {"--headless", "--frames", "99999999999999999999"},
         {"--headless", "--frames"},
         {"--headless", "extra"},
-        {"--scene", "1"},  // no window in this build
+        {"--headless", "--screenshot", "x.png"},  // a screenshot needs a window
     };
     for (const auto& args : cases) {
         std::string shown;
