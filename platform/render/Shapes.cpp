@@ -138,7 +138,7 @@ void makeFigure(ShapeMesh& m) {
     const float foot = -0.9f;
     for (float s : {-1.f, 1.f}) b.box({s * 0.1f - 0.07f, foot, -0.08f}, {s * 0.1f + 0.07f, foot + 0.8f, 0.08f}, kDark);
     b.box({-0.2f, foot + 0.78f, -0.12f}, {0.2f, foot + 1.45f, 0.12f}, kPaint);
-    for (float s : {-1.f, 1.f}) b.box({s * 0.24f - 0.05f, foot + 0.85f, -0.06f}, {s * 0.24f + 0.05f, foot + 1.42f, 0.06f}, kPaint);
+    for (float s : {-1.f, 1.f}) b.box({s * 0.225f - 0.025f, foot + 0.85f, -0.06f}, {s * 0.225f + 0.025f, foot + 1.42f, 0.06f}, kPaint);
     b.sphere({0, foot + 1.62f, 0}, vec3(0.15f, 0.17f, 0.15f), kSkin, 8, 12);
 }
 
