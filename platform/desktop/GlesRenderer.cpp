@@ -218,6 +218,7 @@ void GlesRenderer::drawSky(const RenderList& list, const glm::mat4& viewProj) {
     glDepthMask(GL_FALSE);
     glUseProgram(skyProg_.id);
     glUniformMatrix4fv(skyProg_.at("uInvViewProj"), 1, GL_FALSE, &glm::inverse(viewProj)[0][0]);
+    glUniform1f(skyProg_.at("uRayScale"), 1.f / std::max(list.camera.farClip, 1.f));
     vec3 zenith = rgb(list.skyColor);
     vec3 horizon = glm::mix(zenith, vec3(0.92f, 0.93f, 0.95f), 0.45f);
     glUniform3fv(skyProg_.at("uZenith"), 1, &zenith[0]);

@@ -26,7 +26,7 @@ void main() {
 }
 )";
 const char* kMeshFs = R"(#version 300 es
-precision mediump float;
+precision highp float;
 in vec3 vNormal;
 in vec3 vWorld;
 in vec4 vColor;
@@ -51,11 +51,13 @@ void main() {
 const char* kSkyVs = R"(#version 300 es
 layout(location = 0) in vec2 aPos;
 uniform mat4 uInvViewProj;
+uniform float uRayScale;
 out vec3 vRay;
 void main() {
     vec4 nearP = uInvViewProj * vec4(aPos, -1.0, 1.0);
     vec4 farP = uInvViewProj * vec4(aPos, 1.0, 1.0);
-    vRay = farP.xyz / farP.w - nearP.xyz / nearP.w;
+    // Scaled to about unit length: a ray to a far plane 1000 m away overflows mediump floats.
+    vRay = (farP.xyz / farP.w - nearP.xyz / nearP.w) * uRayScale;
     gl_Position = vec4(aPos, 1.0, 1.0);
 }
 )";
@@ -67,7 +69,7 @@ uniform vec3 uHorizon;
 out vec4 fragColor;
 void main() {
     float up = normalize(vRay).y;
-    float t = clamp(up * 4.0, 0.0, 1.0);
+    float t = smoothstep(-0.02, 0.2, up);
     fragColor = vec4(mix(uHorizon, uZenith, t), 1.0);
 }
 )";
