@@ -3,7 +3,9 @@
 set -euo pipefail
 PKGS=(build-essential cmake ninja-build pkg-config
       libgtest-dev libgmock-dev libbenchmark-dev
-      libsqlite3-dev nlohmann-json3-dev libglm-dev librecast-dev)
+      libsqlite3-dev nlohmann-json3-dev libglm-dev librecast-dev
+      libsdl2-dev libgles-dev libegl-dev libstb-dev fonts-dejavu-core
+      libgl1-mesa-dri libegl-mesa0 libgles2 xvfb xdotool glslang-tools sox)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -416,8 +416,9 @@ void GlesRenderer::drawUi(const RenderList& list) {
         }
         case UiRect::Kind::Text: {
             float shadow = std::max(1.f, u.fontSize / 18);
-            atlas_.text(uiVerts_, u.text, u.font, u.fontSize, u.min + shadow, u.max + shadow, vec4(0, 0, 0, 0.6f * c.a));
-            atlas_.text(uiVerts_, u.text, u.font, u.fontSize, u.min, u.max, c);
+            atlas_.text(uiVerts_, u.text, u.font, u.fontSize, u.min + shadow, u.max + shadow, vec4(0, 0, 0, 0.6f * c.a),
+                        u.alignLeft);
+            atlas_.text(uiVerts_, u.text, u.font, u.fontSize, u.min, u.max, c, u.alignLeft);
             break;
         }
         }
@@ -439,6 +440,8 @@ void GlesRenderer::drawUi(const RenderList& list) {
     ++drawCalls_;
     glBindVertexArray(0);
 }
+
+void GlesRenderer::finish() { glFinish(); }
 
 bool GlesRenderer::readPixels(int& width, int& height, std::vector<uint8_t>& rgba) const {
     if (width_ <= 0 || height_ <= 0) return false;

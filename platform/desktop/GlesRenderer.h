@@ -24,6 +24,8 @@ public:
     size_t drawCalls() const override { return drawCalls_; }
     // Off: one draw call per mesh instance (for comparison in benchmarks).
     void setInstancing(bool on) { instancing_ = on; }
+    // Waits until the GPU (or the software rasteriser) has drawn everything issued.
+    void finish();
     // The last frame's pixels, top row first, RGBA.
     bool readPixels(int& width, int& height, std::vector<uint8_t>& rgba) const;
 

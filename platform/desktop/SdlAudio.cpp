@@ -18,9 +18,8 @@ float pitchOf(float p) { return std::isfinite(p) ? std::clamp(p, 0.25f, 4.f) : 1
 }  // namespace
 
 SdlAudio::SdlAudio(Log& log, const char* driver) : log_(log) {
-    bool ok = driver ? SDL_AudioInit(driver) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0
-                     : SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    if (ok) {
+    if (driver) SDL_SetHint(SDL_HINT_AUDIODRIVER, driver);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         SDL_AudioSpec want{}, have{};
         want.freq = ClipSynth::kRate;
         want.format = AUDIO_F32SYS;

@@ -129,11 +129,11 @@ float UiAtlas::textWidth(const std::string& s, UiRect::Font font, float px) cons
 }
 
 void UiAtlas::text(std::vector<UiVertex>& out, const std::string& s, UiRect::Font font, float px, vec2 min, vec2 max,
-                   vec4 color) const {
+                   vec4 color, bool alignLeft) const {
     const Face& f = faces_[font == UiRect::Font::Mono ? 1 : 0];
     if (!f.ok || s.empty()) return;
     float k = px / kBake;
-    float x = (min.x + max.x) * 0.5f - textWidth(s, font, px) * 0.5f;
+    float x = alignLeft ? min.x : (min.x + max.x) * 0.5f - textWidth(s, font, px) * 0.5f;
     float baseline = (min.y + max.y) * 0.5f + (f.ascent + f.descent) * 0.5f * k;
     for (size_t i = 0; i < s.size();) {
         const Glyph* g = glyph(f, nextCodePoint(s, i));

@@ -25,9 +25,9 @@ public:
     const std::vector<uint8_t>& pixels() const { return pixels_; }
 
     void rect(std::vector<UiVertex>& out, vec2 min, vec2 max, vec4 color, Shape shape = Shape::White) const;
-    // A line of text centred in the rectangle at `px` pixels high.
+    // A line of text centred in the rectangle (or from its left edge) at `px` pixels high.
     void text(std::vector<UiVertex>& out, const std::string& s, UiRect::Font font, float px, vec2 min, vec2 max,
-              vec4 color) const;
+              vec4 color, bool alignLeft = false) const;
     float textWidth(const std::string& s, UiRect::Font font, float px) const;
 
 private:

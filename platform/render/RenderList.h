@@ -63,6 +63,7 @@ struct UiRect {
     Font font = Font::Sans;
     bool pressed = false;
     bool interactable = true;
+    bool alignLeft = false;  // text from the rectangle's left edge instead of centred
 };
 
 struct RenderList {

@@ -23,8 +23,9 @@ void FrameStatsOverlay::draw(RenderList& out) {
     std::snprintf(text, sizeof text, "%zu draw calls  %.1f ms", drawCalls_ ? drawCalls_() : size_t(0), averageMs_);
     UiRect back;
     back.kind = UiRect::Kind::Rect;
-    back.min = {8, 8};
-    back.max = {330, 44};
+    // Under the top bar's buttons, where no control of any screen sits.
+    back.min = {8, 130};
+    back.max = {330, 166};
     back.color = {0, 0, 0, 0.6f};
     out.ui.push_back(back);
     UiRect t;

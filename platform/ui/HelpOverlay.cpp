@@ -16,7 +16,7 @@ const std::pair<const char*, const char*> kLines[] = {
     {"Esc", "pause / back"},
     {"F11", "full screen"},
     {"F3", "draw calls and frame time"},
-    {"Gamepad", "RT / LT throttle, left stick steer, A doors, Y camera, Start pause"},
+    {"Gamepad", "RT / LT throttle, stick steers, X gear, A doors, Y camera, Start pause"},
     {"Mouse / touch", "everything on screen, several fingers at once"},
 };
 }  // namespace
@@ -44,7 +44,7 @@ void HelpOverlay::draw(RenderList& out) {
     panel.max = min + size;
     panel.color = {0.05f, 0.06f, 0.08f, 0.9f};
     out.ui.push_back(panel);
-    auto line = [&](const std::string& text, float x0, float x1, float y, float px, Color c) {
+    auto line = [&](const std::string& text, float x0, float x1, float y, float px, Color c, bool left = true) {
         UiRect t;
         t.kind = UiRect::Kind::Text;
         t.min = {x0, y};
@@ -52,13 +52,14 @@ void HelpOverlay::draw(RenderList& out) {
         t.text = text;
         t.fontSize = px;
         t.color = c;
+        t.alignLeft = left;
         out.ui.push_back(t);
     };
-    line("Controls (F1 to close)", min.x, min.x + size.x, min.y + 20 * k, 34 * k, {1, 0.85f, 0.3f, 1});
+    line("Controls (F1 to close)", min.x, min.x + size.x, min.y + 20 * k, 34 * k, {1, 0.85f, 0.3f, 1}, false);
     float y = min.y + 80 * k;
     for (auto& [keys, what] : kLines) {
-        line(keys, min.x + 20 * k, min.x + 330 * k, y, 24 * k, {1, 1, 1, 1});
-        line(what, min.x + 330 * k, min.x + size.x - 20 * k, y, 22 * k, {0.8f, 0.85f, 0.9f, 1});
+        line(keys, min.x + 30 * k, min.x + 280 * k, y, 24 * k, {1, 1, 1, 1});
+        line(what, min.x + 280 * k, min.x + size.x - 20 * k, y, 22 * k, {0.8f, 0.85f, 0.9f, 1});
         y += 46 * k;
     }
 }
