@@ -51,7 +51,6 @@ const std::vector<float>* SdlAudio::clip(const std::string& name) {
 }
 
 void SdlAudio::mix(Scene& scene, float) {
-    if (!device_) return;
     // What plays: every audible source's clip, and the one-shots queued since the last frame.
     std::set<const Life*> seen;
     for (AudioSource* s : scene.findObjectsOfType<AudioSource>()) {
@@ -77,6 +76,10 @@ void SdlAudio::mix(Scene& scene, float) {
     }
     std::erase_if(loops_, [&](auto& e) { return !seen.count(e.first) || e.second.first.expired(); });
     if (started_.size() > 64) started_.erase(started_.begin(), started_.end() - 64);
+    if (!device_) {
+        shots_.clear();  // silent, but what started is still known
+        return;
+    }
 
     // Keep about 80 ms queued ahead of the device.
     const size_t target = static_cast<size_t>(rate_ * 0.08f);

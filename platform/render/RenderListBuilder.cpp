@@ -93,6 +93,8 @@ void RenderListBuilder::build(const Scene& scene, RenderList& out, const UiInput
             shift = o.rotation() * (part->offset * part->openness(now));
         out.meshes.push_back({r->mesh, materialIndex(r->material.get()), worldMatrix(o, shift)});
     }
+    // World sprites (a SpriteRenderer) belong here too, as "quad" instances with their own
+    // material, so they batch like any mesh; an orthographic camera sets camera.orthographic.
     for (RoadStrip* road : scene.findObjectsOfType<RoadStrip>()) {
         const RoutePath* path = road->path.get();
         if (!road->enabled() || !path) continue;

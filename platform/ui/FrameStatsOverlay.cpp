@@ -24,8 +24,8 @@ void FrameStatsOverlay::draw(RenderList& out) {
     UiRect back;
     back.kind = UiRect::Kind::Rect;
     // Under the top bar's buttons, where no control of any screen sits.
-    back.min = {8, 130};
-    back.max = {330, 166};
+    back.min = {8, 200};
+    back.max = {330, 236};
     back.color = {0, 0, 0, 0.6f};
     out.ui.push_back(back);
     UiRect t;

@@ -36,7 +36,7 @@ void HelpOverlay::draw(RenderList& out) {
     if (!visible_) return;
     vec2 s = out.screenSize;
     float k = std::min(s.x / 1280.f, s.y / 720.f);
-    vec2 size{900 * k, (110 + 46 * std::size(kLines)) * k};
+    vec2 size{1040 * k, (110 + 46 * std::size(kLines)) * k};
     vec2 min = (s - size) * 0.5f;
     UiRect panel;
     panel.kind = UiRect::Kind::Rect;
@@ -58,8 +58,8 @@ void HelpOverlay::draw(RenderList& out) {
     line("Controls (F1 to close)", min.x, min.x + size.x, min.y + 20 * k, 34 * k, {1, 0.85f, 0.3f, 1}, false);
     float y = min.y + 80 * k;
     for (auto& [keys, what] : kLines) {
-        line(keys, min.x + 30 * k, min.x + 280 * k, y, 24 * k, {1, 1, 1, 1});
-        line(what, min.x + 280 * k, min.x + size.x - 20 * k, y, 22 * k, {0.8f, 0.85f, 0.9f, 1});
+        line(keys, min.x + 30 * k, min.x + 300 * k, y, 24 * k, {1, 1, 1, 1});
+        line(what, min.x + 310 * k, min.x + size.x - 20 * k, y, 22 * k, {0.8f, 0.85f, 0.9f, 1});
         y += 46 * k;
     }
 }

@@ -21,11 +21,17 @@
 #include "platform/media/MeshRenderer.h"
 #include "platform/services/ProgressStore.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/ToastOverlay.h"
 #include "platform/ui/UiInput.h"
 #include "platform/ui/UiLayout.h"
 #include "tests/support/GameStatics.h"
 
 namespace fs = std::filesystem;
+
+// Mesa's GL drivers are unloaded at exit, so what they keep looks like a leak with no module to
+// name (and so none to suppress). Under the sanitizers this program still catches memory errors;
+// leaks of the engine's own code are caught by the headless test programs.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
 namespace {
 
@@ -251,6 +257,9 @@ TEST_F(Desktop, AudioOpensOnTheDummyDriverMixesSoundAndHonoursTheSoundSetting) {
     }
     EXPECT_GT(app_->audio().samplesMixed(), 1000u);
     EXPECT_GT(peak, 0.02f) << "the level music and the first announcement are playing";
+    // The announcement's chime names the stop on screen.
+    EXPECT_TRUE(app_->toast().visible());
+    EXPECT_EQ(app_->toast().text(), "Next stop: station 1");
     engine().store().setInt("Sound", 1);
     SDL_Delay(120);  // the queue drains, so the next frames mix again
     frames(3);
@@ -322,7 +331,7 @@ TEST(DesktopBuild, ShadersAreValidGlslEs300) {
 
 TEST(DesktopBuild, ScreenshotOptionWritesAPngAndExits) {
     fs::path png = fs::temp_directory_path() / ("busgame-shot-" + std::to_string(getpid()) + ".png");
-    std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ") + BUSGAME_BIN +
+    std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 ") + BUSGAME_BIN +
                       " --scene 0 --frames 3 --screenshot " + png.string() + " >/dev/null 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(png, std::ios::binary);
