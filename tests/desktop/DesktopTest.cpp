@@ -246,6 +246,34 @@ TEST_F(Desktop, ThrottleDragKeyAndGamepadEachMoveTheBus) {
     }
 }
 
+TEST_F(Desktop, TwoFingersWorkTheThrottleAndTheSteeringAtOnce) {
+    ASSERT_TRUE(open(5));
+    frames(5);
+    auto finger = [](Uint32 type, SDL_FingerID id, vec2 p) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = p.x / 1280.f;  // SDL reports fingers in 0..1 of the window
+        e.tfinger.y = p.y / 720.f;
+        SDL_PushEvent(&e);
+    };
+    auto& speed = *obj("/Canvas/Controls/Driving/Speed").getComponent<Slider>();
+    auto& steer = *obj("/Canvas/Controls/Driving/Steer").getComponent<Slider>();
+    finger(SDL_FINGERDOWN, 7, UiInput::sliderPoint(speed, 0.02f, {1280, 720}));
+    finger(SDL_FINGERDOWN, 8, UiInput::sliderPoint(steer, 0.5f, {1280, 720}));
+    frames(1);
+    finger(SDL_FINGERMOTION, 7, UiInput::sliderPoint(speed, 0.65f, {1280, 720}));
+    finger(SDL_FINGERMOTION, 8, UiInput::sliderPoint(steer, 0.05f, {1280, 720}));
+    frames(1);
+    EXPECT_NEAR(speed.value(), 0.65f, 0.02f);
+    EXPECT_NEAR(steer.value(), 0.05f, 0.02f);
+    finger(SDL_FINGERUP, 8, UiInput::sliderPoint(steer, 0.05f, {1280, 720}));
+    frames(1);
+    EXPECT_NEAR(steer.value(), 0.5f, 0.02f) << "the steering springs back when its finger lifts";
+    EXPECT_NEAR(speed.value(), 0.65f, 0.02f) << "while the other finger keeps the throttle";
+}
+
 TEST_F(Desktop, AudioOpensOnTheDummyDriverMixesSoundAndHonoursTheSoundSetting) {
     ASSERT_TRUE(open(5));
     ASSERT_TRUE(app_->audio().isOpen());
