@@ -14,7 +14,7 @@ void ToastOverlay::draw(RenderList& out) {
     back.kind = UiRect::Kind::Rect;
     // Below the top bar on the left, clear of the instruction lines in the middle.
     back.min = {20 * k, 140 * k};
-    back.max = {440 * k, 192 * k};
+    back.max = {380 * k, 192 * k};
     back.color = {0.05f, 0.1f, 0.2f, 0.75f * alpha};
     out.ui.push_back(back);
     UiRect t;

@@ -26,6 +26,11 @@
 #include "platform/ui/UiLayout.h"
 #include "tests/support/GameStatics.h"
 
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
+
 namespace fs = std::filesystem;
 
 // Mesa's GL drivers are unloaded at exit, so what they keep looks like a leak with no module to
@@ -354,6 +359,41 @@ TEST(DesktopBuild, ShadersAreValidGlslEs300) {
             EXPECT_EQ(rc, 0) << f << "\n" << out;
             EXPECT_NE(std::string(text).find("#version 300 es"), std::string::npos) << f;
         }
+    fs::remove_all(dir);
+}
+
+// The middle of a PNG's top row, as the game wrote it: darker than any sky.
+bool topCentreIsDark(const fs::path& png) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(png.string().c_str(), &w, &h, &n, 3);
+    if (!px) return false;
+    const unsigned char* p = px + (static_cast<size_t>(4) * w + w / 2) * 3;
+    bool dark = p[0] + p[1] + p[2] < 3 * 90;
+    stbi_image_free(px);
+    return dark;
+}
+
+TEST(DesktopBuild, RealKeyPressesReachTheGameThroughAnXServer) {
+    if (std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0)
+        GTEST_SKIP() << "Xvfb and xdotool are installed by scripts/deps.sh";
+    fs::path dir = fs::temp_directory_path() / ("busgame-x-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    fs::path png = dir / "paused.png";
+    // A display of our own; Xvfb writes its number once it is ready.
+    std::string script =
+        "set -e; cd " + dir.string() + "; Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>display 2>/dev/null & "
+        "xpid=$!; for i in $(seq 100); do [ -s display ] && break; sleep 0.1; done; export DISPLAY=:$(cat display); "
+        "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " + std::string(BUSGAME_BIN) +
+        " --scene 5 --fps 30 --frames 150 --screenshot " + png.string() + " >game.log 2>&1 & gpid=$!; "
+        "wid=$(timeout 20 xdotool search --sync --name 'Bus Driver' | head -1); timeout 5 xdotool windowfocus --sync $wid; "
+        "sleep 0.5; "
+        "xdotool key Escape; wait $gpid; rc=$?; kill $xpid; exit $rc";
+    std::ofstream(dir / "run.sh") << script;
+    int rc = std::system(("timeout 60 bash " + (dir / "run.sh").string()).c_str());
+    EXPECT_EQ(rc, 0);
+    ASSERT_TRUE(fs::exists(png));
+    // Esc paused the game: the pause panel's backdrop darkens the sky at the top.
+    EXPECT_TRUE(topCentreIsDark(png));
     fs::remove_all(dir);
 }
 
