@@ -382,12 +382,12 @@ TEST(DesktopBuild, RealKeyPressesReachTheGameThroughAnXServer) {
     // A display of our own; Xvfb writes its number once it is ready.
     std::string script =
         "set -e; cd " + dir.string() + "; Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>display 2>/dev/null & "
-        "xpid=$!; for i in $(seq 100); do [ -s display ] && break; sleep 0.1; done; export DISPLAY=:$(cat display); "
+        "xpid=$!; trap 'kill $xpid ${gpid:-} 2>/dev/null || true' EXIT; for i in $(seq 100); do [ -s display ] && break; sleep 0.1; done; export DISPLAY=:$(cat display); "
         "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " + std::string(BUSGAME_BIN) +
         " --scene 5 --fps 30 --frames 150 --screenshot " + png.string() + " >game.log 2>&1 & gpid=$!; "
         "wid=$(timeout 20 xdotool search --sync --name 'Bus Driver' | head -1); timeout 5 xdotool windowfocus --sync $wid; "
         "sleep 0.5; "
-        "xdotool key Escape; wait $gpid; rc=$?; kill $xpid; exit $rc";
+        "xdotool key Escape; rc=0; wait $gpid || rc=$?; exit $rc";
     std::ofstream(dir / "run.sh") << script;
     int rc = std::system(("timeout 60 bash " + (dir / "run.sh").string()).c_str());
     EXPECT_EQ(rc, 0);
