@@ -10,7 +10,7 @@ public:
     virtual ~Renderer() = default;
     virtual void draw(const RenderList& list) = 0;
     // Draw calls the last frame took.
-    virtual size_t drawCalls() const = 0;
+    virtual size_t drawCalls() const { return 0; }
 };
 
 // Headless: counts what it was given, and the draw calls batching would make (one per mesh and
