@@ -8,8 +8,8 @@ scripts/deps.sh
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-release --target busgame busgame-headless
 if [ $# -eq 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${SDL_VIDEODRIVER:-}" ]; then
-  echo "play.sh: no display (DISPLAY and WAYLAND_DISPLAY are unset); running the game headless instead"
-  HEADLESS_RUN=(--headless --scene 0 --frames 600)
+  echo "play.sh: no display (DISPLAY and WAYLAND_DISPLAY are unset); the autopilot plays level 1 headless instead"
+  HEADLESS_RUN=(--headless --autoplay --level 0)
   exec build-release/app/busgame-headless "${HEADLESS_RUN[@]}"
 fi
 exec build-release/app/busgame "$@"

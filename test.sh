@@ -4,8 +4,11 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
 dir=build SAN=OFF TYPE=RelWithDebInfo
-if [ "${1:-}" = "--sanitize" ]; then dir=build-san SAN=ON TYPE=Debug; fi
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=$TYPE -DBUSGAME_SANITIZE=$SAN >/dev/null
+BENCH=ON
+# The sanitizer run checks the code, not its speed: it leaves out the benchmarks, which the
+# plain run builds and smoke-runs.
+if [ "${1:-}" = "--sanitize" ]; then dir=build-san SAN=ON TYPE=Debug BENCH=OFF; fi
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=$TYPE -DBUSGAME_SANITIZE=$SAN -DBUSGAME_BENCH=$BENCH >/dev/null
 cmake --build "$dir"
 jobs=$(nproc)
 ctest --test-dir "$dir" --output-on-failure -j "$jobs"

@@ -8,15 +8,8 @@
 // The desktop game. --headless runs the same runner as busgame-headless and never starts SDL.
 int main(int argc, char** argv) {
     RunOptions o;
-    if (int rc = parseArgs(argc, argv, true, o)) return rc == 1 ? 0 : rc;
-    if (o.headless) {
-        if (!o.screenshot.empty()) {
-            std::fprintf(stderr, "busgame: --screenshot needs a window, not --headless\n");
-            printUsage(stderr, true);
-            return 2;
-        }
-        return runHeadless(o);
-    }
+    if (int rc = parseArgs(argc, argv, true, o); rc >= 0) return rc;
+    if (o.headless) return runHeadless(o);
     DesktopApp::Options d;
     d.scene = static_cast<int>(o.scene);
     d.screenshot = o.screenshot;

@@ -21,6 +21,7 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/Widget.h"
 #include "platform/ui/Button.h"
+#include "platform/nav/NavWorld.h"
 
 namespace {
 
@@ -161,6 +162,59 @@ void BM_LevelFrame(benchmark::State& state) {
     state.counters["errors"] = static_cast<double>(level.engine->log().errors().size());
 }
 BENCHMARK(BM_LevelFrame)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// The shipped scene with a clock that never runs out.
+std::string sceneWithEndlessClock(std::string& error) {
+    const auto file = std::filesystem::path(BUSGAME_CONTENT_DIR) / "scenes" / SceneManager::fileName(5);
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    Json doc = Json::parse(text.str(), nullptr, false, true);
+    Json* events = doc.is_discarded() ? nullptr : rootNamed(doc, "EventHandling");
+    if (!events) return error = "cannot read " + file.string(), "";
+    for (auto& c : (*events)["components"])
+        if (c.value("type", "") == "TimeSystem") c["time"] = 1e9;
+    return doc.dump();
+}
+
+// BM_LayoutFrame/L: one whole frame of layout L with all its traffic under way (junction
+// cycles, AI cars on their loops, crossing buses) while the bus waits at its depot. Layout 9 is
+// the largest (most junctions, crossings, turns and stops); it should cost at most twice
+// layout 0's frame.
+void BM_LayoutFrame(benchmark::State& state) {
+    std::string error;
+    const std::string text = sceneWithEndlessClock(error);
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    EngineConfig cfg;
+    cfg.memoryStore = true;
+    cfg.echoLog = false;
+    cfg.registerTypes = registerGameTypes;
+    Engine engine(cfg);
+    LevelSelection::current_level = static_cast<int>(state.range(0));
+    LevelSelection::mode = 0;
+    if (!engine.scenes().loadFromText(text, "5_gameplay.json", 5)) {
+        state.SkipWithError("the gameplay scene did not load");
+        return;
+    }
+    // Cars on their way and a crossing bus recycled before timing starts.
+    for (int i = 0; i < 300; ++i) engine.frame(kDt);
+    if (!engine.log().errors().empty()) {
+        state.SkipWithError(engine.log().errors().front().c_str());
+        return;
+    }
+    for (auto _ : state) engine.frame(kDt);
+    Scene& scene = *engine.scene();
+    int cars = 0;
+    for (GameObject* o : scene.findAllWithTag("Traffic"))
+        if (o->name() != "Trigger" && o->name() != "CarStop") ++cars;
+    state.counters["objects"] = static_cast<double>(scene.objectCount());
+    state.counters["cars"] = cars;
+    state.counters["agents"] = static_cast<double>(scene.nav().agentCount());
+}
+BENCHMARK(BM_LayoutFrame)->Arg(0)->Arg(9)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "level/CameraControl.h"
 
+#include <algorithm>
+
 #include <string>
 
 #include "menus/LevelSelection.h"
@@ -67,7 +69,10 @@ void CameraControl::DashboardView() {
 
 void CameraControl::ParkingCamera() {
     if (camera_view) camera_view->mode = VehicleCamera::Mode::Fixed;
-    if (parking_camera_index > kStationCameras - 1) parking_camera_index -= kStationCameras;
+    // The list is used round: fifteen points as authored for one city block, or one per
+    // station when a scene has more stations than that.
+    const int count = std::max(kStationCameras, static_cast<int>(parkings_points.size()));
+    if (parking_camera_index > count - 1) parking_camera_index -= count;
     GameObject* target = nullptr;
     if (parking_camera_index >= 0 && static_cast<size_t>(parking_camera_index) < parkings_points.size())
         target = parkings_points[static_cast<size_t>(parking_camera_index)].get();

@@ -1,6 +1,7 @@
 #include "level/LevelTypes.h"
 
 // Field types may be components of the other game folders, so all are visible here.
+#include "level/Autopilot.h"
 #include "level/CameraControl.h"
 #include "level/CameraShake.h"
 #include "level/CollisionDetection.h"
@@ -38,6 +39,7 @@
 #include "platform/scene/Registry.h"
 
 void registerLevelTypes(Registry& r) {
+    r.add<Autopilot>("Autopilot").field("mistake", &Autopilot::mistake);
     r.add<CameraControl>("CameraControl")
         .field("camera_view", &CameraControl::camera_view)
         .field("dashboard", &CameraControl::dashboard)
@@ -97,6 +99,9 @@ void registerLevelTypes(Registry& r) {
         .field("timeFormat", &TimeSystem::timeFormat)
         .field("check", &TimeSystem::check)
         .field("manager", &TimeSystem::manager)
+        .field("level_complete_breakdown", &TimeSystem::level_complete_breakdown)
+        .field("station_time", &TimeSystem::station_time)
+        .field("stops", &TimeSystem::stops)
         .method("LevelCompleteTime", &TimeSystem::LevelCompleteTime);
     r.add<VehicleControls>("VehicleControls")
         .field("clips", &VehicleControls::clips)

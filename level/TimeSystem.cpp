@@ -1,5 +1,6 @@
 #include "level/TimeSystem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include "level/GameManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "level/VehicleControls.h"
 
 namespace {
 // One number in the "0 0" picture: at least two digits, a blank before the last one.
@@ -43,6 +45,11 @@ void TimeSystem::start() {
 
 void TimeSystem::update(float dt) {
     if (!check) return;
+    // Only the stop bays and the doors hold the bus.
+    const bool held = VehicleControls::brake;
+    if (held && !held_) ++stops;
+    held_ = held;
+    if (held) station_time += dt;
     time -= dt;
     timeFormat = formatTime(time);
     if (timer) timer->text = timeFormat;
@@ -56,4 +63,10 @@ void TimeSystem::LevelCompleteTime() {
     timeFormat = formatTime(total_time - time);
     if (level_complete_timer) level_complete_timer->text = timeFormat;
     if (level_complete_timer1) level_complete_timer1->text = timeFormat;
+    if (level_complete_breakdown) {
+        const float taken = total_time - time;
+        level_complete_breakdown->text = "Driving " + formatTime(std::max(0.f, taken - station_time)) +
+                                         "    At stations " + formatTime(station_time) + "    Stops " +
+                                         std::to_string(stops);
+    }
 }

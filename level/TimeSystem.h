@@ -19,10 +19,19 @@ public:
     bool check = false;
     Ref<GameManager> manager;
 
+    // The complete panel's breakdown of the time taken: driving against standing at stations
+    // (the bus held in a bay or with its doors open), and the stops made.
+    Ref<Text> level_complete_breakdown;
+    float station_time = 0;
+    int stops = 0;
+
     void start() override;
     void update(float dt) override;
     void LevelCompleteTime();
 
     // "m m  : s s" with a blank before the last digit of each number.
     static std::string formatTime(float seconds);
+
+private:
+    bool held_ = false;
 };

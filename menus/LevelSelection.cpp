@@ -1,5 +1,16 @@
 #include "menus/LevelSelection.h"
 
+#include <algorithm>
+#include <string>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+#include "platform/media/SpriteRenderer.h"
+#include "platform/services/AdService.h"
+#include "platform/services/ProgressStore.h"
+#include "promotion/PluginsInitialization.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 
 int LevelSelection::current_level = 0;
 int LevelSelection::mode = 0;
@@ -13,4 +24,179 @@ void LevelSelection::selectGlobalLevel(int globalLevel) {
     Split s = splitLevel(globalLevel);
     current_level = s.layout;
     mode = s.mode;
+}
+
+namespace {
+template <class T>
+const T* entry(const std::vector<T>& list, int i) {
+    return i >= 0 && static_cast<size_t>(i) < list.size() ? &list[static_cast<size_t>(i)] : nullptr;
+}
+}  // namespace
+
+int LevelSelection::storedLevelNumber(Engine& engine) {
+    const int stored = engine.store().getInt("LevelNumber");
+    const int held = std::clamp(stored, 0, kLastLevel);
+    if (held != stored)
+        engine.log().error("LevelSelection: stored LevelNumber " + std::to_string(stored) + " is not 0 to 19; read as " +
+                           std::to_string(held));
+    return held;
+}
+
+void LevelSelection::onEnable() {
+    if (PluginsInitialization::isPluginInitialized) engine().ads().loadRewardedVideo(kRewardedPlacement);
+    if (subscribed_) return;
+    Ref<LevelSelection> self(this);
+    rewardToken_ = engine().ads().rewardedVideoCompleted.subscribe([self] {
+        if (LevelSelection* l = self.get()) l->GiveReward();
+    });
+    subscribed_ = true;
+}
+
+void LevelSelection::onDisable() {
+    if (!subscribed_) return;
+    engine().ads().rewardedVideoCompleted.unsubscribe(rewardToken_);
+    subscribed_ = false;
+}
+
+void LevelSelection::start() {
+    levels = scene().find("map");
+    if (!levels) engine().log().error("LevelSelection: no object named \"map\" in the scene");
+    if (GameObject* cam = scene().findWithTag("MainCamera")) audio_source = cam->getComponent<AudioSource>();
+    level_range = storedLevelNumber(engine());
+    mapRefresh();
+    if (AudioSource* a = audio_source.get(); a && engine().store().getInt("Sound") == 1) a->mute = true;
+    LevelAndModeSetting(level_range);
+    showChoice(level_range);
+    moveMap(level_range);
+}
+
+GameObject* LevelSelection::marker(int i) const {
+    GameObject* map = levels.get();
+    return map && i >= 0 && static_cast<size_t>(i) < map->childCount() ? map->child(static_cast<size_t>(i)) : nullptr;
+}
+
+void LevelSelection::setLook(int i, const std::vector<Sprite>& list) {
+    GameObject* m = marker(i);
+    const Sprite* s = entry(list, i);
+    if (!m || !s) return;
+    if (auto* r = m->getComponent<SpriteRenderer>()) r->sprite = *s;
+}
+
+void LevelSelection::highlight(int i, bool on) {
+    if (GameObject* m = marker(i); m && m->childCount() > 0) m->child(0)->setActive(on);
+}
+
+void LevelSelection::dialogue(int i, bool on) {
+    if (const auto* d = entry(dialogues, i))
+        if (GameObject* o = d->get()) o->setActive(on);
+}
+
+void LevelSelection::showMap(bool on) {
+    if (GameObject* map = levels.get()) map->setActive(on);
+}
+
+void LevelSelection::click() {
+    if (AudioSource* a = audio_source.get()) a->playOneShot(button_press_clip);
+}
+
+void LevelSelection::mapRefresh() {
+    GameObject* map = levels.get();
+    if (!map) return;
+    for (int i = 0; i < static_cast<int>(map->childCount()); ++i) {
+        if (i < level_range) {
+            setLook(i, played_levels);
+            highlight(i, false);  // the marker that was highest before an unlock
+        } else if (i == level_range) {
+            setLook(i, active_levels);
+            highlight(i, true);
+        } else if (level_range <= kLastLevel - 1 && i == level_range + 1) {
+            if (auto* r = map->child(static_cast<size_t>(i))->getComponent<SpriteRenderer>()) r->sprite = rewardedSprite;
+        }
+    }
+}
+
+void LevelSelection::LevelAndModeSetting(int value) { selectGlobalLevel(value); }
+
+void LevelSelection::showChoice(int level) {
+    if (Image* img = level_img_position.get())
+        if (const Sprite* s = entry(level_images, level)) img->sprite = *s;
+    if (Text* t = level_no.get()) t->text = "LEVEL : " + std::to_string(level + 1);
+}
+
+void LevelSelection::objectiveSet() { showChoice(globalLevel()); }
+
+void LevelSelection::moveMap(int level) {
+    GameObject* map = levels.get();
+    const vec3* at = entry(map_positions, level);
+    if (map && at) map->setPosition(*at);
+}
+
+void LevelSelection::LevelSelect(int value) {
+    click();
+    if (value < 0 || value > kLastLevel) {
+        engine().log().error("LevelSelection: no level " + std::to_string(value) + "; ignored");
+        return;
+    }
+    const int p = globalLevel();
+    setLook(p, played_levels);
+    highlight(p, false);
+    if (value <= level_range) {
+        setLook(value, active_levels);
+        highlight(value, true);
+        LevelAndModeSetting(value);
+        check = true;
+        objectiveSet();
+    } else if (value == level_range + 1) {
+        engine().log().info("Show Rewarded Video Dialogue Here");
+        dialogue(2, true);
+    } else {
+        dialogue(0, true);
+        showMap(false);
+        check = false;
+    }
+    not_default = true;
+}
+
+void LevelSelection::ControlsHandling(const std::string& name) {
+    click();
+    SceneManager& scenes = engine().scenes();
+    if (name == "Cancel_lock_dialogue") {
+        dialogue(0, false);
+        showMap(true);
+    } else if (name == "Cancel_next_dialogue") {
+        dialogue(1, false);
+        showMap(true);
+    } else if (name == "Back") {
+        scenes.loadScene(scenes.currentIndex() - 1);
+    } else if (name == "Next") {
+        if (check || !not_default) {
+            scenes.loadScene(scenes.currentIndex() + 1);
+        } else {
+            dialogue(1, true);
+            showMap(false);
+        }
+    } else if (name == "RewardedCloseButton") {
+        dialogue(2, false);
+    } else if (name == "ShowRewardedVideo") {
+        if (!PluginsInitialization::isPluginInitialized) return;
+        PluginsInitialization::isRewarded = false;
+        videoRequested_ = true;
+        engine().ads().showRewardedVideo(kRewardedPlacement);
+    }
+}
+
+void LevelSelection::GiveReward() {
+    // Only a video this map asked for unlocks, and only once.
+    if (!videoRequested_ || PluginsInitialization::isRewarded) return;
+    dialogue(2, false);
+    // Never past the last level, whatever the store held.
+    if (storedLevelNumber(engine()) < kLastLevel) engine().store().addInt("LevelNumber", 1);
+    level_range = storedLevelNumber(engine());
+    mapRefresh();
+    LevelAndModeSetting(level_range);
+    showChoice(level_range);
+    moveMap(level_range);
+    // The level just paid for with a video can be played straight away.
+    check = true;
+    PluginsInitialization::isRewarded = true;
 }

@@ -1,12 +1,26 @@
 #pragma once
-#include "platform/core/Component.h"
+#include <string>
+#include <vector>
 
-// The level map's chooser. The chosen level crosses into the gameplay scene through these
-// process-wide fields; the rest of the screen logic arrives with the level map.
+#include "platform/core/Assets.h"
+#include "platform/core/Component.h"
+#include "platform/core/Event.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
+#include "platform/media/AudioSource.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+
+// The level map: played, highest unlocked and video-unlockable markers, picking a level, its
+// objective, the rewarded unlock of the next level. The chosen level crosses into the gameplay
+// scene through the two process-wide fields. Lives on the map scene's "EventHandling".
 class LevelSelection : public Component {
 public:
     static int current_level;  // layout index 0 to 9
     static int mode;           // 0 for global levels 0 to 9, 10 for 10 to 19
+
+    static constexpr int kLastLevel = 19;
+    static constexpr int kRewardedPlacement = 2;
 
     struct Split {
         int layout;
@@ -17,4 +31,51 @@ public:
     // Stores the split of a global level number into current_level and mode.
     static void selectGlobalLevel(int globalLevel);
     static int globalLevel() { return current_level + mode; }
+
+    // Editor-set.
+    std::vector<Ref<GameObject>> dialogues;  // 0 locked, 1 choose a level first, 2 video offer
+    AudioClip button_press_clip;
+    std::vector<Sprite> played_levels;
+    std::vector<Sprite> active_levels;
+    std::vector<vec3> map_positions;
+    std::vector<Sprite> level_images;
+    Ref<Image> level_img_position;
+    Ref<Text> level_no;
+    Sprite rewardedSprite;
+
+    // Runtime.
+    Ref<GameObject> levels;  // "map"
+    Ref<AudioSource> audio_source;
+    int level_range = 0;
+    bool check = false;
+    bool not_default = false;
+
+    void onEnable() override;
+    void onDisable() override;
+    void start() override;
+
+    void LevelSelect(int value);
+    void LevelAndModeSetting(int value);
+    void objectiveSet();
+    // "Cancel_lock_dialogue", "Cancel_next_dialogue", "Back", "Next", "RewardedCloseButton",
+    // "ShowRewardedVideo".
+    void ControlsHandling(const std::string& name);
+    void GiveReward();
+
+    // "LevelNumber" as stored, held to 0..19 (with an error line when it was outside).
+    static int storedLevelNumber(Engine& engine);
+
+private:
+    void mapRefresh();
+    void showChoice(int level);  // objective picture and "LEVEL : " text
+    void moveMap(int level);
+    void click();
+    GameObject* marker(int i) const;
+    void setLook(int i, const std::vector<Sprite>& list);
+    void highlight(int i, bool on);
+    void dialogue(int i, bool on);
+    void showMap(bool on);
+    Event::Token rewardToken_ = 0;
+    bool subscribed_ = false;
+    bool videoRequested_ = false;  // this map asked for the video being completed
 };

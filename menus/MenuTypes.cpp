@@ -9,7 +9,11 @@
 #include "level/MotorController.h"
 #include "level/TimeSystem.h"
 #include "level/VehicleControls.h"
+#include "menus/BusSelection.h"
+#include "menus/BusSpecificationsCodec.h"
+#include "menus/Drag.h"
 #include "menus/LevelSelection.h"
+#include "menus/MapEventsHandling.h"
 #include "menus/StringEx.h"
 #include "menus/Upgrade.h"
 #include "promotion/PluginsInitialization.h"
@@ -38,5 +42,47 @@
 #include "platform/scene/Registry.h"
 
 void registerMenuTypes(Registry& r) {
-    r.add<LevelSelection>("LevelSelection");
+    r.add<LevelSelection>("LevelSelection")
+        .field("dialogues", &LevelSelection::dialogues)
+        .field("button_press_clip", &LevelSelection::button_press_clip)
+        .field("played_levels", &LevelSelection::played_levels)
+        .field("active_levels", &LevelSelection::active_levels)
+        .field("map_positions", &LevelSelection::map_positions)
+        .field("level_images", &LevelSelection::level_images)
+        .field("level_img_position", &LevelSelection::level_img_position)
+        .field("level_no", &LevelSelection::level_no)
+        .field("rewardedSprite", &LevelSelection::rewardedSprite)
+        .method("LevelSelect", &LevelSelection::LevelSelect)
+        .method("LevelAndModeSetting", &LevelSelection::LevelAndModeSetting)
+        .method("objectiveSet", &LevelSelection::objectiveSet)
+        .method("ControlsHandling", &LevelSelection::ControlsHandling)
+        .method("GiveReward", &LevelSelection::GiveReward);
+    r.add<MapEventsHandling>("MapEventsHandling");
+    r.add<Drag>("Drag");
+    r.add<BusSelection>("BusSelection")
+        .field("bus_select", &BusSelection::bus_select)
+        .field("lock_imges", &BusSelection::lock_imges)
+        .field("bus_sprites", &BusSelection::bus_sprites)
+        .field("bus_spritesUpdated", &BusSelection::bus_spritesUpdated)
+        .field("busPrice", &BusSelection::busPrice)
+        .field("upgradePrice", &BusSelection::upgradePrice)
+        .field("bus_img", &BusSelection::bus_img)
+        .field("buyButton", &BusSelection::buyButton)
+        .field("next_btn", &BusSelection::next_btn)
+        .field("upgradeButton", &BusSelection::upgradeButton)
+        .field("busUpgradePanel", &BusSelection::busUpgradePanel)
+        .field("txtCurrentCash", &BusSelection::txtCurrentCash)
+        .field("txtUpgradeCurrentCash", &BusSelection::txtUpgradeCurrentCash)
+        .field("txtBusPrice", &BusSelection::txtBusPrice)
+        .field("txtUpgradePrice", &BusSelection::txtUpgradePrice)
+        .field("fillerImages", &BusSelection::fillerImages)
+        .field("specifications", &BusSelection::specifications)
+        .field("button_press_clip", &BusSelection::button_press_clip)
+        .method("BusChange", &BusSelection::BusChange)
+        .method("BusSelect", &BusSelection::BusSelect)
+        .method("buyBus", &BusSelection::buyBus)
+        .method("upgradePanelClose", &BusSelection::upgradePanelClose)
+        .method("upgradeBus", &BusSelection::upgradeBus)
+        .method("showRewardedVideo", &BusSelection::showRewardedVideo)
+        .method("ControlsHandling", &BusSelection::ControlsHandling);
 }

@@ -12,7 +12,15 @@
 #include "menus/LevelSelection.h"
 #include "menus/StringEx.h"
 #include "menus/Upgrade.h"
+#include "platform/media/Animator.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RawImage.h"
+#include "promotion/CPPlugin.h"
+#include "promotion/CPPluginInitializer.h"
+#include "promotion/IconInfoCodec.h"
 #include "promotion/PluginsInitialization.h"
+#include "promotion/RandomIconsHandling.h"
+#include "promotion/UpdateManager.h"
 #include "route/Animations.h"
 #include "route/CivilianDropMove.h"
 #include "route/CivilianMove.h"
@@ -39,4 +47,27 @@
 
 void registerPromotionTypes(Registry& r) {
     r.add<PluginsInitialization>("PluginsInitialization");
+    r.add<CPPluginInitializer>("CPPluginInitializer")
+        .field("loadInSequence", &CPPluginInitializer::loadInSequence)
+        .field("timeToRecheckInSecondsIfDownloadFails", &CPPluginInitializer::timeToRecheckInSecondsIfDownloadFails)
+        .field("downloadDirectoryPath", &CPPluginInitializer::downloadDirectoryPath)
+        .field("fileToDownLoadPath", &CPPluginInitializer::fileToDownLoadPath)
+        .field("downloadedFilePath", &CPPluginInitializer::downloadedFilePath)
+        .method("DeleteAndRedownload", &CPPluginInitializer::DeleteAndRedownload)
+        .method("InitiaLizeDirectories", &CPPluginInitializer::InitiaLizeDirectories);
+    r.add<UpdateManager>("UpdateManager")
+        .field("redownload", &UpdateManager::redownload)
+        .method("CheckForDayUpdate", &UpdateManager::CheckForDayUpdate);
+    r.add<RandomIconsHandling>("RandomIconsHandling")
+        .field("button_parent", &RandomIconsHandling::button_parent)
+        .field("icon_info", &RandomIconsHandling::icon_info)
+        .method("StartUpdateIcon", &RandomIconsHandling::StartUpdateIcon)
+        .method("StopUpdateIcon", &RandomIconsHandling::StopUpdateIcon)
+        .method("UpdateIcons", &RandomIconsHandling::UpdateIcons)
+        .method("GameLinks", &RandomIconsHandling::GameLinks);
+    r.add<CPPlugin>("CPPlugin")
+        .field("adImage", &CPPlugin::adImage)
+        .method("OpenURL", &CPPlugin::OpenURL)
+        .method("ShowAdButton", &CPPlugin::ShowAdButton)
+        .method("HideAdButton", &CPPlugin::HideAdButton);
 }

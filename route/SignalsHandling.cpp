@@ -59,6 +59,8 @@ Routine SignalsHandling::cycle() {
 void SignalsHandling::amberPhase() {
     const int n = static_cast<int>(poles.size());
     check = false;
+    amber_ = true;
+    losing_ = green_index;
     setLamp(green_index, GreenLamp, GreenDark);
     setLamp(green_index, AmberLamp, AmberLit);
     updateScreen(1);
@@ -73,6 +75,7 @@ void SignalsHandling::amberPhase() {
 }
 
 void SignalsHandling::greenPhase() {
+    amber_ = false;
     if (GameObject* sign = poleChild(0, OthersGreenSign)) sign->setActive(green_index != 0);
     if (UITrafficSignalTrigger* zone = signalHandle.get()) zone->changeTrafficLight(green_index == zone->poleNo ? 2 : 0);
     const int n = static_cast<int>(poles.size());
@@ -86,6 +89,11 @@ void SignalsHandling::greenPhase() {
         }
     }
     for (int i = 0; i < n; ++i) setLamp(i, AmberLamp, AmberDark);
+}
+
+int SignalsHandling::currentLight(int pole) const {
+    if (amber_) return pole == losing_ || pole == green_index ? 1 : 0;
+    return check && pole == green_index ? 2 : 0;
 }
 
 void SignalsHandling::update(float /*dt*/) {

@@ -29,6 +29,10 @@ public:
     void start() override;
     void update(float dt) override;
 
+    // What pole `pole` shows now, as the indicator names it: 0 red, 1 amber, 2 green. Before
+    // the cycle has started every pole reads red.
+    int currentLight(int pole) const;
+
     static constexpr float kAmberSeconds = 1;
     static constexpr float kGreenSeconds = 5;
     static constexpr float kShortGreenSeconds = 3;  // pole 2 only
@@ -42,4 +46,6 @@ private:
     void updateScreen(int light);
     GameObject* poleChild(int pole, int child) const;
     bool checkScene();
+    bool amber_ = false;  // in an amber second
+    int losing_ = -1;     // the pole losing green in that second
 };

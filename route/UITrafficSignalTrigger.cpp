@@ -18,6 +18,9 @@ void UITrafficSignalTrigger::onTriggerEnter(Collider& other) {
     if (!other.gameObject().compareTag("Player")) return;
     if (signalsHandling) signalsHandling->signalHandle = this;
     if (gameManager) gameManager->activatingTrafficSignalUI(true);
+    // The indicator may still show another junction's light, or this one's from an earlier
+    // phase: it shows this pole's light from the moment the bus enters.
+    if (gameManager && signalsHandling) gameManager->activatingSignalLight(signalsHandling->currentLight(poleNo));
     if (LevelSelection::current_level != 0) return;
     // The tutorial's object may have been shown only after this zone was activated.
     if (!tutorialHandling) tutorialHandling = scene().findObjectOfType<TutorialHandling>();

@@ -6,6 +6,12 @@
 #include "platform/scene/Registry.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/services/AdService.h"
+#include "platform/services/Clock.h"
+#include "platform/services/FileService.h"
+#include "platform/services/HeadlessHttp.h"
+#include "platform/services/ImageDecoder.h"
+#include "platform/services/SystemClock.h"
+#include "platform/services/ZipExtractor.h"
 #include "platform/services/HeadlessAds.h"
 #include "platform/services/ProgressStore.h"
 #include "platform/services/AudioDevice.h"
@@ -13,6 +19,7 @@
 #include "platform/services/Renderer.h"
 #include "platform/services/UrlOpener.h"
 #include "platform/render/RenderListBuilder.h"
+#include "platform/ui/WorldPointer.h"
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed), scenes_(*this) {
     log_.setEcho(config_.echoLog);
@@ -22,14 +29,21 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
     input_ = config_.input ? config_.input : std::make_shared<ScriptedInput>();
     renderer_ = config_.renderer;
     audio_ = config_.audio;
+    std::filesystem::path dataDir = config_.dataDir;
     if (config_.memoryStore) {
         store_ = ProgressStore::inMemory(log_);
     } else {
-        auto dir = config_.dataDir.empty() ? ProgressStore::defaultDataDir() : config_.dataDir;
-        store_ = ProgressStore::open(dir / "progress.db", log_);
+        if (dataDir.empty()) dataDir = ProgressStore::defaultDataDir();
+        store_ = ProgressStore::open(dataDir / "progress.db", log_);
     }
     ads_ = config_.ads ? config_.ads : std::make_shared<HeadlessAds>();
     urls_ = config_.urls ? config_.urls : std::make_shared<RecordingUrlOpener>();
+    http_ = config_.http ? config_.http : std::make_shared<HeadlessHttp>();
+    clock_ = config_.clock ? config_.clock : std::make_shared<SystemClock>();
+    // A memory-only engine without a data folder has no files either.
+    files_ = config_.files ? config_.files : std::make_shared<DiskFiles>(dataDir);
+    zip_ = config_.zip ? config_.zip : std::make_shared<LibzipExtractor>();
+    images_ = config_.images ? config_.images : std::make_shared<LibImageDecoder>();
     settings_.load(config_.contentDir / "settings.json", log_);
 }
 
@@ -51,6 +65,9 @@ void Engine::frame(float realDt) {
     ++time_.frameCount;
 
     input_->poll(inputFrame_);
+    pointer_.update(inputFrame_);
+    // Finished downloads land here, before anything of this frame looks at them.
+    http_->poll();
     auto overlays = overlays_;  // one may remove itself
     for (Overlay* o : overlays) o->tick(raw);
     if (!overlays.empty())
@@ -64,6 +81,8 @@ void Engine::frame(float realDt) {
         // Keys and pad work the widgets they are bound to, as fingers would.
         keys_.apply(*s, inputFrame_, log_);
         ui_.dispatch(*s, inputFrame_);
+        // Only touches the widgets left alone reach the world.
+        WorldPointer::dispatch(*s, inputFrame_);
     }
 
     auto events = std::move(events_);

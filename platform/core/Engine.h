@@ -16,6 +16,7 @@
 #include "platform/services/Settings.h"
 #include "platform/ui/KeyboardControls.h"
 #include "platform/ui/Overlay.h"
+#include "platform/ui/Pointer.h"
 #include "platform/ui/UiInput.h"
 
 class ProgressStore;
@@ -25,6 +26,11 @@ class UrlOpener;
 class Renderer;
 class AudioDevice;
 class Scene;
+class HttpClient;
+class Clock;
+class FileService;
+class ZipExtractor;
+class ImageDecoder;
 
 // How an engine is put together: where its files are, which component types scene files may
 // name beyond the engine's own, and the devices and outside services it talks to. An empty
@@ -45,10 +51,15 @@ struct EngineConfig {
     std::shared_ptr<AudioDevice> audio;  // none: sources keep state and history only
     std::shared_ptr<AdService> ads;      // headless: HeadlessAds
     std::shared_ptr<UrlOpener> urls;     // headless: RecordingUrlOpener
+    std::shared_ptr<HttpClient> http;    // headless: HeadlessHttp (no network)
+    std::shared_ptr<Clock> clock;        // empty: SystemClock; tests put a ManualClock here
+    std::shared_ptr<FileService> files;  // empty: DiskFiles on the data folder
+    std::shared_ptr<ZipExtractor> zip;   // empty: LibzipExtractor
+    std::shared_ptr<ImageDecoder> images;  // empty: LibImageDecoder
 };
 
 // Owns every service and the current scene, and runs frames in the fixed order the game relies on:
-// UI events, start, fixed steps with trigger contacts, update, due waits, late update,
+// UI events, world pointer-downs, start, fixed steps with trigger contacts, update, due waits, late update,
 // end-of-frame destruction and scene switch, render.
 class Engine {
 public:
@@ -67,6 +78,8 @@ public:
     InputSource& inputSource() { return *input_; }
     // What the input device reported at the start of this frame.
     const InputFrame& input() const { return inputFrame_; }
+    // The primary pointer of this frame: position, pressed this frame, screen size.
+    const Pointer& pointer() const { return pointer_; }
     // Pointer work on the screen's widgets (what they took this frame, which are held).
     const UiInput& ui() const { return ui_; }
     Renderer* renderer() const { return renderer_.get(); }
@@ -76,6 +89,11 @@ public:
     AdService& ads() { return *ads_; }
     UrlOpener& urls() { return *urls_; }
     Settings& settings() { return settings_; }
+    HttpClient& http() { return *http_; }
+    Clock& clock() { return *clock_; }
+    FileService& files() { return *files_; }
+    ZipExtractor& zip() { return *zip_; }
+    ImageDecoder& images() { return *images_; }
     // Swaps a service for another implementation (the desktop build, tests).
     void setAds(std::unique_ptr<AdService> a);
     void setUrls(std::unique_ptr<UrlOpener> u);
@@ -117,6 +135,7 @@ private:
     std::unique_ptr<Registry> registry_;
     std::shared_ptr<InputSource> input_;
     InputFrame inputFrame_;
+    Pointer pointer_;
     UiInput ui_;
     KeyboardControls keys_;
     std::vector<Overlay*> overlays_;
@@ -126,6 +145,11 @@ private:
     std::shared_ptr<AdService> ads_;
     std::shared_ptr<UrlOpener> urls_;
     Settings settings_;
+    std::shared_ptr<HttpClient> http_;
+    std::shared_ptr<Clock> clock_;
+    std::shared_ptr<FileService> files_;
+    std::shared_ptr<ZipExtractor> zip_;
+    std::shared_ptr<ImageDecoder> images_;
     SceneManager scenes_;
     std::vector<std::function<void()>> events_;
 };

@@ -1,7 +1,6 @@
 #include "platform/core/Files.h"
 
-#include <fstream>
-#include <sstream>
+#include "platform/services/RegularFile.h"
 
 namespace {
 Files::Reader& current() {
@@ -17,18 +16,7 @@ bool Files::read(const std::filesystem::path& file, std::string& out, std::strin
 
 void Files::setReader(Reader reader) { current() = std::move(reader); }
 
+// Regular files only: a pipe or a device in a content file's place would hang the game.
 bool Files::readFromDisk(const std::filesystem::path& file, std::string& out, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "cannot open " + file.string();
-        return false;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) {
-        error = "cannot read " + file.string();
-        return false;
-    }
-    out = ss.str();
-    return true;
+    return RegularFile::read(file, out, error);
 }

@@ -23,6 +23,13 @@
 namespace {
 // Content through SDL_RWops, which also reads an Android app's packed assets.
 bool readWithRwops(const std::filesystem::path& file, std::string& out, std::string& error) {
+    // On disk, regular files only (a pipe would block); packed assets are not on disk at all.
+    std::error_code ec;
+    auto st = std::filesystem::status(file, ec);
+    if (!ec && std::filesystem::exists(st) && !std::filesystem::is_regular_file(st)) {
+        error = file.string() + ": not a regular file";
+        return false;
+    }
     SDL_RWops* rw = SDL_RWFromFile(file.string().c_str(), "rb");
     if (!rw) {
         error = "cannot open " + file.string() + ": " + SDL_GetError();

@@ -7,6 +7,7 @@
 #include "platform/media/ParticleSystem.h"
 #include "platform/media/RenderSettings.h"
 #include "platform/media/RoadStrip.h"
+#include "platform/media/SpriteRenderer.h"
 #include "platform/media/VehicleCamera.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/nav/NavSurface.h"
@@ -16,6 +17,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/scene/Registry.h"
+#include "platform/ui/ActivationEvents.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -83,7 +85,10 @@ void registerPlatformTypes(Registry& r) {
     r.add<Camera>("Camera")
         .field("fieldOfView", &Camera::fieldOfView)
         .field("nearClip", &Camera::nearClip)
-        .field("farClip", &Camera::farClip);
+        .field("farClip", &Camera::farClip)
+        .field("orthographic", &Camera::orthographic)
+        .field("orthographicSize", &Camera::orthographicSize);
+    r.add<SpriteRenderer>("SpriteRenderer").field("sprite", &SpriteRenderer::sprite).field("color", &SpriteRenderer::color);
     r.add<NavSurface>("NavSurface").field("size", &NavSurface::size);
     r.add<NavMeshAgent>("NavMeshAgent")
         .field("speed", &NavMeshAgent::speed)
@@ -110,6 +115,7 @@ void registerPlatformTypes(Registry& r) {
     widget<Image>(r, "Image").field("sprite", &Image::sprite).field("fillAmount", &Image::fillAmount);
     widget<RawImage>(r, "RawImage").field("texture", &RawImage::texture);
     widget<Button>(r, "Button").field("onClick", &Button::onClick);
+    r.add<ActivationEvents>("ActivationEvents").field("onShow", &ActivationEvents::onShow).field("onHide", &ActivationEvents::onHide);
     widget<Slider>(r, "Slider")
         .field("value", &Slider::initialValue)
         .field("onValueChanged", &Slider::onValueChanged)

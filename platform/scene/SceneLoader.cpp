@@ -93,9 +93,14 @@ struct Expander {
             fail(where, "bad prefab name '" + name + "'");
             return nullptr;
         }
-        std::string text, readError;
-        if (!Files::read(prefabDir / (name + ".json"), text, readError)) {
-            fail(where, "unknown prefab '" + name + "'");
+        const std::filesystem::path file = prefabDir / (name + ".json");
+        std::string text, why;
+        if (!Files::read(file, text, why)) {
+            std::error_code ec;
+            if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec)))
+                fail(where, "unknown prefab '" + name + "'");
+            else
+                fail(where, "cannot read prefab '" + name + "' from " + file.string() + ": " + why);
             return nullptr;
         }
         if (!nestingWithin(text, kMaxJsonDepth)) {
@@ -403,11 +408,11 @@ ParsedScene SceneLoader::parse(const std::string& text, const std::string& label
 }
 
 ParsedScene SceneLoader::parseFile(const std::filesystem::path& file, const std::filesystem::path& prefabDir) {
-    std::string text, readError;
-    if (!Files::read(file, text, readError)) {
+    std::string text, why;
+    if (!Files::read(file, text, why)) {
         ParsedScene out;
         out.label = file.filename().string();
-        out.error = out.label + ": cannot read the scene file " + file.string();
+        out.error = out.label + ": cannot read the scene file " + file.string() + ": " + why;
         return out;
     }
     return parse(text, file.filename().string(), prefabDir);

@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <fstream>
 #include <cstdlib>
 #include <limits>
 #include <system_error>
@@ -26,10 +29,36 @@ constexpr int kBusyTimeoutMs = 1000;  // another copy of the game writing at the
 struct OpenError {
     int code = SQLITE_OK;
     std::string why;
+    bool damaged = false;  // the file itself is bad, as opposed to trouble around it
 };
 
 std::string errorText(sqlite3* db) {
     return db ? sqlite3_errmsg(db) : "out of memory";
+}
+
+// Only these say the bytes themselves are wrong; busy, locked, I/O, full, permission and
+// can't-open all leave a healthy file behind.
+bool isDamage(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+void setError(sqlite3* db, OpenError& err) {
+    err.code = db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
+    err.why = errorText(db);
+    err.damaged = isDamage(err.code);
+    // "disk I/O error" alone does not tell a full disk from a missing permission.
+    const int primary = err.code & 0xff;
+    const int sys = db ? sqlite3_system_errno(db) : 0;
+    if (sys && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL))
+        err.why += std::string(": ") + std::strerror(sys);
+}
+
+// Messages are one line each: the quick check's text and odd file names may hold newlines.
+std::string oneLine(std::string text) {
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+    return text;
 }
 
 // Runs one statement to completion and collects the rows' columns as text.
@@ -45,10 +74,7 @@ bool query(sqlite3* db, const char* sql, std::vector<std::vector<std::string>>& 
             }
         }
     }
-    if (rc != SQLITE_DONE) {
-        err.code = sqlite3_extended_errcode(db);
-        err.why = errorText(db);
-    }
+    if (rc != SQLITE_DONE) setError(db, err);
     sqlite3_finalize(stmt);
     return rc == SQLITE_DONE;
 }
@@ -59,43 +85,75 @@ bool run(sqlite3* db, const char* sql, OpenError& err) {
 }
 
 // The kv table must be ours; an empty database (e.g. a zero-length file) just gets one.
-bool checkSchema(sqlite3* db, OpenError& err) {
+bool checkSchema(sqlite3* db, OpenError& err, bool& hasTable) {
     std::vector<std::vector<std::string>> cols;  // cid, name, type, notnull, default, pk
     if (!query(db, "PRAGMA table_info(kv)", cols, err)) return false;
+    hasTable = !cols.empty();
     if (cols.empty()) {
         std::vector<std::vector<std::string>> tables;
         if (!query(db, "SELECT count(*) FROM sqlite_master", tables, err)) return false;
         if (tables.empty() || tables[0].empty() || tables[0][0] == "0") return true;
-        err = {SQLITE_CORRUPT, "not a progress store: it has no kv table"};
+        err = {SQLITE_CORRUPT, "not a progress store: it has no kv table", true};
         return false;
     }
     const bool ours = cols.size() == 3 && cols[0][1] == "key" && cols[0][2] == "TEXT" &&
                       cols[0][5] == "1" && cols[1][1] == "ival" && cols[1][2] == "INTEGER" &&
                       cols[2][1] == "sval" && cols[2][2] == "TEXT";
-    if (!ours) err = {SQLITE_CORRUPT, "not a progress store: the kv table has other columns"};
+    if (!ours) err = {SQLITE_CORRUPT, "not a progress store: the kv table has other columns", true};
     return ours;
 }
 
-// Opens and checks the file; nothing is written unless it passed the checks.
-sqlite3* openChecked(const fs::path& file, OpenError& err) {
+bool quickCheck(sqlite3* db, OpenError& err) {
+    std::vector<std::vector<std::string>> check;
+    if (!query(db, "PRAGMA quick_check", check, err)) return false;
+    if (!check.empty() && !check[0].empty() && check[0][0] == "ok") return true;
+    std::string text;
+    for (size_t i = 0; i < check.size() && i < 3; ++i) text += (i ? "; " : "") + (check[i].empty() ? "" : check[i][0]);
+    if (check.size() > 3) text += "; ...";
+    err = {SQLITE_CORRUPT, "quick check failed: " + (text.empty() ? std::string("no result") : text), true};
+    return false;
+}
+
+// A URI for sqlite3_open_v2 that names `file` exactly, whatever characters it holds.
+std::string fileUri(const fs::path& file) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : fs::absolute(file).string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        }
+    }
+    return uri;
+}
+
+// Opens and checks the file; nothing is written unless it passed the checks. `immutable`
+// reads a file whose journal files cannot be made (a read-only folder or file system).
+sqlite3* openChecked(const fs::path& file, OpenError& err, bool& readOnly, bool immutable = false) {
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc = immutable ? sqlite3_open_v2((fileUri(file) + "?immutable=1").c_str(), &db,
+                                               SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
+                             : sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     bool ok = rc == SQLITE_OK;
-    if (!ok) err = {db ? sqlite3_extended_errcode(db) : rc, errorText(db)};
+    if (!ok) setError(db, err);
+    bool hasTable = false;
     if (ok) {
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
-        std::vector<std::vector<std::string>> check;
-        ok = query(db, "PRAGMA quick_check", check, err);
-        if (ok && (check.empty() || check[0].empty() || check[0][0] != "ok")) {
-            err = {SQLITE_CORRUPT, "integrity check failed: " +
-                                       (check.empty() || check[0].empty() ? std::string("no result") : check[0][0])};
-            ok = false;
-        }
+        readOnly = sqlite3_db_readonly(db, "main") == 1;
+        ok = quickCheck(db, err) && checkSchema(db, err, hasTable);
     }
-    ok = ok && checkSchema(db, err);
-    ok = ok && run(db, "PRAGMA journal_mode=WAL", err) && run(db, "PRAGMA synchronous=FULL", err) &&
-         run(db, kCreateTable, err);
+    if (ok && !readOnly)
+        ok = run(db, "PRAGMA journal_mode=WAL", err) && run(db, "PRAGMA synchronous=FULL", err) &&
+             run(db, kCreateTable, err);
+    if (ok && readOnly && !hasTable) {
+        // Nothing stored yet and nothing can be: the in-memory store is the same thing.
+        err = {SQLITE_READONLY, "it is read-only"};
+        ok = false;
+    }
     if (!ok) {
         sqlite3_close_v2(db);
         return nullptr;
@@ -103,15 +161,57 @@ sqlite3* openChecked(const fs::path& file, OpenError& err) {
     return db;
 }
 
-// Busy or locked means another program holds a healthy file: leave it where it is.
-bool looksDamaged(int code) {
-    const int primary = code & 0xff;
-    return primary != SQLITE_BUSY && primary != SQLITE_LOCKED && primary != SQLITE_NOMEM;
-}
-
 bool pathExists(const fs::path& p) {
     std::error_code ec;
     return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
+}
+
+uintmax_t sizeOf(const fs::path& p) {
+    std::error_code ec;
+    const uintmax_t n = fs::file_size(p, ec);
+    return ec ? 0 : n;
+}
+
+fs::path withSuffix(const fs::path& p, const char* suffix) { return fs::path(p) += suffix; }
+
+// SQLite reads any short file as an empty database and would overwrite it. A file it cannot
+// open is left to SQLite to report as a fault.
+bool lacksSqliteHeader(const fs::path& file) {
+    static constexpr char kHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    char head[sizeof kHeader] = {};
+    in.read(head, sizeof head);
+    const auto got = in.gcount();
+    return got > 0 && (got < static_cast<std::streamsize>(sizeof head) || std::memcmp(head, kHeader, sizeof head) != 0);
+}
+
+void removeWithCompanions(const fs::path& file) {
+    std::error_code ignored;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(withSuffix(file, suffix), ignored);
+}
+
+// Online backup into a temporary file, then a rename: the copy is always whole.
+bool saveCopy(sqlite3* db, const fs::path& copy, std::string& why) {
+    const fs::path tmp = withSuffix(copy, ".tmp");
+    removeWithCompanions(tmp);
+    sqlite3* dest = nullptr;
+    bool ok = sqlite3_open_v2(tmp.c_str(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
+    if (ok) {
+        sqlite3_backup* backup = sqlite3_backup_init(dest, "main", db, "main");
+        ok = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+        ok = sqlite3_backup_finish(backup) == SQLITE_OK && ok;
+        OpenError err;
+        // A plain rollback-journal file: it opens with no -wal beside it.
+        ok = ok && run(dest, "PRAGMA journal_mode=DELETE", err);
+    }
+    if (!ok) why = errorText(dest);
+    ok = sqlite3_close(dest) == SQLITE_OK && ok;
+    std::error_code ec;
+    if (ok) fs::rename(tmp, copy, ec);
+    if (ec) why = ec.message();
+    if (!ok || ec) removeWithCompanions(tmp);
+    return ok && !ec;
 }
 
 // Renames the file (and the journal files that belong to it, so the pair stays readable
@@ -154,45 +254,132 @@ std::unique_ptr<ProgressStore> ProgressStore::inMemory(Log& log) {
     return std::unique_ptr<ProgressStore>(new ProgressStore(log, {}, nullptr));
 }
 
+fs::path ProgressStore::lastGoodCopy(const fs::path& file) { return withSuffix(file, ".last-good"); }
+
 std::unique_ptr<ProgressStore> ProgressStore::open(const fs::path& file, Log& log) {
     const std::string name = file.string();
-    auto attempt = [&](OpenError& err) -> std::unique_ptr<ProgressStore> {
-        sqlite3* db = openChecked(file, err);
+    const fs::path copy = lastGoodCopy(file);
+    auto say = [&](const std::string& line) { log.error(oneLine("Progress store " + name + " " + line)); };
+    auto notSaved = [&](const std::string& what) {
+        say(what + "; progress will not be saved this session.");
+        return inMemory(log);
+    };
+    // Opens the file as it is; says nothing unless the last good copy cannot be refreshed.
+    bool sawReadOnly = false;  // SQLite could only open the file for reading
+    auto attempt = [&](OpenError& err, bool immutable = false) -> std::unique_ptr<ProgressStore> {
+        bool readOnly = immutable;
+        sqlite3* db = openChecked(file, err, readOnly, immutable);
+        if (!immutable) sawReadOnly = readOnly;
         if (!db) return nullptr;
         std::unique_ptr<ProgressStore> store(new ProgressStore(log, file, db));
-        if (store->prepareStatements()) return store;
-        err = {sqlite3_extended_errcode(db), errorText(db)};
-        return nullptr;
+        store->readOnly_ = readOnly;
+        if (!store->prepareStatements()) {
+            setError(db, err);
+            return nullptr;
+        }
+        std::string why;
+        if (!readOnly && !saveCopy(db, copy, why)) say("could not refresh its last good copy " + copy.string() + " (" + why + ")");
+        return store;
+    };
+    auto readOnlyStore = [&](std::unique_ptr<ProgressStore> store, const std::string& what) {
+        say(what + "; progress will not be saved this session.");
+        return store;
     };
 
     std::error_code ec;
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
 
     OpenError err;
-    if (pathExists(file)) {
-        if (fs::is_directory(file, ec)) {
-            err = {SQLITE_CANTOPEN, "it is a folder, not a file"};
-        } else if (auto store = attempt(err)) {
-            return store;
-        } else if (!looksDamaged(err.code)) {
-            log.error("Progress store " + name + " could not be opened (" + err.why +
-                      "); progress will not be saved this session.");
-            return inMemory(log);
-        }
-        fs::path aside;
-        if (!moveAside(file, aside, ec)) {
-            log.error("Progress store " + name + " is damaged (" + err.why + ") and could not be moved aside (" +
-                      ec.message() + "); progress will not be saved this session.");
-            return inMemory(log);
-        }
-        log.error("Progress store " + name + " is damaged (" + err.why + "); moved it to " + aside.string() +
-                  " and started a fresh store.");
-        err = {};
+    const fs::file_type type = fs::status(file, ec).type();
+    if (type == fs::file_type::not_found || type == fs::file_type::none) {
+        if (auto store = attempt(err)) return store;
+        return notSaved("could not be created (" + err.why + ")");
     }
-    if (auto store = attempt(err)) return store;
-    log.error("Progress store " + name + " could not be created (" + err.why +
-              "); progress will not be saved this session.");
-    return inMemory(log);
+    if (type == fs::file_type::directory) {
+        err = {SQLITE_CANTOPEN, "it is a folder, not a file", true};
+    } else if (type != fs::file_type::regular) {
+        err = {SQLITE_CANTOPEN, "it is not a regular file", true};
+    } else if (lacksSqliteHeader(file)) {
+        err = {SQLITE_NOTADB, "it is not an SQLite file", true};
+    } else if (sizeOf(file) == 0 && pathExists(copy) && sizeOf(withSuffix(file, "-wal")) == 0) {
+        // Cut to nothing: an empty database to SQLite, but the player's progress is gone.
+        err = {SQLITE_NOTADB, "it is empty", true};
+    } else if (auto store = attempt(err)) {
+        if (store->readOnly_) return readOnlyStore(std::move(store), "is read-only");
+        return store;
+    } else if (!err.damaged) {
+        // Journal files that cannot be made (read-only folder or file system): read it as it is,
+        // unless a journal holds writes that only it has.
+        const int primary = err.code & 0xff;
+        if ((primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY || primary == SQLITE_IOERR) &&
+            sizeOf(withSuffix(file, "-wal")) == 0) {
+            OpenError second;
+            if (auto store = attempt(second, true))
+                return readOnlyStore(std::move(store), sawReadOnly ? "is read-only"
+                                                                   : "could not be opened for writing (" + err.why +
+                                                                         "); reading it as it is");
+        }
+        return notSaved("could not be opened (" + err.why + ")");
+    }
+
+    const std::string damage = "is damaged (" + err.why + ")";
+    std::string copyNote;
+    if (pathExists(copy)) {
+        // Check the copy where it will not disturb anything, then swap it in.
+        const fs::path restoring = withSuffix(file, ".restoring");
+        removeWithCompanions(restoring);
+        fs::copy_file(copy, restoring, fs::copy_options::overwrite_existing, ec);
+        if (ec) {
+            removeWithCompanions(restoring);
+            return notSaved(damage + " and its last good copy " + copy.string() + " could not be restored (" +
+                            ec.message() + ")");
+        }
+        OpenError copyErr;
+        bool readOnly = false;
+        sqlite3* check = nullptr;
+        // SQLite would take a short copy for an empty store and "restore" nothing.
+        if (lacksSqliteHeader(restoring) || sizeOf(restoring) == 0)
+            copyErr = {SQLITE_NOTADB, sizeOf(restoring) == 0 ? "it is empty" : "it is not an SQLite file", true};
+        else
+            check = openChecked(restoring, copyErr, readOnly);
+        const bool copyOk = check && !readOnly;
+        sqlite3_close_v2(check);
+        if (copyOk) {
+            fs::path aside;
+            if (!moveAside(file, aside, ec)) {
+                removeWithCompanions(restoring);
+                return notSaved(damage + " and could not be moved aside (" + ec.message() + ")");
+            }
+            fs::rename(restoring, file, ec);
+            if (ec)
+                return notSaved(damage + "; moved it to " + aside.string() + " but could not put back its last good copy " +
+                                copy.string() + " (" + ec.message() + ")");
+            OpenError restoredErr;
+            if (auto store = attempt(restoredErr)) {
+                say(damage + "; moved it to " + aside.string() + " and restored its last good copy " + copy.string() + ".");
+                return store;
+            }
+            return notSaved(damage + "; moved it to " + aside.string() + " but its restored last good copy could not be opened (" +
+                            restoredErr.why + ")");
+        }
+        removeWithCompanions(restoring);
+        if (!copyErr.damaged)
+            return notSaved(damage + " and its last good copy " + copy.string() + " could not be checked (" + copyErr.why + ")");
+        fs::path copyAside;
+        if (!moveAside(copy, copyAside, ec))
+            return notSaved(damage + "; its last good copy is damaged too (" + copyErr.why + ") and could not be moved aside (" +
+                            ec.message() + ")");
+        copyNote = "; its last good copy is damaged too (" + copyErr.why + "), moved it to " + copyAside.string();
+    }
+    fs::path aside;
+    if (!moveAside(file, aside, ec)) return notSaved(damage + " and could not be moved aside (" + ec.message() + ")");
+    err = {};
+    if (auto store = attempt(err)) {
+        say(damage + "; moved it to " + aside.string() + copyNote + " and started a fresh store.");
+        return store;
+    }
+    return notSaved(damage + "; moved it to " + aside.string() + copyNote + " but a fresh store could not be created (" +
+                    err.why + ")");
 }
 
 fs::path ProgressStore::defaultDataDir() {
@@ -268,7 +455,7 @@ bool ProgressStore::write(const std::string& key, const Value& value, std::strin
 }
 
 void ProgressStore::store(const std::string& key, Value value) {
-    if (!db_) {
+    if (!db_ || readOnly_) {
         held_[key] = std::move(value);
         return;
     }
@@ -282,7 +469,7 @@ void ProgressStore::store(const std::string& key, Value value) {
 }
 
 void ProgressStore::flush() {
-    if (!db_ || held_.empty()) return;
+    if (!db_ || readOnly_ || held_.empty()) return;
     std::string why;
     for (auto it = held_.begin(); it != held_.end();)
         it = write(it->first, it->second, why) ? held_.erase(it) : std::next(it);

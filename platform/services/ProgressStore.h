@@ -19,10 +19,16 @@ struct sqlite3_stmt;
 // Not thread-safe. The Log passed in must outlive the store.
 class ProgressStore {
 public:
-    // Opens the store, creating the file and its folder. Never fails: a damaged or unreadable
-    // file is moved aside to "<name>.damaged-<n>" with one error line and a fresh store is
-    // started; if no file can be made at all, the store lives in memory only.
+    // Opens the store, creating the file and its folder. Never fails, and says at most one error
+    // line. Only a damaged file (SQLite's corrupt or not-a-database result, a failed quick
+    // check, another schema, a non-empty file without the SQLite header, or no file at all in
+    // its place) is moved aside to "<name>.damaged-<n>"; the last good copy then takes its
+    // place, or a fresh store if that copy is damaged too. Any other trouble (a full disk,
+    // journal files this user cannot open, a lock) leaves the file alone and this launch runs
+    // in memory. A read-only file is read but never written.
+    // After every clean open the store is copied to lastGoodCopy(file).
     static std::unique_ptr<ProgressStore> open(const std::filesystem::path& file, Log& log);
+    static std::filesystem::path lastGoodCopy(const std::filesystem::path& file);
     static std::unique_ptr<ProgressStore> inMemory(Log& log);
     // $XDG_DATA_HOME/busgame, else ~/.local/share/busgame.
     static std::filesystem::path defaultDataDir();
@@ -42,6 +48,8 @@ public:
     // Where the store lives; empty when it is in memory only.
     const std::filesystem::path& file() const { return file_; }
     bool isInMemory() const { return db_ == nullptr; }
+    // Opened from a file this launch cannot write: writes stay in memory, quietly.
+    bool isReadOnly() const { return readOnly_; }
 
     ProgressStore(const ProgressStore&) = delete;
     ProgressStore& operator=(const ProgressStore&) = delete;
@@ -69,4 +77,5 @@ private:
     // Values not (yet) on disk: failed writes, or all values of an in-memory store.
     std::map<std::string, Value> held_;
     mutable bool readErrorLogged_ = false;
+    bool readOnly_ = false;
 };

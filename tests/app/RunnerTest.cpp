@@ -40,12 +40,14 @@ protected:
         if (!dir_.empty()) fs::remove_all(dir_, ec);
     }
 
-    RunResult run(const std::vector<std::string>& args) {
+    // `stdoutTo`: where standard output goes instead of a file the result reads.
+    RunResult run(const std::vector<std::string>& args, const std::string& stdoutTo = "") {
         RunResult r;
-        const std::string outFile = (dir_ / "out.txt").string(), errFile = (dir_ / "err.txt").string();
+        const std::string outFile = stdoutTo.empty() ? (dir_ / "out.txt").string() : stdoutTo,
+                          errFile = (dir_ / "err.txt").string();
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&fa, 1, outFile.c_str(), O_WRONLY | O_CREAT | (stdoutTo.empty() ? O_TRUNC : 0), 0644);
         posix_spawn_file_actions_addopen(&fa, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         std::vector<std::string> argStore{bin_};
         argStore.insert(argStore.end(), args.begin(), args.end());
@@ -69,7 +71,7 @@ protected:
         int status = 0;
         waitpid(pid, &status, 0);
         r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        r.out = slurp(outFile);
+        if (stdoutTo.empty()) r.out = slurp(outFile);
         r.err = slurp(errFile);
         return r;
     }
@@ -124,6 +126,10 @@ TEST_F(Runner, BadCommandLinesPrintUsageAndFail) {
         {"--headless", "--frames"},
         {"--headless", "extra"},
         {"--headless", "--screenshot", "x.png"},  // a screenshot needs a window
+        {"--headless", "--autoplay"},
+        {"--headless", "--level", "3"},
+        {"--headless", "--autoplay", "--level", "20"},
+        {"--headless", "--autoplay", "--level", "2", "--mistake", "4"},
     };
     for (const auto& args : cases) {
         std::string shown;
@@ -133,6 +139,76 @@ TEST_F(Runner, BadCommandLinesPrintUsageAndFail) {
         EXPECT_NE(r.err.find("usage: busgame"), std::string::npos) << shown << r.err;
         EXPECT_EQ(r.out, "") << shown;
     }
+}
+
+// Each usage error names the argument that was wrong; numbers are plain decimal digits.
+TEST_F(Runner, UsageErrorsNameTheWrongArgument) {
+    const struct {
+        std::vector<std::string> args;
+        const char* names;
+    } cases[] = {
+        {{"--headless", "--bogus"}, "'--bogus'"},
+        {{"--headless", "--scene", " 1"}, "--scene"},
+        {{"--headless", "--scene", "+1"}, "'+1'"},
+        {{"--headless", "--scene", "1 "}, "'1 '"},
+        {{"--headless", "--frames", "+30"}, "'+30'"},
+        {{"--headless", "--frames", " 30"}, "' 30'"},
+        {{"--headless", "--frames", "0x10"}, "'0x10'"},
+        {{"--headless", "--frames", "-0"}, "'-0'"},
+        {{"--headless", "--frames", "100000001"}, "'100000001'"},
+        {{"--headless", "--frames"}, "--frames needs a value"},
+        {{"--headless", "--scene", "7"}, "--scene"},
+        {{"--headless", "--scene", "1", "2"}, "'2'"},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (auto& a : c.args) shown += "[" + a + "] ";
+        RunResult r = run(c.args);
+        EXPECT_EQ(r.exitCode, 2) << shown;
+        const std::string first = r.err.substr(0, r.err.find('\n'));
+        EXPECT_NE(first.find(c.names), std::string::npos) << shown << r.err;
+        EXPECT_EQ(r.out, "") << shown;
+    }
+    // Leading zeros are still plain digits.
+    RunResult r = run({"--headless", "--scene", "03", "--frames", "002"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(std::regex_match(r.out, std::regex(R"(frames=2 objects=\d+ scene=3\n)"))) << r.out;
+}
+
+// A summary line that cannot be written is an error, never a silent success.
+TEST_F(Runner, FailedSummaryWriteFails) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+    for (const auto& args : {std::vector<std::string>{"--headless", "--frames", "1"}, std::vector<std::string>{"--help"}}) {
+        RunResult r = run(args, "/dev/full");
+        EXPECT_EQ(r.exitCode, 1) << args[0] << ": " << r.err;
+        EXPECT_NE(r.err.find("could not write to standard output"), std::string::npos) << r.err;
+    }
+}
+
+// The autopilot plays a level through the game's controls: a line per event, a last line, and
+// success only for a completed level. The player's saved progress is not touched.
+TEST_F(Runner, AutoplayPlaysALevelToItsEnd) {
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* last;
+    };
+    const Case cases[] = {
+        {{"--headless", "--autoplay", "--level", "11"}, 0, "completed in "},
+        {{"--headless", "--autoplay", "--level", "1", "--mistake", "2"}, 1, "failed: crash after "},
+    };
+    for (const Case& c : cases) {
+        RunResult r = run(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
+        ASSERT_FALSE(r.out.empty());
+        const std::string body = r.out.substr(0, r.out.size() - 1);
+        const std::string last = body.substr(body.rfind('\n') + 1);
+        EXPECT_EQ(last.rfind(c.last, 0), 0u) << r.out;
+        EXPECT_NE(r.out.find("stop 1 accepted"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("doors open"), std::string::npos) << r.out;
+    }
+    EXPECT_NE(run(cases[0].args).out.find("cash 5000"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir_ / "data" / "busgame" / "progress.db"));
 }
 
 }  // namespace

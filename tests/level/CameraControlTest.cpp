@@ -33,7 +33,7 @@ TEST_F(Cameras, UnknownStoredBusFallsBackToTheFirst) {
     store().setInt("Bus", 9);
     load();
     EXPECT_EQ(rig().target.get(), &h.obj("/Bus/Follow"));
-    EXPECT_FALSE(h.errorLines().empty());
+    EXPECT_TRUE(h.engine().log().contains("CameraControl: no follow target for stored bus 9"));
 }
 
 TEST_F(Cameras, StationCameraIndexWrapsAfterFifteen) {
@@ -48,6 +48,16 @@ TEST_F(Cameras, StationCameraIndexWrapsAfterFifteen) {
     EXPECT_EQ(rig().target.get(), &h.obj("/StationCameras/P14"));
     cams().ParkingSkip();
     EXPECT_EQ(cams().parking_camera_index, 16);
+
+    // A city with more stations than fifteen lists one camera each and goes round the whole list.
+    for (int i = 0; i < 5; ++i) cams().parkings_points.push_back(&h.obj("/StationCameras/P" + std::to_string(i)));
+    cams().parking_camera_index = 17;
+    cams().ParkingCamera();
+    EXPECT_EQ(rig().target.get(), &h.obj("/StationCameras/P2"));
+    cams().parking_camera_index = 20;
+    cams().ParkingCamera();
+    EXPECT_EQ(rig().target.get(), &h.obj("/StationCameras/P0"));
+    EXPECT_EQ(cams().parking_camera_index, 1);
 }
 
 TEST_F(Cameras, DashboardViewReturnsAfterAStationStop) {

@@ -252,8 +252,11 @@ TEST_F(Level, FailedPanelShowsOneReason) {
     EXPECT_FALSE(shown("/Canvas/Dialogues/Failed/Reasons/Crash"));
     EXPECT_EQ(store().getInt("Cash"), 0);
     EXPECT_EQ(desk().oneShotCount("failed"), 1u);
+    const size_t before = h.errorLines().size();
     gm().ActiveLevelFailCondition(5);  // no such reason: a log line, nothing else
-    EXPECT_FALSE(h.errorLines().empty());
+    ASSERT_EQ(h.errorLines().size(), before + 1);
+    EXPECT_EQ(h.errorLines().back(), "GameManager: the failed panel has no reason 5");
+    EXPECT_TRUE(shown("/Canvas/Dialogues/Failed/Reasons/Violation"));
 }
 
 TEST_F(Level, RewardedDoubleCashPaysOncePerShownVideo) {

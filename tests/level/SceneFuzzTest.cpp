@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "fuzz/SceneMutation.h"
 #include "menus/LevelSelection.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
@@ -79,11 +80,35 @@ struct Sources {
     Json raw;
     Json expanded;
 };
+// The scene with layout 0 only: the other nine are built of the same pieces, and mutating the
+// whole city would spend the run on street scenery.
+void keepLayoutZero(Json& doc) {
+    if (!doc.is_object() || !doc["objects"].is_array()) return;
+    auto other = [](const std::string& s) { return s.rfind("/Level", 0) == 0 && s.rfind("/Level0", 0) != 0; };
+    Json kept = Json::array();
+    for (auto& o : doc["objects"]) {
+        const std::string name = o.value("name", "");
+        if (name.rfind("Level", 0) == 0 && name != "Level0") continue;
+        if (o.contains("components"))
+            for (auto& c : o["components"])
+                for (const char* list : {"levels", "parkings_points"})
+                    if (c.contains(list) && c[list].is_array()) {
+                        Json left = Json::array();
+                        for (auto& e : c[list])
+                            if (!e.is_string() || !other(e.get<std::string>())) left.push_back(e);
+                        c[list] = left;
+                    }
+        kept.push_back(o);
+    }
+    doc["objects"] = kept;
+}
+
 const Sources& sources() {
     static const Sources s = [] {
         Sources out;
-        std::string text = sceneText();
-        out.raw = Json::parse(text, nullptr, false, true);
+        out.raw = Json::parse(sceneText(), nullptr, false, true);
+        keepLayoutZero(out.raw);
+        std::string text = out.raw.dump();
         ParsedScene parsed = SceneLoader::parse(text, "5_gameplay.json",
                                                 std::string(BUSGAME_CONTENT_DIR) + "/prefabs");
         out.expanded = {{"scene", parsed.name}, {"objects", parsed.objects}};
@@ -92,122 +117,8 @@ const Sources& sources() {
     return s;
 }
 
-// Small, fixed generator: the same variants on every standard library.
-struct Rng {
-    uint64_t s;
-    uint64_t next() {
-        s += 0x9e3779b97f4a7c15ull;
-        uint64_t z = s;
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-        return z ^ (z >> 31);
-    }
-    size_t below(size_t n) { return n ? static_cast<size_t>(next() % n) : 0; }
-};
-
-struct Node {
-    Json* value;
-    Json* parent;  // null for the root
-    std::string key;
-    size_t index = 0;
-    std::string where;
-};
-
-void collect(Json& v, Json* parent, const std::string& key, size_t index, const std::string& where,
-             std::vector<Node>& out) {
-    out.push_back({&v, parent, key, index, where});
-    if (v.is_object()) {
-        for (auto it = v.begin(); it != v.end(); ++it) collect(*it, &v, it.key(), 0, where + "/" + it.key(), out);
-    } else if (v.is_array()) {
-        for (size_t i = 0; i < v.size(); ++i) collect(v[i], &v, "", i, where + "/" + std::to_string(i), out);
-    }
-}
-
-Json otherType(const Json& old, Rng& rng) {
-    // Huge numbers both past every range and just inside float and int range.
-    static const Json kinds[] = {nullptr, 0,    1.5,  -1, -2147483648.0, 1e300, 3e38, -3e38, 2147483647, 2147483648.0,
-                                 "x",     "",   Json::array(), Json::object(), true};
-    for (;;) {
-        const Json& k = kinds[rng.below(std::size(kinds))];
-        if (k.type() != old.type() || k != old) return k;
-    }
-}
-
-bool isReference(const Json& v) {
-    return v.is_string() && !v.get_ref<const std::string&>().empty() && v.get_ref<const std::string&>()[0] == '/';
-}
-
-// One random mutation of `doc`; returns what it did, or "" when the pick did not apply.
-std::string mutate(Json& doc, Rng& rng) {
-    std::vector<Node> nodes;
-    collect(doc, nullptr, "", 0, "", nodes);
-    auto pick = [&](auto pred) -> Node* {
-        std::vector<Node*> fit;
-        for (auto& n : nodes)
-            if (n.parent && pred(n)) fit.push_back(&n);
-        return fit.empty() ? nullptr : fit[rng.below(fit.size())];
-    };
-    switch (rng.below(7)) {
-    case 0: {  // delete a key
-        Node* n = pick([](const Node& n) { return n.parent->is_object(); });
-        if (!n) return "";
-        std::string what = "delete " + n->where;
-        n->parent->erase(n->key);
-        return what;
-    }
-    case 1: {  // a value of another type
-        Node* n = pick([](const Node&) { return true; });
-        if (!n) return "";
-        Json v = otherType(*n->value, rng);
-        std::string what = "replace " + n->where + " with " + v.dump();
-        *n->value = v;
-        return what;
-    }
-    case 2: {  // shorten or empty an array
-        Node* n = pick([](const Node& n) { return n.value->is_array() && !n.value->empty(); });
-        if (!n) return "";
-        size_t keep = rng.below(n->value->size());
-        n->value->get_ref<Json::array_t&>().resize(keep);
-        return "shorten " + n->where + " to " + std::to_string(keep);
-    }
-    case 3: {  // swap two elements
-        Node* n = pick([](const Node& n) { return n.value->is_array() && n.value->size() >= 2; });
-        if (!n) return "";
-        size_t a = rng.below(n->value->size()), b = rng.below(n->value->size());
-        std::swap((*n->value)[a], (*n->value)[b]);
-        return "swap " + n->where + " " + std::to_string(a) + "<->" + std::to_string(b);
-    }
-    case 4: {  // duplicate an object in its list (a second child or component of the same name)
-        Node* n = pick([](const Node& n) { return n.value->is_object() && n.parent->is_array(); });
-        if (!n) return "";
-        Json copy = *n->value;
-        auto& arr = n->parent->get_ref<Json::array_t&>();
-        std::string what = "duplicate " + n->where;
-        arr.insert(arr.begin() + static_cast<std::ptrdiff_t>(n->index), std::move(copy));
-        return what;
-    }
-    default: {  // a reference to the wrong place
-        std::vector<std::string> refs;
-        for (auto& n : nodes)
-            if (isReference(*n.value)) refs.push_back(n.value->get<std::string>());
-        Node* n = pick([](const Node& n) { return isReference(*n.value); });
-        if (!n) return "";
-        std::string old = n->value->get<std::string>();
-        size_t colon = old.rfind(':');
-        std::string base = colon == std::string::npos ? old : old.substr(0, colon);
-        std::string now;
-        switch (rng.below(5)) {
-        case 0: now = refs[rng.below(refs.size())]; break;
-        case 1: now = base + ":Slider"; break;
-        case 2: now = base; break;
-        case 3: now = "/Nowhere" + (colon == std::string::npos ? "" : old.substr(colon)); break;
-        default: now = colon == std::string::npos ? "/EventHandling" : "/EventHandling" + old.substr(colon); break;
-        }
-        *n->value = now;
-        return "point " + n->where + " (" + old + ") at " + now;
-    }
-    }
-}
+using sceneMutation::mutate;
+using sceneMutation::Rng;
 
 bool hasWidget(Harness& h, const std::string& path, bool slider) {
     Scene* s = h.engine().scene();

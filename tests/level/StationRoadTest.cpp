@@ -21,6 +21,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/services/ProgressStore.h"
 #include "promotion/PluginsInitialization.h"
+#include "route/CrossingSetting.h"
 #include "route/DropPassenger.h"
 #include "route/Parking.h"
 #include "route/PickPassenger.h"
@@ -38,6 +39,11 @@ const char* const kDriving = "/Canvas/Controls/Driving";
 const char* const kDoorOpen = "/Canvas/Controls/Station/DoorOpen";
 const char* const kDoorClose = "/Canvas/Controls/Station/DoorClose";
 const char* const kStations = "/Level0/Stations/";
+// Between the second pick-up and the drop-off the route turns right at a junction with lights;
+// between the drop-off and the last stop a road of buses crosses it.
+const std::string kJunction = "/Level0/Traffic/Junction0/Junction";
+const std::string kJunctionTurn = "/Level0/Zones/Junction0Turn";
+const std::string kCrossing = "/Level0/Traffic/Crossing0";
 
 enum Panel { kPause = 0, kComplete = 1, kFailed = 2, kGift = 6, kRateUs = 8 };
 
@@ -171,6 +177,49 @@ protected:
         const vec3 standing = bus().position();
         h.seconds(0.5);
         EXPECT_LT(glm::distance(bus().position(), standing), 1e-3f) << "the throttle was closed at the door";
+    }
+
+    // The junction, as the tutorial teaches it: held at the turn until the bus steers, held at
+    // the light for the rules, then the bus waits at the stop line for a fresh green and turns.
+    void throughJunction() {
+        ASSERT_TRUE(runUntil([&] { return shown(kDriving); }, 2));
+        ASSERT_TRUE(h.drag(kThrottle, 0.6f));
+        ASSERT_TRUE(runUntil([&] { return shown("/Canvas/Tutorial/SteeringRight"); }, 20));
+        EXPECT_TRUE(overlapping("/Bus/Body", kJunctionTurn));
+        ASSERT_TRUE(h.drag(kSteer, 0.8f));
+        ASSERT_TRUE(runUntil([&] { return shown("/Canvas/Signal"); }, 5));
+        EXPECT_TRUE(shown("/Canvas/Tutorial/TrafficRules"));
+        int lit = 0;
+        for (auto& lamp : h.obj("/Canvas/Signal").children()) lit += lamp->activeSelf();
+        EXPECT_EQ(lit, 1) << "the indicator shows this pole's light at once";
+        const vec3 line = h.obj(kJunction + "/Pole2/StopLineHome").position();
+        auto toLine = [&] { return glm::dot(line - bus().position(), bus().forward()); };
+        ASSERT_TRUE(runUntil([&] { return toLine() < 16; }, 10));
+        ASSERT_TRUE(h.drag(kThrottle, 0));
+        EXPECT_GT(toLine(), 15.f) << "stopped short of the line";
+        ASSERT_TRUE(runUntil([&] { return shown("/Canvas/Signal/Red"); }, 25));
+        ASSERT_TRUE(runUntil([&] { return shown("/Canvas/Signal/Green"); }, 25));
+        ASSERT_TRUE(h.drag(kThrottle, 0.6f));
+        ASSERT_TRUE(runUntil([&] { return !overlapping("/Bus/Body", kJunctionTurn); }, 10));
+        ASSERT_TRUE(h.release(kSteer));
+        h.seconds(1);
+        ASSERT_TRUE(onPath()) << "the turn was taken";
+        EXPECT_FALSE(panel(kFailed));
+    }
+
+    // Waits short of the crossing until a crossing bus has just gone, then drives across.
+    void acrossCrossing() {
+        ASSERT_TRUE(runUntil([&] { return shown(kDriving); }, 2));
+        ASSERT_TRUE(h.drag(kThrottle, 0.6f));
+        const vec3 road = h.obj(kCrossing + "/Road").position();
+        ASSERT_TRUE(runUntil([&] { return glm::dot(road - bus().position(), bus().forward()) < 14; }, 20));
+        ASSERT_TRUE(h.drag(kThrottle, 0));
+        auto& recycler = h.comp<CrossingSetting>(kCrossing + "/Crossing/Recycler");
+        const int crossing = recycler.count;
+        ASSERT_TRUE(runUntil([&] { return recycler.count != crossing; }, 10));
+        ASSERT_TRUE(h.drag(kThrottle, 0.95f));
+        ASSERT_TRUE(runUntil([&] { return glm::dot(road - bus().position(), bus().forward()) < -8; }, 3));
+        EXPECT_FALSE(panel(kFailed)) << "across between two buses";
     }
 
     int seatsShown() {
@@ -366,6 +415,7 @@ TEST_P(WholeRoad, FromTheDepotToTheLastDropOff) {
     ASSERT_NO_FATAL_FAILURE(closeDoors());
 
     // Drop-off: the most recent seated figure leaves with the station's crowd.
+    ASSERT_NO_FATAL_FAILURE(throughJunction());
     ASSERT_NO_FATAL_FAILURE(stopAt("Drop"));
     EXPECT_TRUE(shown(bay("LastDrop")));
     ASSERT_NO_FATAL_FAILURE(openDoors("Drop"));
@@ -375,6 +425,7 @@ TEST_P(WholeRoad, FromTheDepotToTheLastDropOff) {
     ASSERT_NO_FATAL_FAILURE(closeDoors());
 
     // Last drop-off: everyone leaves; closing the doors completes the level.
+    ASSERT_NO_FATAL_FAILURE(acrossCrossing());
     ASSERT_NO_FATAL_FAILURE(stopAt("LastDrop"));
     ASSERT_NO_FATAL_FAILURE(openDoors("LastDrop"));
     EXPECT_FALSE(shown("/Bus/Seats"));
@@ -461,7 +512,7 @@ TEST_F(StationRoad, TurnMissedRunsStraightIntoTheBarrierAndFailsTheLevel) {
 
     ASSERT_TRUE(runUntil([&] { return desk().oneShotCount("crash") == 1; }, 5));
     const double hit = now();
-    EXPECT_TRUE(overlapping("/Bus/Body", "/Level0/Barrier"));
+    EXPECT_TRUE(overlapping("/Bus/Body", "/Level0/Traffic/Barrier0"));
     const vec3 stopped = bus().position();
     EXPECT_FALSE(h.comp<VehicleCamera>("/Main Camera").enabled());
 
@@ -543,7 +594,7 @@ TEST_F(StationRoad, PauseFreezesTheStationAndResumeCarriesOn) {
     EXPECT_TRUE(shown("/Canvas/Controls"));
     EXPECT_FALSE(h.comp<AudioSource>("/Main Camera").mute);
     EXPECT_FALSE(shown(kDriving)) << "still at the station";
-    h.seconds(0.5);
+    h.seconds(1.1);  // the clock shows whole seconds
     EXPECT_NE(h.comp<Text>("/Canvas/Timer").text, clock);
     EXPECT_NE(snapshot(), frozen) << "the passengers walk on";
     ASSERT_TRUE(runUntil([&] { return shown(kDoorClose); }, 30));

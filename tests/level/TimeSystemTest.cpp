@@ -61,4 +61,27 @@ TEST_F(Countdown, TimeOutDuringTheCrashWaitFailsWithoutAReason) {
     EXPECT_FALSE(shown("/Canvas/Dialogues/Failed/Reasons/Crash")) << "the crash wait stands still";
 }
 
+// Standing in a bay and with the doors open counts as time at the station, everything else
+// as driving; each hold of the bus is one stop.
+TEST_F(Countdown, CompletePanelBreaksTheTimeTakenDown) {
+    fields("EventHandling", "TimeSystem")["time"] = 300;
+    scene["objects"].push_back(nlohmann::json::parse(R"({ "name": "Breakdown", "components": [ { "type": "Text" } ] })"));
+    fields("EventHandling", "TimeSystem")["level_complete_breakdown"] = "/Breakdown:Text";
+    load();
+    h.seconds(20);  // driving
+    VehicleControls::brake = true;
+    h.seconds(12.5);  // held in the bay and with the doors open
+    VehicleControls::brake = false;
+    h.seconds(40);
+    VehicleControls::brake = true;
+    h.seconds(30);
+    gm().ActivePanel(1);
+    const float taken = clock().total_time - clock().time;
+    EXPECT_NEAR(clock().station_time, 42.5f, 0.05f);
+    EXPECT_EQ(clock().stops, 2);
+    EXPECT_EQ(h.comp<Text>("/Breakdown").text, "Driving " + TimeSystem::formatTime(taken - clock().station_time) +
+                                                    "    At stations 0 0  : 4 2    Stops 2");
+    EXPECT_EQ(h.comp<Text>("/Canvas/Dialogues/Complete/Time").text, TimeSystem::formatTime(taken));
+}
+
 }  // namespace

@@ -1,10 +1,11 @@
-// The gameplay scene as shipped, layout 0: the town traffic past the last drop-off, the garage
-// buses and the weather, on the real content.
+// The gameplay scene as shipped, layout 0: the junction, its cars and the crossing on the way
+// between the stations, the garage buses and the weather, on the real content.
 #include <gtest/gtest.h>
 
 #include "support/Lamps.h"
 #include "support/GameStatics.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ namespace {
 
 constexpr int kGameplay = 5;
 const char* const kTraffic = "/Level0/Traffic/";
+// The junction where the route turns right, with the cars' loop round the block beside it.
+const char* const kJunction = "Junction0/Junction";
 
 class TrafficLayout : public ::testing::Test {
 protected:
@@ -54,10 +57,10 @@ protected:
 
 class Junction : public TrafficLayout {
 protected:
-    SignalsHandling& junction() { return h.comp<SignalsHandling>(traffic("Junction")); }
+    SignalsHandling& junction() { return h.comp<SignalsHandling>(traffic(kJunction)); }
     Lamps lamps(int pole) {
         auto lamp = [&](int child) {
-            GameObject* l = h.obj(traffic("Junction/Pole") + std::to_string(pole)).child(static_cast<size_t>(child));
+            GameObject* l = h.obj(traffic(kJunction) + "/Pole" + std::to_string(pole)).child(static_cast<size_t>(child));
             const MeshRenderer* r = l ? l->getComponent<MeshRenderer>() : nullptr;
             const auto& list = junction().signals_materials;
             for (size_t i = 0; r && i < list.size(); ++i)
@@ -66,8 +69,8 @@ protected:
         };
         return {lamp(0), lamp(1), lamp(2)};
     }
-    GameObject& stopLine(int pole) { return *h.obj(traffic("Junction/Pole") + std::to_string(pole)).child(3); }
-    vec3 home(int pole) { return h.obj(traffic("Junction/Pole") + std::to_string(pole) + "/StopLineHome").position(); }
+    GameObject& stopLine(int pole) { return *h.obj(traffic(kJunction) + "/Pole" + std::to_string(pole)).child(3); }
+    vec3 home(int pole) { return h.obj(traffic(kJunction) + "/Pole" + std::to_string(pole) + "/StopLineHome").position(); }
     // The bus's body put somewhere; the contact is judged in the next physics steps.
     void bodyTo(vec3 p) {
         h.obj("/Bus/Body").setPosition(p);
@@ -106,7 +109,7 @@ TEST_F(Junction, PolesTakeGreenInTurnAfterASecondOfAmber) {
         EXPECT_EQ(lamps(1), s.p1);
         EXPECT_EQ(lamps(2), s.p2);
         EXPECT_EQ(lamps(3), s.p3);
-        EXPECT_EQ(h.obj(traffic("Junction/Pole0/CarStop")).activeSelf(), s.carStop);
+        EXPECT_EQ(h.obj(traffic(kJunction) + "/Pole0/CarStop").activeSelf(), s.carStop);
     }
     // The green pole's stop line is out of the road; the others are at home.
     at(24);
@@ -117,29 +120,33 @@ TEST_F(Junction, PolesTakeGreenInTurnAfterASecondOfAmber) {
     EXPECT_TRUE(h.errorLines().empty()) << h.errorLines().front();
 }
 
-// The route's own lane is pole 0's: its zone shows the indicator and, on the tutorial layout,
+// The route's own lane is pole 2's: its zone shows the indicator and, on the tutorial layout,
 // starts the traffic-rules lesson; its stop line fails the level at red but not at green.
 TEST_F(Junction, RouteLaneZoneAndStopLine) {
     load();
     at(0.5);
-    bodyTo(h.obj(traffic("Junction/Approach0")).position());
+    bodyTo(h.obj(traffic(kJunction) + "/Approach2").position());
     EXPECT_TRUE(shown("/Canvas/Signal"));
     EXPECT_TRUE(shown("/Canvas/Tutorial/TrafficRules"));
-    at(1.05);  // pole 1 green: pole 0 red, as the indicator shows
+    // Red from the moment the bus is in the zone, while poles 0 and 1 share the first amber.
+    EXPECT_TRUE(shown("/Canvas/Signal/Red"));
+    EXPECT_FALSE(shown("/Canvas/Signal/Amber"));
+    EXPECT_FALSE(shown("/Canvas/Signal/Green"));
+    at(1.05);  // pole 1 green: pole 2 red
     EXPECT_TRUE(shown("/Canvas/Signal/Red"));
     EXPECT_FALSE(shown("/Canvas/Signal/Green"));
-    at(17.05);
+    at(7.05);
     EXPECT_TRUE(shown("/Canvas/Signal/Green"));
 
-    at(17.5);  // green: the stop line has left; where it stood is harmless
-    bodyTo(home(0));
+    at(7.5);  // green: the stop line has left; where it stood is harmless
+    bodyTo(home(2));
     EXPECT_FALSE(failedByViolation());
-    at(19);
+    at(9);
     EXPECT_FALSE(failedByViolation());
 
-    at(23.05);  // red again, the line is back
+    at(11.05);  // red again, the line is back
     bodyTo({0, 0, 300});
-    bodyTo(home(0));
+    bodyTo(home(2));
     EXPECT_TRUE(failedByViolation());
     EXPECT_EQ(h.engine().timeScale(), 0.f);
 }
@@ -148,11 +155,11 @@ TEST_F(Junction, RouteLaneZoneAndStopLine) {
 
 class Cars : public TrafficLayout {
 protected:
-    NavMeshAgent& agent(const std::string& car) { return h.comp<NavMeshAgent>(traffic(car)); }
-    vec3 pos(const std::string& car) { return h.obj(traffic(car)).position(); }
+    NavMeshAgent& agent(const std::string& car) { return h.comp<NavMeshAgent>(traffic("Junction0/" + car)); }
+    vec3 pos(const std::string& car) { return h.obj(traffic("Junction0/" + car)).position(); }
     // Waypoint of the loop the car is driving to, -1 for none of them.
     int heading(const std::string& car) {
-        GameObject& loop = h.obj(traffic("Loop"));
+        GameObject& loop = h.obj(traffic("Junction0/Loop"));
         for (size_t i = 0; i < loop.childCount(); ++i)
             if (glm::distance(loop.child(i)->position(), agent(car).destination()) < 0.01f) return static_cast<int>(i);
         return -1;
@@ -163,38 +170,44 @@ TEST_F(Cars, QueueAtTheRedLightThenDriveTheirLoop) {
     load();
     for (const char* car : {"Car1", "Car2"}) {
         EXPECT_TRUE(agent(car).onNavMesh()) << car;
-        EXPECT_EQ(heading(car), 1) << car << ": next after the nearest, W0";
+        EXPECT_EQ(heading(car), 0) << car << ": next after the nearest, W3";
     }
+    // Down the arm towards the junction, which the bus crosses on its way.
+    const vec3 way = h.obj(traffic("Junction0/Loop/W0")).position() - h.obj(traffic("Junction0/Loop/W3")).position();
+    const vec3 down = glm::normalize(way);
     // Pole 0's red from 1 s: the first car halts at the block in its lane, the second behind it.
     at(8);
     EXPECT_EQ(agent("Car1").getSpeed(), 0.f);
     EXPECT_EQ(agent("Car2").getSpeed(), 0.f);
     const vec3 first = pos("Car1"), second = pos("Car2");
-    const vec3 block = h.obj(traffic("Junction/Pole0/CarStop")).position();
-    EXPECT_GT(first.x, block.x) << "short of the block";
-    EXPECT_LT(first.x, block.x + 8);
-    EXPECT_GT(second.x, first.x + 4) << "behind the first car's body";
-    EXPECT_LT(second.x, first.x + 10);
-    EXPECT_NEAR(second.z, first.z, 0.3f) << "in its lane";
+    const vec3 block = h.obj(traffic(kJunction) + "/Pole0/CarStop").position();
+    const float short1 = glm::dot(block - first, down), short2 = glm::dot(first - second, down);
+    EXPECT_GT(short1, 0.f) << "short of the block";
+    EXPECT_LT(short1, 8.f);
+    EXPECT_GT(short2, 4.f) << "behind the first car's body";
+    EXPECT_LT(short2, 10.f);
+    EXPECT_LT(glm::length(glm::cross(second - first, down)), 0.3f) << "in its lane";
     at(16);
     EXPECT_LT(glm::distance(pos("Car1"), first), 0.1f);
     EXPECT_LT(glm::distance(pos("Car2"), second), 0.1f);
 
     // Green from 17 s: both drive on at 10 and go round in waypoint order.
     std::vector<int> visited1{heading("Car1")}, visited2{heading("Car2")};
+    float farthest = 0;  // a lap brings it back to the same red light
     for (int frame = 0; frame < 60 * 40; ++frame) {
         frames(1);
         if (heading("Car1") != visited1.back()) visited1.push_back(heading("Car1"));
         if (heading("Car2") != visited2.back()) visited2.push_back(heading("Car2"));
+        farthest = std::max(farthest, glm::distance(pos("Car1"), first));
     }
-    EXPECT_GT(glm::distance(pos("Car1"), first), 10.f);
-    const std::vector<int> lap{1, 2, 3, 0, 1};
+    EXPECT_GT(farthest, 30.f);
+    const std::vector<int> lap{0, 1, 2, 3, 0};
     ASSERT_GE(visited1.size(), lap.size());
     ASSERT_GE(visited2.size(), lap.size());
     EXPECT_EQ(std::vector<int>(visited1.begin(), visited1.begin() + 5), lap);
     EXPECT_EQ(std::vector<int>(visited2.begin(), visited2.begin() + 5), lap);
-    EXPECT_TRUE(h.comp<TrafficAI>(traffic("Car1")).enabled()) << "the loop lies in its activity zone";
-    EXPECT_TRUE(h.comp<TrafficAI>(traffic("Car2")).enabled());
+    EXPECT_TRUE(h.comp<TrafficAI>(traffic("Junction0/Car1")).enabled()) << "the loop lies in its activity zone";
+    EXPECT_TRUE(h.comp<TrafficAI>(traffic("Junction0/Car2")).enabled());
     EXPECT_TRUE(h.errorLines().empty()) << h.errorLines().front();
 }
 
@@ -202,23 +215,23 @@ TEST_F(Cars, QueueAtTheRedLightThenDriveTheirLoop) {
 
 TEST_F(TrafficLayout, CrossingBusesCycleThroughThePoolOneAtATime) {
     load();
-    auto& recycler = h.comp<CrossingSetting>(traffic("Crossing/Recycler"));
-    const vec3 entry = h.obj(traffic("Crossing/Entry")).position();
+    auto& recycler = h.comp<CrossingSetting>(traffic("Crossing0/Crossing/Recycler"));
+    const vec3 entry = h.obj(traffic("Crossing0/Crossing/Entry")).position();
     std::vector<int> order{recycler.count};
     for (int frame = 0; frame < 60 * 30 && order.size() < 7; ++frame) {
         frames(1);
         int visible = 0;
-        for (int i = 0; i < 5; ++i) visible += h.obj(traffic("Crossing/Bus") + std::to_string(i)).activeSelf();
+        for (int i = 0; i < 5; ++i) visible += h.obj(traffic("Crossing0/Crossing/Bus") + std::to_string(i)).activeSelf();
         ASSERT_EQ(visible, 1);
         if (recycler.count != order.back()) {
             order.push_back(recycler.count);
-            GameObject& bus = h.obj(traffic("Crossing/Bus") + std::to_string(recycler.count));
+            GameObject& bus = h.obj(traffic("Crossing0/Crossing/Bus") + std::to_string(recycler.count));
             EXPECT_LT(glm::distance(bus.position(), entry), 0.5f);
             EXPECT_FALSE(bus.getComponent<CrossFunctionality>()->check);
         }
     }
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 0, 1}));
-    EXPECT_FALSE(shown("/Canvas/Dialogues/Failed")) << "the crossing lies off the bus's road";
+    EXPECT_FALSE(shown("/Canvas/Dialogues/Failed")) << "the crossing lies away from the depot";
     EXPECT_TRUE(h.errorLines().empty()) << h.errorLines().front();
 }
 

@@ -152,12 +152,12 @@ TEST(SignalsTest, StopLineFailsWithReasonOneDuringAmberOrRedButNotDuringGreen) {
     }
 }
 
-TEST(SignalsTest, IndicatorFollowsTheZoneEnteredLastAndChangesOnlyAtPhaseChanges) {
+TEST(SignalsTest, IndicatorShowsThePolesLightOnEntryAndFollowsTheZoneEnteredLast) {
     JunctionRig r;
     r.at(0.5);
     r.playerInto("/Junction/Approach1");
     EXPECT_TRUE(r.indicatorShown());
-    EXPECT_EQ(r.indicator(), -1);  // entering does not refresh: nothing was lit yet
+    EXPECT_EQ(r.indicator(), 1);  // at once: the first amber second, pole 1 about to get green
     EXPECT_EQ(r.junction().signalHandle.get(), &r.h.comp<UITrafficSignalTrigger>("/Junction/Approach1"));
     r.at(1.05);
     EXPECT_EQ(r.indicator(), 2);  // its pole got green
@@ -175,7 +175,7 @@ TEST(SignalsTest, IndicatorFollowsTheZoneEnteredLastAndChangesOnlyAtPhaseChanges
     r.at(22.5);
     r.playerInto("/Junction/Approach3");
     EXPECT_TRUE(r.indicatorShown());
-    EXPECT_EQ(r.indicator(), 1);  // stale until the next phase change
+    EXPECT_EQ(r.indicator(), 0);  // at once: pole 3 is red while pole 0 hands green to pole 1
     r.at(23.05);
     EXPECT_EQ(r.indicator(), 0);  // pole 1 green: red for pole 3's approach
     r.at(29.05);
@@ -196,9 +196,9 @@ TEST(SignalsTest, AJunctionLeftBehindKeepsLightingTheSharedIndicator) {
     r.at(3);
     r.h.obj("/Next").setActive(true);
     r.at(5);
-    r.playerInto("/Next/Approach2");  // its pole 2 is red now, but the lamp shows what was last set
+    r.playerInto("/Next/Approach2");  // its pole 2 is red now, whatever the other junction lit last
     EXPECT_TRUE(r.indicatorShown());
-    EXPECT_EQ(r.indicator(), 2);
+    EXPECT_EQ(r.indicator(), 0);
     r.at(6.05);
     EXPECT_EQ(r.indicator(), 1);  // the first junction's amber for its pole 1
     r.at(7.05);

@@ -3,6 +3,7 @@
 // Only game test programs include this (it names game classes).
 #include "level/VehicleControls.h"
 #include "menus/LevelSelection.h"
+#include "promotion/CPPluginInitializer.h"
 #include "promotion/PluginsInitialization.h"
 #include "route/PickPassenger.h"
 
@@ -16,4 +17,5 @@ inline void resetGameStatics() {
     LevelSelection::mode = 0;
     PluginsInitialization::isPluginInitialized = false;
     PluginsInitialization::isRewarded = false;
+    CPPluginInitializer::instance = {};
 }

@@ -10,7 +10,11 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Button.h"
 
-Harness::Harness(const std::filesystem::path& contentDir, std::function<void(Registry&)> extraTypes) {
+Harness::Harness(const std::filesystem::path& contentDir, std::function<void(Registry&)> extraTypes)
+    : Harness(contentDir, std::move(extraTypes), {}) {}
+
+Harness::Harness(const std::filesystem::path& contentDir, std::function<void(Registry&)> extraTypes,
+                 const std::function<void(EngineConfig&)>& configure) {
     std::string tmpl = (std::filesystem::temp_directory_path() / "busgame-test-XXXXXX").string();
     EngineConfig cfg;
     if (!contentDir.empty()) cfg.contentDir = contentDir;
@@ -23,11 +27,20 @@ Harness::Harness(const std::filesystem::path& contentDir, std::function<void(Reg
         cfg.memoryStore = true;
     }
     cfg.echoLog = false;
-    cfg.seed = 12345;
+    cfg.seed = kSeed;
     cfg.registerTypes = [extra = std::move(extraTypes)](Registry& r) {
         harnessTypes(r);
         if (extra) extra(r);
     };
+    if (configure) {
+        configure(cfg);
+        if (cfg.dataDir != dir_) {
+            std::error_code ec;
+            if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+            dir_ = cfg.dataDir;
+            ownsDir_ = false;
+        }
+    }
     engine_ = std::make_unique<Engine>(cfg);
 }
 
@@ -36,7 +49,7 @@ Harness::~Harness() {
     missing_.clear();
     engine_.reset();
     std::error_code ec;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+    if (ownsDir_ && !dir_.empty()) std::filesystem::remove_all(dir_, ec);
 }
 
 Scene& Harness::scene() {
@@ -103,6 +116,17 @@ ScriptedInput& Harness::input() {
     auto* in = dynamic_cast<ScriptedInput*>(&engine_->inputSource());
     if (!in) throw std::runtime_error("the harness engine has no scripted input");
     return *in;
+}
+
+void Harness::tap(float x, float y) {
+    input().touch(TouchPhase::Began, {x, y}, kTouchFinger);
+    input().touch(TouchPhase::Ended, {x, y}, kTouchFinger);
+    frames(1);
+}
+
+void Harness::touch(TouchPhase phase, float x, float y) {
+    input().touch(phase, {x, y}, kTouchFinger);
+    frames(1);
 }
 
 bool Harness::took(const Widget* w, UiInput::Action action) const {

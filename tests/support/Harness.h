@@ -28,11 +28,17 @@ void harnessTypes(Registry& r);
 class Harness {
 public:
     static constexpr float kFrame = 1.f / 60.f;
+    static constexpr uint32_t kSeed = 12345;  // the engine's random source, fixed for repeatable runs
 
     // `contentDir`: scenes, prefabs and settings; empty means the game's own content folder.
     explicit Harness(const std::filesystem::path& contentDir = {}, std::function<void(Registry&)> extraTypes = {});
     // A test's own component types on top of the program's.
     explicit Harness(std::function<void(Registry&)> extraTypes) : Harness(std::filesystem::path{}, std::move(extraTypes)) {}
+    // Services, folders or a seed of the test's own, set on the configuration before the engine
+    // is made.
+    // A data folder set here belongs to the test (kept after the harness, e.g. for a next launch).
+    Harness(const std::filesystem::path& contentDir, std::function<void(Registry&)> extraTypes,
+            const std::function<void(EngineConfig&)>& configure);
     ~Harness();
 
     Engine& engine() { return *engine_; }
@@ -70,6 +76,12 @@ public:
     bool drag(const std::string& sliderPath, float value);
     bool release(const std::string& sliderPath);
 
+    // A finger on the screen (pixels, origin top left) as a device reports it, through the same
+    // path: overlays, widgets, then the world. `tap` goes down and up in one frame; `touch` sends
+    // one event of the same finger. Each runs the frame that delivers it.
+    void tap(float x, float y);
+    void touch(TouchPhase phase, float x, float y);
+
     // The engine's scripted input device, for touches, keys and pad events of a test's own.
     ScriptedInput& input();
 
@@ -78,6 +90,7 @@ public:
 
 private:
     static constexpr int kPressFinger = 9;
+    static constexpr int kTouchFinger = 0;  // the first finger, which the pointer follows
     static constexpr int kFirstSliderFinger = 10;
     bool took(const Widget* w, UiInput::Action action) const;
     static std::string shortName(const char* mangled);
@@ -85,6 +98,7 @@ private:
     Ref<W> widget(const std::string& path, const char* kind);
 
     std::filesystem::path dir_;
+    bool ownsDir_ = true;
     std::unique_ptr<Engine> engine_;
     std::vector<std::unique_ptr<GameObject>> missing_;
     std::vector<std::unique_ptr<Component>> standIns_;

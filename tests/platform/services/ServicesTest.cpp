@@ -10,6 +10,7 @@
 #include "platform/core/Event.h"
 #include "platform/core/Log.h"
 #include "platform/services/AdService.h"
+#include "platform/scene/Registry.h"
 #include "platform/services/HeadlessAds.h"
 #include "platform/services/Settings.h"
 #include "platform/services/UrlOpener.h"
@@ -98,27 +99,45 @@ TEST(AdServiceTest, HeadlessAdsRecordCallsAndRaiseWhatTheTestSays) {
     EXPECT_EQ(ads.count("initialize"), 2u);
     EXPECT_EQ(ads.count("showRewardedVideo"), 1u);
 
-    // The store addresses are ones the opener accepts, and can be set for a test.
+    // The store addresses are ones the opener accepts.
     EXPECT_TRUE(UrlOpener::allowed(ads.rateUsUrl()));
     EXPECT_TRUE(UrlOpener::allowed(ads.moreGamesUrl()));
-    ads.rateUs = "https://example.org/rate";
-    EXPECT_EQ(ads.rateUsUrl(), "https://example.org/rate");
 }
 
-TEST(AdServiceTest, EngineStartsWithTheHeadlessServicesAndTakesOthers) {
-    Harness h;
-    auto* ads = dynamic_cast<HeadlessAds*>(&h.engine().ads());
-    auto* urls = dynamic_cast<RecordingUrlOpener*>(&h.engine().urls());
-    ASSERT_NE(ads, nullptr);
-    ASSERT_NE(urls, nullptr);
-    EXPECT_TRUE(h.engine().urls().open(h.engine().ads().rateUsUrl()));
-    EXPECT_EQ(urls->opened, std::vector<std::string>{ads->rateUs});
+namespace {
+// Asks the engine's services for a banner and the rating page as soon as it starts.
+class AdProbe : public Component {
+public:
+    void start() override {
+        engine().ads().showBanner(2);
+        engine().urls().open(engine().ads().rateUsUrl());
+    }
+};
+}  // namespace
 
-    auto mine = std::make_unique<HeadlessAds>();
-    HeadlessAds* raw = mine.get();
-    h.engine().setAds(std::move(mine));
-    h.engine().ads().showBanner(0);
-    EXPECT_EQ(raw->count("showBanner"), 1u);
+TEST(AdServiceTest, ComponentsReachTheServicesTheEngineWasGiven) {
+    auto ads = std::make_shared<HeadlessAds>();
+    ads->rateUs = "https://example.org/rate";
+    auto urls = std::make_shared<RecordingUrlOpener>();
+    EngineConfig cfg;
+    cfg.memoryStore = true;
+    cfg.echoLog = false;
+    cfg.ads = ads;
+    cfg.urls = urls;
+    cfg.registerTypes = [](Registry& r) { r.add<AdProbe>("AdProbe"); };
+    Engine engine(cfg);
+    ASSERT_TRUE(engine.scenes().loadFromText(R"({"objects": [{"name": "P", "components": [{"type": "AdProbe"}]}]})",
+                                             "probe.json", 1));
+    engine.frame(1.f / 60);
+    EXPECT_EQ(ads->count("showBanner"), 1u);
+    ASSERT_EQ(ads->calls.size(), 1u);
+    EXPECT_EQ(ads->calls[0].placement, 2);
+    EXPECT_EQ(urls->opened, std::vector<std::string>{"https://example.org/rate"});
+
+    // Without any, the engine runs on the headless forms.
+    Harness h;
+    EXPECT_NE(dynamic_cast<HeadlessAds*>(&h.engine().ads()), nullptr);
+    EXPECT_NE(dynamic_cast<RecordingUrlOpener*>(&h.engine().urls()), nullptr);
 }
 
 // ---- address opener --------------------------------------------------------------------------

@@ -1,0 +1,433 @@
+#include "level/Autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "level/GameManager.h"
+#include "level/MotorController.h"
+#include "level/TimeSystem.h"
+#include "level/VehicleControls.h"
+#include "platform/core/Engine.h"
+#include "platform/media/Material.h"
+#include "platform/paths/RoutePath.h"
+#include "platform/core/Scene.h"
+#include "platform/physics/Collider.h"
+#include "platform/services/ProgressStore.h"
+#include "route/CrossFunctionality.h"
+#include "route/CrossingSetting.h"
+#include "route/Parking.h"
+#include "route/SignalsHandling.h"
+#include "route/TutorialHandling.h"
+#include "route/UITrafficSignalTrigger.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/media/MeshRenderer.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Button.h"
+
+namespace {
+// The bus as the rules meet it: its body reaches this far ahead of and behind its centre, and
+// its bay sensor's front this far ahead.
+constexpr float kHalfBody = 5.5f;
+constexpr float kHalfWidth = 1.3f;
+constexpr float kSensorFront = 5.f;
+constexpr float kBayHalf = 5.f;
+constexpr float kSurveyLength = 4000;  // no layout's route is longer
+constexpr int kTopStep = 10, kTurnStep = 7, kTutorialTurnStep = 6, kBayStep = 3;
+// Reverse: the gear lever only moves below throttle 0.3, and the bay takes the stop at this pace.
+constexpr int kReverseStep = 2;
+constexpr float kShortestGreen = SignalsHandling::kShortGreenSeconds;
+// A crossing bus: its body, and its front trigger, from its centre along its way.
+constexpr float kCrossBack = 5.f, kCrossFront = 7.5f, kCrossSpeed = 15.f, kCrossMargin = 1.5f;
+constexpr float kRecycleAt = 51.5f;  // where its front trigger meets the recycler
+
+std::string fmt(const char* f, double a) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, f, a);
+    return buf;
+}
+
+bool shown(const GameObject* o) { return o && o->activeInHierarchy(); }
+}  // namespace
+
+void Autopilot::say(const std::string& line) {
+    lines_.push_back(line);
+    if (onLine) onLine(line);
+}
+
+// Finds the controls and looks down the road once: the turns, lights and crossings ahead.
+bool Autopilot::survey() {
+    GameObject* events = scene().find("EventHandling");
+    if (!events) return false;
+    manager_ = events->getComponent<GameManager>();
+    controls_ = events->getComponent<VehicleControls>();
+    clock_ = events->getComponent<TimeSystem>();
+    tutorial_ = events->getComponent<TutorialHandling>();
+    GameObject* bus = controls_ ? controls_->elevated_bus.get() : nullptr;
+    motor_ = bus ? bus->getComponent<MotorController>() : nullptr;
+    if (!manager_ || !controls_ || !motor_ || !motor_->path) return false;
+    const SplinePath& route = motor_->path->spline();
+    if (route.empty()) return false;
+
+    start_ = motor_->distance;
+    const float end = std::min(route.length(), start_ + kSurveyLength);
+    for (float d = start_; d <= end; d += 1.f) road_.push_back(route.pointAt(d));
+
+    for (const char* tag : {"Forward_Left", "Forward_Right"})
+        for (GameObject* z : scene().findAllWithTag(tag)) {
+            auto* box = z->getComponent<BoxCollider>();
+            float off = 0;
+            float at = along(z->position(), &off);
+            if (!box || off > 6) continue;
+            float half = box->worldHalfSize().z;
+            turns_.push_back({at - half, at + half, std::string(tag) == "Forward_Left"});
+        }
+    for (UITrafficSignalTrigger* zone : scene().findObjectsOfType<UITrafficSignalTrigger>()) {
+        SignalsHandling* j = zone->signalsHandling.get();
+        if (!j || zone->poleNo < 0 || zone->poleNo >= static_cast<int>(j->trigger_position.size())) continue;
+        GameObject* home = j->trigger_position[zone->poleNo].get();
+        float off = 0;
+        float zoneAt = along(zone->gameObject().position(), &off);
+        if (!home || off > 4) continue;
+        vec3 ahead = route.tangentAt(zoneAt);
+        if (glm::dot(ahead, zone->gameObject().forward()) < 0.7f) continue;
+        float lineOff = 0;
+        float line = along(home->position(), &lineOff);
+        if (lineOff > 4) continue;
+        Light l;
+        l.line = line;
+        l.junction = j;
+        l.pole = zone->poleNo;
+        lights_.push_back(l);
+    }
+    for (CrossingSetting* c : scene().findObjectsOfType<CrossingSetting>()) {
+        GameObject* entry = c->reset_position.get();
+        if (!entry) continue;
+        Crossing x;
+        x.origin = entry->position();
+        vec3 to = c->gameObject().position() - x.origin;
+        to.y = 0;
+        float len = glm::length(to);
+        if (len < 1) continue;
+        x.dir = to / len;
+        // The route sample nearest the crossing's line, within its length.
+        float best = 1e30f;
+        for (size_t i = 0; i < road_.size(); ++i) {
+            vec3 rel = road_[i] - x.origin;
+            float u = glm::dot(rel, x.dir);
+            if (u < 0 || u > len) continue;
+            vec3 side = rel - x.dir * u;
+            side.y = 0;
+            float dist = glm::length(side);
+            if (dist < best) best = dist, x.at = start_ + static_cast<float>(i), x.across = u;
+        }
+        if (best > 2) continue;
+        x.setting = c;
+        crossings_.push_back(x);
+    }
+    // The stops: from the bay shown, along the chain of bays shown one after another.
+    auto shownBays = scene().findObjectsOfType<Parking>();
+    for (Parking* bay = shownBays.empty() ? nullptr : shownBays.front(); bay && bays_.size() < 16;) {
+        bays_.push_back({bay, along(bay->gameObject().position())});
+        GameObject* next = bay->next_parking.get();
+        bay = next ? next->getComponent<Parking>() : nullptr;
+    }
+    std::sort(lights_.begin(), lights_.end(), [](const Light& a, const Light& b) { return a.line < b.line; });
+    std::sort(crossings_.begin(), crossings_.end(), [](const Crossing& a, const Crossing& b) { return a.at < b.at; });
+    std::sort(turns_.begin(), turns_.end(), [](const Turn& a, const Turn& b) { return a.from < b.from; });
+    return true;
+}
+
+float Autopilot::along(vec3 p, float* off) const {
+    size_t best = 0;
+    float bestD = 1e30f;
+    for (size_t i = 0; i < road_.size(); ++i) {
+        vec3 d = road_[i] - p;
+        d.y = 0;
+        float dd = glm::dot(d, d);
+        if (dd < bestD) bestD = dd, best = i;
+    }
+    if (off) *off = std::sqrt(bestD);
+    return start_ + static_cast<float>(best);
+}
+
+void Autopilot::update(float dt) {
+    if (finished_) return;
+    if (!surveyed_) {
+        if (!survey()) return;
+        surveyed_ = true;
+        say("driving: " + std::to_string(turns_.size()) + " turns, " +
+            std::to_string(lights_.size()) + " lights, " + std::to_string(crossings_.size()) + " crossings");
+    }
+    pressed_ = false;
+    settle();
+    if (!finished_) drive(dt);
+}
+
+// The result panels end the run.
+void Autopilot::settle() {
+    GameObject* dialogues = manager_ ? manager_->gameplay_dialogues.get() : nullptr;
+    if (!dialogues) return;
+    const bool done = shown(dialogues->child(1));
+    const bool failed = shown(dialogues->child(2));
+    if (!done && !failed) return;
+    finished_ = true;
+    completed_ = done;
+    if (clock_) taken_ = clock_->total_time - clock_->time;
+    const int cash = engine().store().getInt("Cash");
+    if (done) {
+        say("completed in " + fmt("%.1f", taken_) + " s with " + std::to_string(stops_) + " stops, " +
+            fmt("%.0f s left", clock_ ? clock_->time : 0) + ", cash " + std::to_string(cash));
+        return;
+    }
+    GameObject* reasons = dialogues->child(2)->child(0);
+    if (reasons && shown(reasons->child(0)))
+        failure_ = "crash";
+    else if (reasons && shown(reasons->child(1)))
+        failure_ = "rule broken";
+    else
+        failure_ = "time ran out";
+    say("failed: " + failure_ + " after " + fmt("%.1f", taken_) + " s, cash " + std::to_string(cash));
+}
+
+void Autopilot::press(GameObject* button) {
+    Ref<Button> b = button ? button->getComponent<Button>() : nullptr;
+    if (!b || pressed_) return;
+    pressed_ = true;
+    engine().post([b] {
+        if (b) b->press();
+    });
+}
+
+void Autopilot::setThrottle(int step) {
+    Ref<Slider> s = controls_ ? controls_->speed : nullptr;
+    if (!s) return;
+    // The middle of the step, so the slider's value falls inside it.
+    const float v = step <= 0 ? 0.f : (static_cast<float>(step) + 0.5f) / 10.f;
+    if (step == throttle_ && std::abs(s->value() - v) < 1e-4f) return;
+    throttle_ = step;
+    engine().post([s, v] {
+        if (s) s->drag(v);
+    });
+}
+
+void Autopilot::pullGear(float to) {
+    Ref<Slider> g = controls_ ? controls_->gear : nullptr;
+    if (!g) return;
+    engine().post([g, to] {
+        if (g && g->drag(to)) g->release();
+    });
+}
+
+void Autopilot::setSteer(float value) {
+    Ref<Slider> s = controls_ ? controls_->steer : nullptr;
+    if (!s || value == steer_) return;
+    steer_ = value;
+    if (value == 0.5f) {
+        engine().post([s] {
+            if (s) {
+                s->drag(0.5f);
+                s->release();
+            }
+        });
+    } else {
+        engine().post([s, value] {
+            if (s) s->drag(value);
+        });
+    }
+}
+
+bool Autopilot::lampGreen(const Light& l) const {
+    SignalsHandling* j = l.junction.get();
+    if (!j || l.pole >= static_cast<int>(j->poles.size()) || !j->poles[l.pole]) return false;
+    GameObject* lamp = j->poles[l.pole]->child(SignalsHandling::GreenLamp);
+    auto* r = lamp ? lamp->getComponent<MeshRenderer>() : nullptr;
+    return r && SignalsHandling::GreenLit < static_cast<int>(j->signals_materials.size()) &&
+           r->material.get() == j->signals_materials[SignalsHandling::GreenLit].get();
+}
+
+// Whether the bus, going at `speed` from `s`, crosses the crossing's lane with no crossing bus
+// in it (or its front sensor) meanwhile.
+bool Autopilot::crossingClear(const Crossing& c, float s, float speed) const {
+    CrossingSetting* set = c.setting.get();
+    if (!set || speed <= 0) return false;
+    const float lo = c.across - kHalfWidth - kCrossMargin, hi = c.across + kHalfWidth + kCrossMargin;
+    const float t0 = std::max(0.f, (c.at - 1.25f - kHalfBody - 1.f - s) / speed);
+    const float t1 = (c.at + 1.25f + kHalfBody + 1.f - s) / speed;
+    auto meets = [&](float p, bool moving, float from, float to) {
+        if (from >= to) return false;
+        if (!moving) return p - kCrossBack < hi && p + kCrossFront > lo;
+        float enter = (lo - p - kCrossFront) / kCrossSpeed, leave = (hi - p + kCrossBack) / kCrossSpeed;
+        return std::max(from, enter) < std::min(to, leave);
+    };
+    for (size_t i = 0; i < set->buses.size(); ++i) {
+        GameObject* b = set->buses[i].get();
+        if (!shown(b)) continue;
+        float p = glm::dot(b->position() - c.origin, c.dir);
+        auto* f = b->getComponent<CrossFunctionality>();
+        bool moving = !(f && f->check);
+        float recycle = moving ? (kRecycleAt - p) / kCrossSpeed : 1e9f;
+        if (meets(p, moving, t0, std::min(t1, recycle))) return false;
+        // The next pool bus comes in at the start when this one is recycled.
+        if (moving && meets(-kCrossSpeed * recycle, true, std::max(t0, recycle), t1)) return false;
+    }
+    return true;
+}
+
+void Autopilot::drive(float dt) {
+    GameObject* controls = manager_->gameplay_controls.get();
+    GameObject* buttons = controls ? controls->child(2) : nullptr;
+    GameObject* driving = controls ? controls->child(1) : nullptr;
+    GameObject* open = buttons ? buttons->child(0) : nullptr;
+    GameObject* close = buttons ? buttons->child(1) : nullptr;
+    const double now = engine().time().time;
+
+    if (!motor_) return;  // off the road: nothing to steer any more
+    const float s = motor_->distance;
+
+    // At a station: the door buttons, then wait for the driving controls.
+    if (shown(open)) {
+        if (!atStation_) {
+            atStation_ = true;
+            ++stops_;
+            say("stop " + std::to_string(stops_) + " accepted at " + fmt("%.1f s", now));
+        }
+        say("doors open");
+        press(open);
+        throttle_ = 0;
+        return;
+    }
+    if (shown(close)) {
+        say("doors closed");
+        press(close);
+        return;
+    }
+    if (!shown(driving)) return;
+    atStation_ = false;
+
+    // Past a bay without stopping: back into it in reverse, then forward again.
+    int nextBay = -1;
+    for (size_t i = 0; i < bays_.size() && nextBay < 0; ++i)
+        if (bays_[i].bay) nextBay = static_cast<int>(i);
+    if (controls_->gear_value < 0) {
+        setSteer(0.5f);
+        if (reverseTo_ >= 0 && bays_[static_cast<size_t>(reverseTo_)].bay) {
+            setThrottle(kReverseStep);
+        } else {
+            setThrottle(0);
+            if (VehicleControls::move_speed == 0 && throttle_ == 0) {
+                say("forward gear");
+                pullGear(1.f);
+            }
+        }
+        return;
+    }
+    if (nextBay >= 0 && s + kSensorFront - 1.f > bays_[static_cast<size_t>(nextBay)].at + kBayHalf) {
+        setSteer(0.5f);
+        setThrottle(0);
+        if (VehicleControls::move_speed == 0 && throttle_ == 0) {
+            say("past the bay: reversing");
+            reverseTo_ = nextBay;
+            pullGear(0.f);
+        }
+        return;
+    }
+
+    // Speed: the top step, less wherever something ahead asks for less.
+    int step = mistake == kDawdle ? 1 : kTopStep;
+    const float reach = 3.5f * std::max(dt, 1e-3f);  // frames before a new step takes hold
+    float hold = 1e30f;                              // where the bus must stand, if anywhere
+
+    for (const Bay& b : bays_) {
+        if (!b.bay) continue;  // accepted and gone
+        if (s + kSensorFront + reach * 30 + 1 >= b.at - kBayHalf) step = std::min(step, kBayStep);
+        break;
+    }
+
+    float wantSteer = 0.5f;
+    const bool lessonTurn = tutorial_ && tutorial_->steering_right && shown(tutorial_->steering_right.get());
+    for (Turn& t : turns_) {
+        if (t.done) continue;
+        const bool near = s + kHalfBody + reach * 30 + 2 >= t.from;
+        if (!near) continue;
+        if (s - kHalfBody > t.to + 0.5f) {
+            t.done = true;
+            say(std::string("turn taken (") + (t.left ? "left" : "right") + ")");
+            continue;
+        }
+        step = std::min(step, lessonTurn ? kTutorialTurnStep : kTurnStep);
+        // The mistake: the first marked turn steered the wrong way, which also ends a
+        // tutorial's hold there.
+        if (mistake == kMissTurn && !mistakeMade_) {
+            mistakeMade_ = true;
+            t.wrongWay = true;
+        }
+        const bool left = t.wrongWay ? !t.left : t.left;
+        wantSteer = left ? 0.2f : 0.8f;
+        break;
+    }
+    if (lessonTurn) step = std::min(step, kTutorialTurnStep);
+    if (tutorial_ && tutorial_->park_rules && shown(tutorial_->park_rules.get())) step = std::min(step, kBayStep);
+
+    for (Light& l : lights_) {
+        const float stopAt = l.line - 0.5f - kHalfBody - 1.f;
+        if (s > l.line + kHalfBody + 1) continue;  // behind us
+        const bool green = lampGreen(l);
+        if (green && !l.wasGreen && l.line - s < 250) l.greenSince = now;
+        if (!green) l.greenSince = -1;
+        l.wasGreen = green;
+        // With the nose at the line there is no stopping short of it any more.
+        if (l.committed || s + kHalfBody > l.line - 0.5f) {
+            l.committed = true;
+            continue;
+        }
+        bool go;
+        if (mistake == kRunRedLight) {
+            go = !green;  // the mistake: into the red
+        } else {
+            const float speed = VehicleControls::kUnitsPerStep * static_cast<float>(std::min(step, kTurnStep));
+            const float clear = (l.line + 0.5f + kHalfBody + 1.f - s) / speed;
+            go = green && l.greenSince >= 0 && (now - l.greenSince) + clear <= kShortestGreen - 0.4f;
+        }
+        if (go && l.line - s < 60) {
+            l.committed = true;
+            if (l.waiting) say("light waited " + fmt("%.1f s", now - l.waitFrom));
+            continue;
+        }
+        hold = std::min(hold, stopAt);
+        if (!l.waiting && stopAt - s < 0.5f) {
+            l.waiting = true;
+            l.waitFrom = now;
+        }
+        break;  // the nearest light ahead decides
+    }
+
+    for (Crossing& c : crossings_) {
+        const float stopAt = c.at - 1.25f - kHalfBody - 1.5f;
+        if (c.committed || s + kHalfBody > c.at - 1.25f) {
+            c.committed = true;
+            continue;
+        }
+        if (stopAt - s > 40) break;
+        const float speed = VehicleControls::kUnitsPerStep * static_cast<float>(step);
+        if (crossingClear(c, s, speed)) {
+            c.committed = true;
+            if (c.waiting) say("crossing waited " + fmt("%.1f s", now - c.waitFrom));
+            continue;
+        }
+        hold = std::min(hold, stopAt);
+        if (!c.waiting && stopAt - s < 0.5f) {
+            c.waiting = true;
+            c.waitFrom = now;
+        }
+        break;
+    }
+
+    // Short of the place to stand: the highest step that does not overrun it.
+    if (hold < 1e29f) {
+        while (step > 0 && s + VehicleControls::kUnitsPerStep * static_cast<float>(step) * reach > hold) --step;
+        if (s >= hold) step = 0;
+    }
+    setThrottle(step);
+    setSteer(wantSteer);
+}

@@ -1,0 +1,107 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/ui/Widget.h"
+
+class GameManager;
+class VehicleControls;
+class TimeSystem;
+class TutorialHandling;
+class MotorController;
+class SignalsHandling;
+class CrossingSetting;
+class Parking;
+
+// Plays the level as a player would, only through the screen's controls: throttle steps, the
+// steering slider held toward marked turns, the door buttons, waiting at red lights and for
+// crossing buses, the tutorial's prompts. It reads the scene to decide (what a player sees)
+// and never writes game state. Used headless (--autoplay) and as the menu's attract mode.
+class Autopilot : public Component {
+public:
+    // A player's mistake to make on purpose: 0 none, 1 drive on into a red light, 2 steer the
+    // wrong way at the first marked turn, 3 dawdle at the lowest step.
+    int mistake = 0;
+
+    // Each event as one line ("stop accepted ...", "doors open", "turn taken ...", ...).
+    std::function<void(const std::string&)> onLine;
+    const std::vector<std::string>& lines() const { return lines_; }
+
+    bool finished() const { return finished_; }
+    bool completed() const { return completed_; }
+    // "crash" (reason 0), "rule broken" (reason 1), "time ran out"; empty until failed.
+    const std::string& failure() const { return failure_; }
+    float timeTaken() const { return taken_; }
+    int stops() const { return stops_; }
+
+    static constexpr int kRunRedLight = 1;
+    static constexpr int kMissTurn = 2;
+    static constexpr int kDawdle = 3;
+
+    void update(float dt) override;
+
+private:
+    struct Turn {
+        float from, to;  // along the route, where the zone begins and ends
+        bool left;
+        bool wrongWay = false, done = false;
+    };
+    struct Light {
+        float line;  // the stop line, along the route
+        Ref<SignalsHandling> junction;
+        int pole = 0;
+        double greenSince = -1;  // when its green lamp was seen to light
+        bool wasGreen = false, committed = false, waiting = false;
+        double waitFrom = 0;
+    };
+    struct Bay {
+        Ref<Parking> bay;  // empty once its stop is accepted
+        float at;
+    };
+    struct Crossing {
+        float at;  // where the crossing lane meets the route
+        float across = 0;  // where the route meets the crossing, along the crossing
+        vec3 origin{0}, dir{0};
+        Ref<CrossingSetting> setting;
+        bool committed = false, waiting = false;
+        double waitFrom = 0;
+    };
+
+    bool survey();
+    float along(vec3 p, float* off = nullptr) const;
+    void say(const std::string& line);
+    void settle();
+    void drive(float dt);
+    bool lampGreen(const Light& l) const;
+    bool crossingClear(const Crossing& c, float s, float speed) const;
+    void setThrottle(int step);
+    void setSteer(float value);
+    void press(GameObject* button);
+    void pullGear(float to);
+
+    bool surveyed_ = false, finished_ = false, completed_ = false;
+    std::string failure_;
+    float taken_ = 0;
+    Ref<GameManager> manager_;
+    Ref<VehicleControls> controls_;
+    Ref<TimeSystem> clock_;
+    Ref<TutorialHandling> tutorial_;
+    Ref<MotorController> motor_;
+    std::vector<vec3> road_;  // the route ahead, a point per unit from the depot
+    float start_ = 0;
+    std::vector<Turn> turns_;
+    std::vector<Light> lights_;
+    std::vector<Crossing> crossings_;
+    std::vector<Bay> bays_;  // the chain of stops, in route order
+    int throttle_ = -1;   // the step last asked for
+    float steer_ = 0.5f;  // the steering last asked for
+    bool pressed_ = false;
+    bool atStation_ = false;
+    int stops_ = 0;
+    bool mistakeMade_ = false;
+    int reverseTo_ = -1;  // the bay being backed into, after running past it
+    std::vector<std::string> lines_;
+};

@@ -1,0 +1,192 @@
+#include "menus/BusSelection.h"
+
+#include <cstdint>
+#include <string>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+#include "platform/services/AdService.h"
+#include "platform/services/ProgressStore.h"
+#include "promotion/PluginsInitialization.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+
+namespace {
+void show(GameObject* o, bool on) {
+    if (o) o->setActive(on);
+}
+
+template <class T>
+const T* entry(const std::vector<T>& list, int i) {
+    return i >= 0 && static_cast<size_t>(i) < list.size() ? &list[static_cast<size_t>(i)] : nullptr;
+}
+
+std::string busKey(int i) { return "Bus" + std::to_string(i); }
+std::string upgradeKey(int i) { return "BusUpgrade" + std::to_string(i); }
+}  // namespace
+
+void BusSelection::onEnable() {
+    if (PluginsInitialization::isPluginInitialized) engine().ads().loadRewardedVideo(kRewardedPlacement);
+    if (subscribed_) return;
+    Ref<BusSelection> self(this);
+    rewardToken_ = engine().ads().rewardedVideoCompleted.subscribe([self] {
+        if (BusSelection* b = self.get()) b->GiveReward();
+    });
+    subscribed_ = true;
+}
+
+void BusSelection::onDisable() {
+    if (!subscribed_) return;
+    engine().ads().rewardedVideoCompleted.unsubscribe(rewardToken_);
+    subscribed_ = false;
+}
+
+void BusSelection::start() {
+    ProgressStore& store = engine().store();
+    store.setString("Bus0", "Purchased");
+
+    if (GameObject* cam = scene().findWithTag("MainCamera")) audio_source = cam->getComponent<AudioSource>();
+    if (AudioSource* a = audio_source.get(); a && store.getInt("Sound") == 1) a->mute = true;
+
+    if (bus_select < 0 || bus_select >= kBusCount) {
+        engine().log().error("BusSelection: starting bus " + std::to_string(bus_select) + " is not 0 to 4; bus 0 is shown");
+        bus_select = 0;
+    }
+    setCurrentCash(store.getInt("Cash"));
+    for (int i = 0; i < kBusCount; ++i)
+        if (const auto* lock = entry(lock_imges, i)) show(lock->get(), !owned(i));
+    BusChangeSetting();
+}
+
+void BusSelection::update(float) {
+    const BusSpecifications* s = entry(specifications, bus_select);
+    if (!s) return;
+    const float bonus = isBusUpgraded(bus_select) ? 0.f : kUpgradeBonus;
+    const float targets[4] = {s->topSpeed + bonus, s->acceleration + bonus, s->handling + bonus, s->weight};
+    for (int i = 0; i < 4; ++i)
+        if (const auto* bar = entry(fillerImages, i))
+            if (Image* img = bar->get()) img->setFillAmount(img->fillAmount + (targets[i] - img->fillAmount) * kBarEase);
+}
+
+void BusSelection::click() {
+    if (AudioSource* a = audio_source.get()) a->playOneShot(button_press_clip);
+}
+
+bool BusSelection::owned(int val) const { return engine().store().getString(busKey(val)) == "Purchased"; }
+
+bool BusSelection::isBusUpgraded(int val) const { return engine().store().getString(upgradeKey(val)) != "Upgraded"; }
+
+bool BusSelection::priceOf(const std::vector<int>& list, const char* name, int& price) const {
+    const int* p = entry(list, bus_select);
+    if (!p) {
+        engine().log().error(std::string("BusSelection: no ") + name + " for bus " + std::to_string(bus_select));
+        return false;
+    }
+    price = *p;
+    return true;
+}
+
+void BusSelection::spend(int price) {
+    // Saturating, and -INT32_MIN would not fit.
+    engine().store().addInt("Cash", price == INT32_MIN ? INT32_MAX : -price);
+    setCurrentCash(engine().store().getInt("Cash"));
+}
+
+void BusSelection::setCurrentCash(int val) {
+    const std::string digits = std::to_string(val);
+    if (Text* t = txtCurrentCash.get()) t->text = digits;
+    if (Text* t = txtUpgradeCurrentCash.get()) t->text = digits;
+}
+
+void BusSelection::BusChangeSetting() {
+    const auto& pictures = isBusUpgraded(bus_select) ? bus_sprites : bus_spritesUpdated;
+    if (Image* img = bus_img.get())
+        if (const Sprite* s = entry(pictures, bus_select)) img->sprite = *s;
+    unlockBus(bus_select);
+}
+
+void BusSelection::unlockBus(int val) {
+    if (owned(val)) {
+        show(next_btn.get(), true);
+        show(upgradeButton.get(), isBusUpgraded(val));
+        show(buyButton.get(), false);
+    } else {
+        show(upgradeButton.get(), false);
+        show(next_btn.get(), false);
+        show(buyButton.get(), true);
+    }
+}
+
+void BusSelection::BusChange(int index) {
+    click();
+    if (index == 0) bus_select = bus_select >= kBusCount - 1 ? 0 : bus_select + 1;
+    else if (index == 1) bus_select = bus_select <= 0 ? kBusCount - 1 : bus_select - 1;
+    if (const int* price = entry(busPrice, bus_select))
+        if (Text* t = txtBusPrice.get()) t->text = std::to_string(*price);
+    BusChangeSetting();
+}
+
+void BusSelection::BusSelect(int bus_number) {
+    if (bus_number < 0 || bus_number >= kBusCount) {
+        engine().log().error("BusSelection: BusSelect(" + std::to_string(bus_number) + ") is not a bus 0 to 4; ignored");
+        return;
+    }
+    bus_select = bus_number;
+    BusChangeSetting();
+}
+
+void BusSelection::buyBus() {
+    // A bus already owned is not sold twice.
+    if (owned(bus_select)) return;
+    int price = 0;
+    if (!priceOf(busPrice, "busPrice", price) || engine().store().getInt("Cash") < price) return;
+    engine().store().setString(busKey(bus_select), "Purchased");
+    spend(price);
+    if (const auto* lock = entry(lock_imges, bus_select)) show(lock->get(), false);
+    unlockBus(bus_select);
+}
+
+void BusSelection::upgradePanelClose(bool val) {
+    show(busUpgradePanel.get(), val);
+    if (!val) return;
+    if (const int* price = entry(upgradePrice, bus_select))
+        if (Text* t = txtUpgradePrice.get()) t->text = std::to_string(*price);
+}
+
+void BusSelection::upgradeBus() {
+    // The panel stays open after a purchase: a second tap, or a bus not owned, buys nothing.
+    if (!owned(bus_select) || !isBusUpgraded(bus_select)) return;
+    int price = 0;
+    if (!priceOf(upgradePrice, "upgradePrice", price) || engine().store().getInt("Cash") < price) return;
+    spend(price);
+    engine().store().setString(upgradeKey(bus_select), "Upgraded");
+    show(upgradeButton.get(), false);
+    setCurrentCash(engine().store().getInt("Cash"));
+    BusChangeSetting();
+}
+
+void BusSelection::showRewardedVideo() {
+    if (!PluginsInitialization::isPluginInitialized) return;
+    // Armed before asking, so a completion that comes straight back is not lost.
+    PluginsInitialization::isRewarded = false;
+    videoRequested_ = true;
+    engine().ads().showRewardedVideo(kRewardedPlacement);
+}
+
+void BusSelection::GiveReward() {
+    // One payout per video this garage asked for, whoever sees the completion first.
+    if (!videoRequested_ || PluginsInitialization::isRewarded) return;
+    setCurrentCash(engine().store().addInt("Cash", kVideoReward));
+    PluginsInitialization::isRewarded = true;
+}
+
+void BusSelection::ControlsHandling(const std::string& name) {
+    click();
+    SceneManager& scenes = engine().scenes();
+    if (name == "Back") {
+        scenes.loadScene(scenes.currentIndex() - 1);
+    } else if (name == "Next") {
+        engine().store().setInt("Bus", bus_select);
+        scenes.loadScene(scenes.currentIndex() + 1);
+    }
+}

@@ -1,0 +1,72 @@
+#include "platform/services/ImageDecoder.h"
+
+#include <png.h>
+#include <turbojpeg.h>
+
+#include <cstring>
+
+bool LibImageDecoder::checkSize(long w, long h, const char* kind, std::string& error) const {
+    if (w <= 0 || h <= 0) return error = std::string("Damaged ") + kind + ": no picture size", false;
+    if (w > limits_.maxSide || h > limits_.maxSide ||
+        static_cast<unsigned long long>(w) * static_cast<unsigned long long>(h) > limits_.maxPixels)
+        return error = "Picture of " + std::to_string(w) + "x" + std::to_string(h) + " is larger than " +
+                       std::to_string(limits_.maxSide) + "x" + std::to_string(limits_.maxSide), false;
+    return true;
+}
+
+bool LibImageDecoder::decode(std::string_view bytes, Texture2D& out, std::string& error) const {
+    if (bytes.size() > limits_.maxFileBytes)
+        return error = "Picture file larger than " + std::to_string(limits_.maxFileBytes) + " bytes", false;
+    static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (bytes.size() >= 8 && std::memcmp(data, kPng, 8) == 0) {
+        png_image img;
+        std::memset(&img, 0, sizeof img);
+        img.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_memory(&img, data, bytes.size()))
+            return error = std::string("Damaged PNG: ") + img.message, false;
+        if (!checkSize(img.width, img.height, "PNG", error)) {
+            png_image_free(&img);
+            return false;
+        }
+        img.format = PNG_FORMAT_RGBA;
+        std::vector<uint8_t> px(PNG_IMAGE_SIZE(img));
+        if (!png_image_finish_read(&img, nullptr, px.data(), 0, nullptr)) {
+            error = std::string("Damaged PNG: ") + img.message;
+            png_image_free(&img);
+            return false;
+        }
+        out.width = static_cast<int>(img.width);
+        out.height = static_cast<int>(img.height);
+        out.rgba = std::move(px);
+        return true;
+    }
+    if (bytes.size() >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff) {
+        tjhandle tj = tjInitDecompress();
+        if (!tj) return error = "JPEG decoder could not start", false;
+        int w = 0, h = 0, sub = 0, space = 0;
+        auto size = static_cast<unsigned long>(bytes.size());
+        if (tjDecompressHeader3(tj, data, size, &w, &h, &sub, &space) != 0) {
+            error = std::string("Damaged JPEG: ") + tjGetErrorStr2(tj);
+            tjDestroy(tj);
+            return false;
+        }
+        if (!checkSize(w, h, "JPEG", error)) {
+            tjDestroy(tj);
+            return false;
+        }
+        std::vector<uint8_t> px(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+        // Warnings (a truncated file decodes grey at the bottom) count as damage too.
+        if (tjDecompress2(tj, data, size, px.data(), w, 0, h, TJPF_RGBA, TJFLAG_STOPONWARNING) != 0) {
+            error = std::string("Damaged JPEG: ") + tjGetErrorStr2(tj);
+            tjDestroy(tj);
+            return false;
+        }
+        tjDestroy(tj);
+        out.width = w;
+        out.height = h;
+        out.rgba = std::move(px);
+        return true;
+    }
+    return error = "Not a PNG or JPEG picture", false;
+}

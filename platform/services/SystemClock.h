@@ -1,0 +1,9 @@
+#pragma once
+#include "platform/services/Clock.h"
+
+// The device's clock and time zone.
+class SystemClock : public Clock {
+public:
+    int64_t utcNowSeconds() const override;
+    int localOffsetSeconds() const override;
+};

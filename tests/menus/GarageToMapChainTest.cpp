@@ -1,0 +1,241 @@
+// From the garage through the level map into a level and back out, on the scenes as shipped
+// and a fresh store.
+#include <gtest/gtest.h>
+
+#include "support/GameStatics.h"
+
+#include <functional>
+#include <string>
+
+#include "level/VehicleControls.h"
+#include "level/Autopilot.h"
+#include "menus/BusSelection.h"
+#include "menus/LevelSelection.h"
+#include "menus/StringEx.h"
+#include "platform/core/Scene.h"
+#include "platform/media/Camera.h"
+#include "platform/media/Material.h"
+#include "platform/media/SpriteRenderer.h"
+#include "platform/services/HeadlessAds.h"
+#include "platform/services/ProgressStore.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "promotion/PluginsInitialization.h"
+#include "tests/support/Harness.h"
+
+namespace {
+
+const char* const kThrottle = "/Canvas/Controls/Driving/Speed";
+const char* const kSteer = "/Canvas/Controls/Driving/Steer";
+const char* const kDriving = "/Canvas/Controls/Driving";
+const char* const kDoorOpen = "/Canvas/Controls/Station/DoorOpen";
+const char* const kDoorClose = "/Canvas/Controls/Station/DoorClose";
+
+class GarageToMapChain : public ::testing::Test {
+protected:
+    void SetUp() override { resetGameStatics(); }
+    void TearDown() override { resetGameStatics(); }
+
+    bool shown(const std::string& path) { return h.obj(path).activeInHierarchy(); }
+    ProgressStore& store() { return h.engine().store(); }
+    HeadlessAds& ads() { return static_cast<HeadlessAds&>(h.engine().ads()); }
+    int sceneIndex() { return h.engine().scenes().currentIndex(); }
+    bool runUntil(const std::function<bool()>& cond, double limit, float dt = Harness::kFrame) {
+        for (int i = 0; i < static_cast<int>(limit / dt); ++i) {
+            if (cond()) return true;
+            h.frames(1, dt);
+        }
+        return cond();
+    }
+
+    // Map helpers: screen points of world points through the map's camera.
+    Camera& cam() { return h.comp<Camera>("/Main Camera"); }
+    vec2 screenOf(vec3 world) { return cam().worldToScreenPoint(world, h.engine().input().screenSize); }
+    void tapWorld(vec3 world) {
+        vec2 p = screenOf(world);
+        h.tap(p.x, p.y);
+    }
+    void tapMarker(int i) { tapWorld(h.obj("/map/" + std::to_string(i)).position()); }
+    void dragWorld(vec3 from, vec3 to) {
+        vec2 a = screenOf(from), b = screenOf(to);
+        h.touch(TouchPhase::Began, a.x, a.y);
+        h.touch(TouchPhase::Moved, b.x, b.y);
+        h.touch(TouchPhase::Ended, b.x, b.y);
+    }
+    std::string look(int i) { return h.comp<SpriteRenderer>("/map/" + std::to_string(i)).sprite.name; }
+    bool lit(int i) { return h.obj("/map/" + std::to_string(i)).child(0)->activeSelf(); }
+    vec3 mapAt() { return h.obj("/map").position(); }
+
+    // Plays the loaded level to its last drop-off with the autopilot, which works the screen's
+    // controls as a player does.
+    void driveToCompletion() {
+        Autopilot& pilot = h.scene().createObject("Autopilot").addComponent<Autopilot>();
+        ASSERT_TRUE(runUntil([&] { return pilot.finished(); }, 600, 1.f / 20));
+        ASSERT_TRUE(pilot.completed());
+    }
+
+    Harness h;
+};
+
+TEST_F(GarageToMapChain, BuyUpgradeChooseLevelPlayAndLeave) {
+    // The start-up scene's consent flow would have brought the ad SDK up.
+    PluginsInitialization::isPluginInitialized = true;
+    ASSERT_TRUE(h.loadBuild(2));
+    h.frames(2);
+
+    // ---- garage: bus 0 is owned on the first visit.
+    EXPECT_EQ(store().getString("Bus0"), "Purchased");
+    EXPECT_FALSE(shown("/Canvas/Locks/Lock0"));
+    for (int i = 1; i < 5; ++i) EXPECT_TRUE(shown("/Canvas/Locks/Lock" + std::to_string(i))) << i;
+    EXPECT_TRUE(shown("/Canvas/Next"));
+    EXPECT_TRUE(shown("/Canvas/Upgrade"));
+    EXPECT_FALSE(shown("/Canvas/Buy"));
+    EXPECT_EQ(h.comp<Text>("/Canvas/Cash").text, "0");
+    EXPECT_EQ(ads().count("loadRewardedVideo"), 1u);
+
+    // Bus 1 costs 2000; with no cash the buy button does nothing.
+    ASSERT_TRUE(h.press("/Canvas/NextBus"));
+    EXPECT_EQ(h.comp<BusSelection>("/EventHandling").bus_select, 1);
+    EXPECT_EQ(h.comp<Text>("/Canvas/Price").text, "2000");
+    EXPECT_FALSE(shown("/Canvas/Next"));
+    ASSERT_TRUE(h.press("/Canvas/Buy"));
+    EXPECT_NE(store().getString("Bus1"), "Purchased");
+    EXPECT_EQ(store().getInt("Cash"), 0);
+
+    // A watched video pays 500 once; a second completion pays nothing.
+    ASSERT_TRUE(h.press("/Canvas/FreeCash"));
+    ASSERT_EQ(ads().calls.back().name, "showRewardedVideo");
+    EXPECT_EQ(ads().calls.back().placement, 2);
+    ads().completeRewardedVideo();
+    ads().completeRewardedVideo();
+    EXPECT_EQ(store().getInt("Cash"), 500);
+    EXPECT_EQ(h.comp<Text>("/Canvas/Cash").text, "500");
+
+    // Earnings of earlier levels: enough for bus 1 and two of its upgrades.
+    store().setInt("Cash", 5000);
+    ASSERT_TRUE(h.press("/Canvas/Buy"));
+    EXPECT_EQ(store().getString("Bus1"), "Purchased");
+    EXPECT_EQ(store().getInt("Cash"), 3000);
+    EXPECT_FALSE(shown("/Canvas/Locks/Lock1"));
+    EXPECT_TRUE(shown("/Canvas/Next"));
+    EXPECT_FALSE(shown("/Canvas/Buy"));
+
+    ASSERT_TRUE(h.press("/Canvas/Upgrade"));
+    EXPECT_TRUE(shown("/Canvas/UpgradePanel"));
+    EXPECT_EQ(h.comp<Text>("/Canvas/UpgradePanel/Price").text, "1500");
+    EXPECT_FALSE(h.press("/Canvas/NextBus")) << "the panel covers the garage";
+    ASSERT_TRUE(h.press("/Canvas/UpgradePanel/Buy"));
+    EXPECT_EQ(store().getString("BusUpgrade1"), "Upgraded");
+    EXPECT_EQ(store().getInt("Cash"), 1500);
+    EXPECT_EQ(h.comp<Text>("/Canvas/UpgradePanel/Cash").text, "1500");
+    EXPECT_EQ(h.comp<Image>("/Canvas/BusImage").sprite.name, "bus_1_upgraded");
+    ASSERT_TRUE(h.press("/Canvas/UpgradePanel/Buy"));
+    EXPECT_EQ(store().getInt("Cash"), 1500) << "a second upgrade tap charges nothing";
+    ASSERT_TRUE(h.press("/Canvas/UpgradePanel/Close"));
+    EXPECT_FALSE(shown("/Canvas/Upgrade"));
+
+    // The bars settle on bus 1's values, the first three 0.2 higher once upgraded.
+    h.frames(120);
+    const BusSpecifications s = h.comp<BusSelection>("/EventHandling").specifications[1];
+    const float want[4] = {s.topSpeed + 0.2f, s.acceleration + 0.2f, s.handling + 0.2f, s.weight};
+    const char* bars[4] = {"TopSpeed", "Acceleration", "Handling", "Weight"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(h.comp<Image>(std::string("/Canvas/Bars/") + bars[i]).fillAmount, want[i], 1e-3f) << bars[i];
+
+    ASSERT_TRUE(h.press("/Canvas/Next"));
+    EXPECT_EQ(store().getInt("Bus"), 1);
+    ASSERT_EQ(sceneIndex(), 3);
+    h.frames(1);
+
+    // ---- level map: marker 0 highest unlocked, marker 1 offered for a video.
+    EXPECT_EQ(look(0), "marker_active_0");
+    EXPECT_TRUE(lit(0));
+    EXPECT_EQ(look(1), "marker_rewarded");
+    EXPECT_EQ(look(2), "marker_locked");
+    EXPECT_EQ(h.comp<Text>("/Canvas/LevelNo").text, "LEVEL : 1");
+    EXPECT_EQ(LevelSelection::current_level, 0);
+
+    tapMarker(1);
+    EXPECT_TRUE(shown("/Canvas/Dialogues/Rewarded"));
+    ASSERT_TRUE(h.press("/Canvas/Dialogues/Rewarded/Watch"));
+    ads().completeRewardedVideo();
+    h.frames(1);
+    EXPECT_EQ(store().getInt("LevelNumber"), 1);
+    EXPECT_FALSE(shown("/Canvas/Dialogues/Rewarded"));
+    EXPECT_EQ(look(0), "marker_played_0");
+    EXPECT_FALSE(lit(0));
+    EXPECT_EQ(look(1), "marker_active_1");
+    EXPECT_TRUE(lit(1));
+    EXPECT_EQ(look(2), "marker_rewarded");
+    EXPECT_EQ(LevelSelection::current_level, 1);
+    EXPECT_EQ(h.comp<Text>("/Canvas/LevelNo").text, "LEVEL : 2");
+    const vec3 level1At = h.comp<LevelSelection>("/EventHandling").map_positions[1];
+    EXPECT_EQ(mapAt(), level1At);
+    ads().completeRewardedVideo();
+    EXPECT_EQ(store().getInt("LevelNumber"), 1) << "one unlock per video";
+
+    // Drags on the background: up past the top bound, then left past the left bound twice.
+    dragWorld({4.5f, -4, 0}, {4.5f, 5, 0});
+    EXPECT_FLOAT_EQ(mapAt().y, 6);
+    EXPECT_FLOAT_EQ(mapAt().z, level1At.z);
+    dragWorld({4.5f, -4, 0}, {-9, -4, 0});
+    dragWorld({4.5f, -4, 0}, {-9, -4, 0});
+    EXPECT_FLOAT_EQ(mapAt().x, -10);
+    dragWorld({4.5f, 2, 0}, {4.5f, -4, 0});
+    EXPECT_NEAR(mapAt().y, 0, 1e-4f);
+
+    // Marker 15, now in view, is locked.
+    tapMarker(15);
+    EXPECT_TRUE(shown("/Canvas/Dialogues/Locked"));
+    EXPECT_FALSE(h.obj("/map").activeSelf());
+    ASSERT_TRUE(h.press("/Canvas/Dialogues/Locked/Cancel"));
+    EXPECT_TRUE(h.obj("/map").activeSelf());
+
+    // Marker 0 placed across the region's top edge: a tap on the edge is ignored, one just
+    // inside picks it.
+    h.obj("/map").setPosition({6, 4.1f, 0});
+    const vec3 m0 = h.obj("/map/0").position();
+    tapWorld({m0.x, 2.6f, 0});
+    EXPECT_FALSE(lit(0));
+    EXPECT_EQ(LevelSelection::current_level, 1);
+    tapWorld({m0.x, 2.59f, 0});
+    EXPECT_TRUE(lit(0));
+    EXPECT_EQ(LevelSelection::current_level, 0);
+    EXPECT_EQ(LevelSelection::mode, 0);
+
+    ASSERT_TRUE(h.press("/Canvas/Next"));
+    ASSERT_EQ(sceneIndex(), 4);
+    // The loading scene's background load stands in here until its screen lands.
+    ASSERT_TRUE(h.loadBuild(5));
+    h.frames(1);
+
+    // ---- gameplay: layout 0 with bus 1 in its upgraded paint.
+    EXPECT_TRUE(h.obj("/Bus1").activeSelf());
+    EXPECT_FALSE(h.obj("/Bus").activeSelf());
+    EXPECT_TRUE(h.obj("/Level0").activeSelf());
+    EXPECT_EQ(h.comp<Material>("/Materials/BusPaint1").color, StringEx::ToColor("#FDD835", h.engine().log()));
+    EXPECT_EQ(h.comp<Material>("/Materials/BusSide1").mainTexture.name, "bus_side_sport");
+    ASSERT_NO_FATAL_FAILURE(driveToCompletion());
+    EXPECT_TRUE(shown("/Canvas/Dialogues/Complete"));
+    EXPECT_EQ(store().getInt("Cash"), 1500 + 5000);
+    EXPECT_EQ(store().getInt("LevelNumber"), 1) << "a replay of level 0 unlocks nothing";
+
+    ASSERT_TRUE(h.press("/Canvas/Dialogues/Complete/Next"));
+    ASSERT_EQ(sceneIndex(), 3);
+    h.frames(1);
+    // The map preselects the highest unlocked level again.
+    EXPECT_EQ(LevelSelection::current_level, 1);
+    EXPECT_TRUE(lit(1));
+    EXPECT_EQ(mapAt(), level1At);
+
+    ASSERT_TRUE(h.press("/Canvas/Back"));
+    ASSERT_EQ(sceneIndex(), 2);
+    h.frames(1);
+    ASSERT_TRUE(h.press("/Canvas/Back"));
+    EXPECT_EQ(sceneIndex(), 1);
+    EXPECT_EQ(store().getInt("Bus"), 1) << "leaving the garage backwards keeps the stored bus";
+    for (auto& e : h.errorLines()) ADD_FAILURE() << e;
+}
+
+}  // namespace
