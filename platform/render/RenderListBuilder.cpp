@@ -1,6 +1,8 @@
 #include "platform/render/RenderListBuilder.h"
 
 #include <algorithm>
+#include <array>
+#include <map>
 #include <cmath>
 #include <unordered_map>
 
@@ -16,6 +18,7 @@
 #include "platform/media/ParticleSystem.h"
 #include "platform/media/RenderSettings.h"
 #include "platform/media/RoadStrip.h"
+#include "platform/media/SpriteRenderer.h"
 #include "platform/paths/RoutePath.h"
 #include "platform/render/RenderList.h"
 #include "platform/ui/Button.h"
@@ -55,6 +58,7 @@ void RenderListBuilder::build(const Scene& scene, RenderList& out, const UiInput
         out.camera.projection = cam->projection(aspect);
         out.camera.position = cam->gameObject().position();
         out.camera.farClip = cam->farClip;
+        out.camera.orthographic = cam->orthographic;
         out.hasCamera = true;
     }
     for (RenderSettings* rs : scene.findObjectsOfType<RenderSettings>()) {
@@ -69,6 +73,12 @@ void RenderListBuilder::build(const Scene& scene, RenderList& out, const UiInput
     // The fog ends well inside the far plane so distant objects fade instead of popping.
     out.fogEnd = std::clamp(out.camera.farClip * 0.6f, 50.f, 800.f);
     out.fogStart = out.fogEnd * 0.25f;
+    if (out.camera.orthographic) {
+        // A flat map or board: no depth to fog, and pictures keep their own colours.
+        out.fogStart = out.fogEnd = 1e9f;
+        out.ambient = {1, 1, 1, 1};
+        out.lights.front().intensity = 0;
+    }
 
     std::unordered_map<const Material*, uint32_t> index;
     auto materialIndex = [&](const Material* m) -> uint32_t {
@@ -93,8 +103,25 @@ void RenderListBuilder::build(const Scene& scene, RenderList& out, const UiInput
             shift = o.rotation() * (part->offset * part->openness(now));
         out.meshes.push_back({r->mesh, materialIndex(r->material.get()), worldMatrix(o, shift)});
     }
-    // World sprites (a SpriteRenderer) belong here too, as "quad" instances with their own
-    // material, so they batch like any mesh; an orthographic camera sets camera.orthographic.
+    // World sprites: quads facing the camera's way, one material per tint and picture, so
+    // they batch like any mesh.
+    std::map<std::pair<std::string, std::array<float, 4>>, uint32_t> spriteMaterials;
+    const quat facing = out.hasCamera ? Camera::main(scene)->gameObject().rotation() : quat(1, 0, 0, 0);
+    for (SpriteRenderer* sr : scene.findObjectsOfType<SpriteRenderer>()) {
+        if (!sr->enabled()) continue;
+        auto key = std::make_pair(sr->sprite.name, std::array<float, 4>{sr->color.r, sr->color.g, sr->color.b, sr->color.a});
+        auto it = spriteMaterials.find(key);
+        if (it == spriteMaterials.end()) {
+            RenderMaterial rm;
+            rm.color = sr->color;
+            rm.texture.name = sr->sprite.name;
+            out.materials.push_back(rm);
+            it = spriteMaterials.emplace(key, static_cast<uint32_t>(out.materials.size() - 1)).first;
+        }
+        const GameObject& o = sr->gameObject();
+        glm::mat4 m = glm::translate(glm::mat4(1), o.position()) * glm::mat4_cast(facing);
+        out.meshes.push_back({"quad", it->second, glm::scale(m, o.lossyScale())});
+    }
     for (RoadStrip* road : scene.findObjectsOfType<RoadStrip>()) {
         const RoutePath* path = road->path.get();
         if (!road->enabled() || !path) continue;
