@@ -193,3 +193,30 @@ TEST(FilesReader, ReadsFromDiskByDefaultAndThroughAnInstalledReader) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RenderListSprites, WorldSpritesAreQuadsBatchedByTintAndOrthographicViewsAreFlat) {
+    Harness h;
+    ASSERT_TRUE(h.load(R"({"objects": [
+      {"name": "Cam", "tag": "MainCamera", "position": [0, 0, -10],
+       "components": [{"type": "Camera", "orthographic": true, "orthographicSize": 5}]},
+      {"name": "M1", "position": [1, 2, 0], "components": [{"type": "SpriteRenderer", "sprite": "marker", "color": "#FF0000"}]},
+      {"name": "M2", "position": [3, 2, 0], "components": [{"type": "SpriteRenderer", "sprite": "marker", "color": "#FF0000"}]},
+      {"name": "M3", "position": [5, 2, 0], "scale": [2, 2, 1],
+       "components": [{"type": "SpriteRenderer", "sprite": "marker", "color": "#00FF00"}]}]})"));
+    h.frames(1);
+    RenderList list;
+    RenderListBuilder::build(h.scene(), list);
+    ASSERT_EQ(list.meshes.size(), 3u);
+    for (auto& m : list.meshes) EXPECT_EQ(m.mesh, "quad");
+    EXPECT_EQ(list.meshes[0].material, list.meshes[1].material);
+    EXPECT_NE(list.meshes[0].material, list.meshes[2].material);
+    EXPECT_FLOAT_EQ(list.meshes[2].world[0][0], 2);
+    EXPECT_EQ(list.materials[list.meshes[2].material].color, (Color{0, 1, 0, 1}));
+    EXPECT_TRUE(list.camera.orthographic);
+    EXPECT_GT(list.fogStart, 1e6f);
+    EXPECT_EQ(list.ambient, (Color{1, 1, 1, 1}));
+}
+
+}  // namespace
