@@ -362,12 +362,12 @@ TEST(DesktopBuild, ShadersAreValidGlslEs300) {
     fs::remove_all(dir);
 }
 
-// The middle of a PNG's top row, as the game wrote it: darker than any sky.
+// Near the top of a PNG, in the middle, as the game wrote it: darker than any sky.
 bool topCentreIsDark(const fs::path& png) {
     int w = 0, h = 0, n = 0;
     unsigned char* px = stbi_load(png.string().c_str(), &w, &h, &n, 3);
     if (!px) return false;
-    const unsigned char* p = px + (static_cast<size_t>(4) * w + w / 2) * 3;
+    const unsigned char* p = px + (static_cast<size_t>(100) * w + w / 2) * 3;
     bool dark = p[0] + p[1] + p[2] < 3 * 90;
     stbi_image_free(px);
     return dark;
@@ -378,7 +378,7 @@ TEST(DesktopBuild, RealKeyPressesReachTheGameThroughAnXServer) {
         GTEST_SKIP() << "Xvfb and xdotool are installed by scripts/deps.sh";
     fs::path dir = fs::temp_directory_path() / ("busgame-x-" + std::to_string(getpid()));
     fs::create_directories(dir);
-    fs::path png = dir / "paused.png";
+    fs::path png = dir / "help.png";
     // A display of our own; Xvfb writes its number once it is ready.
     std::string script =
         "set -e; cd " + dir.string() + "; Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>display 2>/dev/null & "
@@ -387,12 +387,13 @@ TEST(DesktopBuild, RealKeyPressesReachTheGameThroughAnXServer) {
         " --scene 5 --fps 30 --frames 150 --screenshot " + png.string() + " >game.log 2>&1 & gpid=$!; "
         "wid=$(timeout 20 xdotool search --sync --name 'Bus Driver' | head -1); timeout 5 xdotool windowfocus --sync $wid; "
         "sleep 0.5; "
-        "xdotool key Escape; rc=0; wait $gpid || rc=$?; exit $rc";
+        "xdotool key F1; rc=0; wait $gpid || rc=$?; exit $rc";
     std::ofstream(dir / "run.sh") << script;
     int rc = std::system(("timeout 60 bash " + (dir / "run.sh").string()).c_str());
     EXPECT_EQ(rc, 0);
     ASSERT_TRUE(fs::exists(png));
-    // Esc paused the game: the pause panel's backdrop darkens the sky at the top.
+    // F1 opened the help panel (an overlay, there whatever the scene is doing), which darkens
+    // the sky at the top.
     EXPECT_TRUE(topCentreIsDark(png));
     fs::remove_all(dir);
 }
