@@ -213,17 +213,20 @@ void GameManager::showRewardedVideo() {
     if (!PluginsInitialization::isPluginInitialized) return;
     // Armed before asking, so a completion that comes straight back is not lost.
     PluginsInitialization::isRewarded = false;
-    videoRequested_ = true;
+    videoRequest_ = PluginsInitialization::newRewardRequest();
     engine().ads().showRewardedVideo(kRewardedPlacement);
 }
 
 void GameManager::giveReward() {
     // One payout per shown video, whoever sees the completion first; a video this level never
     // asked for pays nothing here.
-    if (!videoRequested_ || PluginsInitialization::isRewarded) return;
+    if (videoRequest_ == 0 || videoRequest_ != PluginsInitialization::lastRewardRequest ||
+        PluginsInitialization::isRewarded)
+        return;
     engine().store().addInt("Cash", kVideoReward);
     show(doubleCash.get(), false);
     PluginsInitialization::isRewarded = true;
+    videoRequest_ = 0;
 }
 
 void GameManager::setTotalEarnings() {

@@ -64,5 +64,5 @@ private:
     SoundManager* sound() const;
     Event::Token rewardToken_ = 0;
     bool subscribed_ = false;
-    bool videoRequested_ = false;  // a rewarded video was asked for from this level
+    int videoRequest_ = 0;  // number of the rewarded video asked for from this level; 0: none
 };

@@ -169,13 +169,16 @@ void BusSelection::showRewardedVideo() {
     if (!PluginsInitialization::isPluginInitialized) return;
     // Armed before asking, so a completion that comes straight back is not lost.
     PluginsInitialization::isRewarded = false;
-    videoRequested_ = true;
+    videoRequest_ = PluginsInitialization::newRewardRequest();
     engine().ads().showRewardedVideo(kRewardedPlacement);
 }
 
 void BusSelection::GiveReward() {
     // One payout per video this garage asked for, whoever sees the completion first.
-    if (!videoRequested_ || PluginsInitialization::isRewarded) return;
+    // The latest request must be this screen's: a video asked for elsewhere since pays there.
+    if (videoRequest_ == 0 || videoRequest_ != PluginsInitialization::lastRewardRequest ||
+        PluginsInitialization::isRewarded)
+        return;
     setCurrentCash(engine().store().addInt("Cash", kVideoReward));
     PluginsInitialization::isRewarded = true;
 }

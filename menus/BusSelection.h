@@ -75,5 +75,5 @@ private:
     void click();
     Event::Token rewardToken_ = 0;
     bool subscribed_ = false;
-    bool videoRequested_ = false;  // this garage asked for the video being completed
+    int videoRequest_ = 0;  // this garage's latest video request (0: none)
 };

@@ -180,14 +180,17 @@ void LevelSelection::ControlsHandling(const std::string& name) {
     } else if (name == "ShowRewardedVideo") {
         if (!PluginsInitialization::isPluginInitialized) return;
         PluginsInitialization::isRewarded = false;
-        videoRequested_ = true;
+        videoRequest_ = PluginsInitialization::newRewardRequest();
         engine().ads().showRewardedVideo(kRewardedPlacement);
     }
 }
 
 void LevelSelection::GiveReward() {
     // Only a video this map asked for unlocks, and only once.
-    if (!videoRequested_ || PluginsInitialization::isRewarded) return;
+    // The latest request must be this screen's: a video asked for elsewhere since pays there.
+    if (videoRequest_ == 0 || videoRequest_ != PluginsInitialization::lastRewardRequest ||
+        PluginsInitialization::isRewarded)
+        return;
     dialogue(2, false);
     // Never past the last level, whatever the store held.
     if (storedLevelNumber(engine()) < kLastLevel) engine().store().addInt("LevelNumber", 1);

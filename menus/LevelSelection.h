@@ -77,5 +77,5 @@ private:
     void showMap(bool on);
     Event::Token rewardToken_ = 0;
     bool subscribed_ = false;
-    bool videoRequested_ = false;  // this map asked for the video being completed
+    int videoRequest_ = 0;  // this map's latest video request (0: none)
 };

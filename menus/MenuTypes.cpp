@@ -12,8 +12,18 @@
 #include "menus/BusSelection.h"
 #include "menus/BusSpecificationsCodec.h"
 #include "menus/Drag.h"
+#include "menus/Help.h"
+#include "menus/HrefManager.h"
 #include "menus/LevelSelection.h"
+#include "menus/LoadScene.h"
+#include "menus/LoadingScene.h"
+#include "menus/MainMenu.h"
 #include "menus/MapEventsHandling.h"
+#include "menus/MenuRecordCodecs.h"
+#include "menus/SplashScene.h"
+#include "menus/SplashScreen.h"
+#include "menus/UserConsent.h"
+#include "menus/UserConsentManager.h"
 #include "menus/StringEx.h"
 #include "menus/Upgrade.h"
 #include "promotion/PluginsInitialization.h"
@@ -85,4 +95,40 @@ void registerMenuTypes(Registry& r) {
         .method("upgradeBus", &BusSelection::upgradeBus)
         .method("showRewardedVideo", &BusSelection::showRewardedVideo)
         .method("ControlsHandling", &BusSelection::ControlsHandling);
+    r.add<UserConsent>("UserConsent")
+        .method("Ok", &UserConsent::Ok)
+        .method("No", &UserConsent::No)
+        .method("PrivacyPolicy", &UserConsent::PrivacyPolicy)
+        .method("Continue", &UserConsent::Continue);
+    r.add<SplashScreen>("SplashScreen").method("EnableLoading", &SplashScreen::EnableLoading);
+    r.add<LoadingScene>("LoadingScene");
+    r.add<SplashScene>("SplashScene");
+    r.add<LoadScene>("LoadScene").method("LoadNextScene", &LoadScene::LoadNextScene);
+    r.add<UserConsentManager>("UserConsentManager")
+        .field("TermsPanel", &UserConsentManager::TermsPanel)
+        .field("PrivacyButton", &UserConsentManager::PrivacyButton)
+        .field("Background", &UserConsentManager::Background)
+        .field("testDeviceID", &UserConsentManager::testDeviceID)
+        .method("OnClickYes", &UserConsentManager::OnClickYes)
+        .method("OnClickNo", &UserConsentManager::OnClickNo)
+        .method("LoadNextScene", &UserConsentManager::LoadNextScene);
+    r.add<HrefManager>("HrefManager")
+        .field("hyperLinkDetails", &HrefManager::hyperLinkDetails)
+        .method("OnHrefClick", &HrefManager::OnHrefClick);
+    r.add<MainMenu>("MainMenu")
+        .field("main_menu_dialogues", &MainMenu::main_menu_dialogues)
+        .field("button_press_clip", &MainMenu::button_press_clip)
+        .field("sound_on_off_images", &MainMenu::sound_on_off_images)
+        .field("notificationString", &MainMenu::notificationString)
+        .field("dailyRewards", &MainMenu::dailyRewards)
+        .method("ControlsHandling", &MainMenu::ControlsHandling)
+        .method("ActiveDeavtivePanels", &MainMenu::ActiveDeavtivePanels)
+        .method("TutorialHandling", &MainMenu::TutorialHandling)
+        .method("giveDailyReward", &MainMenu::giveDailyReward)
+        .method("NotificationCall", &MainMenu::NotificationCall);
+    r.add<Help>("Help")
+        .field("instructions", &Help::instructions)
+        .field("button_press_clip", &Help::button_press_clip)
+        .method("indexChange", &Help::indexChange)
+        .method("activatingInstructions", &Help::activatingInstructions);
 }

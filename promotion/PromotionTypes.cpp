@@ -15,11 +15,14 @@
 #include "platform/media/Animator.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
+#include "promotion/Banner.h"
 #include "promotion/CPPlugin.h"
 #include "promotion/CPPluginInitializer.h"
 #include "promotion/IconInfoCodec.h"
 #include "promotion/PluginsInitialization.h"
 #include "promotion/RandomIconsHandling.h"
+#include "promotion/RewardedVideo.h"
+#include "promotion/ShowAds.h"
 #include "promotion/UpdateManager.h"
 #include "route/Animations.h"
 #include "route/CivilianDropMove.h"
@@ -46,7 +49,14 @@
 #include "platform/scene/Registry.h"
 
 void registerPromotionTypes(Registry& r) {
-    r.add<PluginsInitialization>("PluginsInitialization");
+    r.add<PluginsInitialization>("PluginsInitialization").method("onAdsInitialization",
+                                                                  &PluginsInitialization::onAdsInitialization);
+    r.add<Banner>("Banner").field("isBanner", &Banner::isBanner);
+    r.add<ShowAds>("ShowAds").field("index", &ShowAds::index).method("TestingAd", &ShowAds::TestingAd);
+    r.add<RewardedVideo>("RewardedVideo")
+        .field("index", &RewardedVideo::index)
+        .method("showRewardedVideo", &RewardedVideo::showRewardedVideo)
+        .method("GiveReward", &RewardedVideo::GiveReward);
     r.add<CPPluginInitializer>("CPPluginInitializer")
         .field("loadInSequence", &CPPluginInitializer::loadInSequence)
         .field("timeToRecheckInSecondsIfDownloadFails", &CPPluginInitializer::timeToRecheckInSecondsIfDownloadFails)

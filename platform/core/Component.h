@@ -1,5 +1,8 @@
 #pragma once
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/Ref.h"
@@ -10,6 +13,18 @@ class Scene;
 class Engine;
 class Collider;
 struct TypeInfo;
+
+// Per-frame hooks a component class overrides. The scene walks only the components whose class
+// overrides a hook, and physics hands trigger events only to those that take them.
+enum ComponentHook : uint8_t {
+    kHookUpdate = 1,
+    kHookFixedUpdate = 2,
+    kHookLateUpdate = 4,
+    kHookTriggerEnter = 8,
+    kHookTriggerStay = 16,
+    kHookTriggerExit = 32,
+    kHookAll = 63,
+};
 
 // Behaviour attached to a scene object. The scene calls the hooks in the frame order of the
 // engine (see Engine::frame); components of inactive objects and disabled components get no
@@ -26,6 +41,10 @@ public:
     void setEnabled(bool on);
     // Enabled and on an object that is active in the hierarchy.
     bool isActiveAndEnabled() const;
+
+    // Hooks this component's class overrides; every hook for a component made without knowing
+    // its class (see makeComponent).
+    uint8_t hooks() const { return hooks_; }
 
     // Registry entry of the concrete type (null for types made outside the registry).
     const TypeInfo* typeInfo() const { return type_; }
@@ -48,9 +67,19 @@ public:
     virtual void onTriggerExit(Collider& /*other*/) {}
     virtual void onDestroy() {}
 
+protected:
+    // For engine components that follow their object's placement (colliders): called after
+    // every change of the object's or an ancestor's transform.
+    virtual void transformChanged() {}
+    // The set of hooks the object's components override grew.
+    virtual void objectHooksChanged() {}
+    bool watchesTransform_ = false;
+
 private:
     friend class GameObject;
     friend class Scene;
+    template <class T, class... Args>
+    friend std::unique_ptr<T> makeComponent(Args&&... args);
     struct RoutineEntry {
         Routine::Handle handle;
         bool cancelled = false;
@@ -68,5 +97,40 @@ private:
     bool live_ = false;  // onEnable delivered and not yet matched by onDisable
     bool walking_ = false;
     bool gone_ = false;  // its destruction hooks have run
+    uint8_t hooks_ = kHookAll;
+    uint8_t listed_ = 0;  // hook lists of the scene holding it (kept lazily: may be stale)
+    uint64_t seq_ = 0;    // registration order in its scene: the walk order of every hook
     std::vector<RoutineEntry> routines_;
 };
+
+namespace hook_detail {
+// The class that declares the named member: Component itself when a class does not override it.
+template <class C>
+C* updateOwner(void (C::*)(float));
+template <class C>
+C* plainOwner(void (C::*)());
+template <class C>
+C* triggerOwner(void (C::*)(Collider&));
+}  // namespace hook_detail
+
+// Hooks T overrides, found from the declaring class of each member (hooks must be public).
+template <class T>
+constexpr uint8_t hooksOf() {
+    using namespace hook_detail;
+    uint8_t m = 0;
+    if (!std::is_same_v<decltype(updateOwner(&T::update)), Component*>) m |= kHookUpdate;
+    if (!std::is_same_v<decltype(plainOwner(&T::fixedUpdate)), Component*>) m |= kHookFixedUpdate;
+    if (!std::is_same_v<decltype(plainOwner(&T::lateUpdate)), Component*>) m |= kHookLateUpdate;
+    if (!std::is_same_v<decltype(triggerOwner(&T::onTriggerEnter)), Component*>) m |= kHookTriggerEnter;
+    if (!std::is_same_v<decltype(triggerOwner(&T::onTriggerStay)), Component*>) m |= kHookTriggerStay;
+    if (!std::is_same_v<decltype(triggerOwner(&T::onTriggerExit)), Component*>) m |= kHookTriggerExit;
+    return m;
+}
+
+// A new component that knows which hooks its class overrides.
+template <class T, class... Args>
+std::unique_ptr<T> makeComponent(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    c->hooks_ = hooksOf<T>();
+    return c;
+}

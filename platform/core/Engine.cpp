@@ -13,6 +13,7 @@
 #include "platform/services/SystemClock.h"
 #include "platform/services/ZipExtractor.h"
 #include "platform/services/HeadlessAds.h"
+#include "platform/services/HeadlessNotifications.h"
 #include "platform/services/ProgressStore.h"
 #include "platform/services/AudioDevice.h"
 #include "platform/services/RecordingUrlOpener.h"
@@ -45,9 +46,30 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
     zip_ = config_.zip ? config_.zip : std::make_shared<LibzipExtractor>();
     images_ = config_.images ? config_.images : std::make_shared<LibImageDecoder>();
     settings_.load(config_.contentDir / "settings.json", log_);
+    connectAds();
+    notifications_ = config_.notifications ? config_.notifications : std::make_shared<HeadlessNotifications>();
+    notifications_->attach(*this);
+    // Services that draw on the screen themselves (house ads, reminder toasts) plug in here.
+    if (auto* o = dynamic_cast<Overlay*>(notifications_.get())) addOverlay(*o);
 }
 
-void Engine::setAds(std::unique_ptr<AdService> a) { ads_ = std::move(a); }
+void Engine::connectAds() {
+    // The SDK's events reach the game with the next frame's events, never on its own thread;
+    // a service swapped out meanwhile raises nothing.
+    std::weak_ptr<AdService> weak = ads_;
+    ads_->setPoster([this, weak](Event AdService::*e) {
+        post([weak, e] {
+            if (auto a = weak.lock()) ((*a).*e).raise();
+        });
+    });
+    if (auto* o = dynamic_cast<Overlay*>(ads_.get())) addOverlay(*o);
+}
+
+void Engine::setAds(std::unique_ptr<AdService> a) {
+    if (auto* o = dynamic_cast<Overlay*>(ads_.get())) removeOverlay(*o);
+    ads_ = std::move(a);
+    connectAds();
+}
 void Engine::setUrls(std::unique_ptr<UrlOpener> u) { urls_ = std::move(u); }
 
 Engine::~Engine() {
@@ -85,8 +107,11 @@ void Engine::frame(float realDt) {
         WorldPointer::dispatch(*s, inputFrame_);
     }
 
-    auto events = std::move(events_);
-    events_.clear();
+    std::vector<std::function<void()>> events;
+    {
+        std::lock_guard lock(eventsMutex_);
+        events.swap(events_);
+    }
     for (auto& e : events) e();
 
     Scene* s = scene();

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -23,6 +24,7 @@ class ProgressStore;
 class Registry;
 class AdService;
 class UrlOpener;
+class NotificationService;
 class Renderer;
 class AudioDevice;
 class Scene;
@@ -56,6 +58,7 @@ struct EngineConfig {
     std::shared_ptr<FileService> files;  // empty: DiskFiles on the data folder
     std::shared_ptr<ZipExtractor> zip;   // empty: LibzipExtractor
     std::shared_ptr<ImageDecoder> images;  // empty: LibImageDecoder
+    std::shared_ptr<NotificationService> notifications;  // headless: HeadlessNotifications
 };
 
 // Owns every service and the current scene, and runs frames in the fixed order the game relies on:
@@ -88,6 +91,8 @@ public:
     const RenderList& renderList() const { return renderList_; }
     AdService& ads() { return *ads_; }
     UrlOpener& urls() { return *urls_; }
+    const Clock& clock() const { return *clock_; }
+    NotificationService& notifications() { return *notifications_; }
     Settings& settings() { return settings_; }
     HttpClient& http() { return *http_; }
     Clock& clock() { return *clock_; }
@@ -114,8 +119,12 @@ public:
     void addOverlay(Overlay& o) { overlays_.push_back(&o); }
     void removeOverlay(Overlay& o) { std::erase(overlays_, &o); }
 
-    // Queued input and UI events run first in the next frame.
-    void post(std::function<void()> event) { events_.push_back(std::move(event)); }
+    // Queued input and UI events run first in the next frame. Safe from any thread: services
+    // whose outside world calls back on its own threads hand their results in here.
+    void post(std::function<void()> event) {
+        std::lock_guard lock(eventsMutex_);
+        events_.push_back(std::move(event));
+    }
 
     // One whole frame; `realDt` is the measured (or, headless, the fixed) frame time.
     void frame(float realDt);
@@ -144,12 +153,15 @@ private:
     RenderList renderList_;
     std::shared_ptr<AdService> ads_;
     std::shared_ptr<UrlOpener> urls_;
+    std::shared_ptr<Clock> clock_;
+    std::shared_ptr<NotificationService> notifications_;
     Settings settings_;
     std::shared_ptr<HttpClient> http_;
-    std::shared_ptr<Clock> clock_;
     std::shared_ptr<FileService> files_;
     std::shared_ptr<ZipExtractor> zip_;
     std::shared_ptr<ImageDecoder> images_;
     SceneManager scenes_;
+    std::mutex eventsMutex_;
     std::vector<std::function<void()>> events_;
+    void connectAds();
 };

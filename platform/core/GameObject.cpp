@@ -92,18 +92,43 @@ vec3 GameObject::position() const {
 
 void GameObject::setPosition(vec3 world) {
     localPos_ = parent_ ? parent_->inverseTransformPoint(world) : world;
+    moved();
 }
 
 quat GameObject::rotation() const { return parent_ ? parent_->rotation() * localRot_ : localRot_; }
 
 void GameObject::setRotation(quat world) {
     localRot_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * world : world);
+    moved();
 }
 
 vec3 GameObject::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
 vec3 GameObject::transformPoint(vec3 local) const {
     return position() + rotation() * (lossyScale() * local);
+}
+
+void GameObject::childPose(vec3& p, quat& r, vec3& s) const {
+    parent_->worldPose(p, r, s);
+    p = p + r * (s * localPos_);
+    r = r * localRot_;
+    s = s * localScale_;
+}
+
+void GameObject::notifyMoved() {
+    if (watchers_)
+        for (auto& c : components_)
+            if (c->watchesTransform_) c->transformChanged();
+    for (auto& ch : children_) ch->notifyMoved();
+}
+
+void GameObject::noteComponent(Component& c) {
+    if (c.watchesTransform_) ++watchers_;
+    if ((hooks_ | c.hooks_) == hooks_) return;
+    hooks_ |= c.hooks_;
+    if (watchers_)
+        for (auto& other : components_)
+            if (other->watchesTransform_) other->objectHooksChanged();
 }
 
 vec3 GameObject::inverseTransformPoint(vec3 world) const {
@@ -117,6 +142,7 @@ Component& GameObject::attach(std::unique_ptr<Component> c, const TypeInfo* type
     ref.owner_ = this;
     if (type) ref.type_ = type;
     components_.push_back(std::move(c));
+    noteComponent(ref);
     if (scene_) scene_->registerComponent(&ref);
     updateComponentLife(ref);
     return ref;
@@ -168,10 +194,14 @@ void GameObject::updateComponentLife(Component& c) {
     bool want = activeInHierarchy_ && c.enabled_ && !c.destroying();
     if (want && !c.live_) {
         c.live_ = true;
-        if (!c.started_ && scene_) scene_->startsPending_ = true;
+        if (scene_) {
+            if (!c.started_) scene_->startsPending_ = true;
+            scene_->componentLive(c);
+        }
         c.onEnable();
     } else if (!want && c.live_) {
         c.live_ = false;
+        if (scene_) scene_->componentQuiet(c);
         c.onDisable();
     }
 }
@@ -180,7 +210,9 @@ void GameObject::attachDetached(GameObject& obj, std::unique_ptr<Component> c, c
     c->owner_ = &obj;
     c->type_ = type;
     c->enabled_ = enabled;
+    Component& ref = *c;
     obj.components_.push_back(std::move(c));
+    obj.noteComponent(ref);
 }
 
 void GameObject::addChildDetached(GameObject& parent, std::unique_ptr<GameObject> child) {

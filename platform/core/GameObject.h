@@ -42,11 +42,20 @@ public:
 
     // Transform. Local values are relative to the parent; world values derived.
     vec3 localPosition() const { return localPos_; }
-    void setLocalPosition(vec3 p) { localPos_ = p; }
+    void setLocalPosition(vec3 p) {
+        localPos_ = p;
+        moved();
+    }
     quat localRotation() const { return localRot_; }
-    void setLocalRotation(quat q) { localRot_ = glm::normalize(q); }
+    void setLocalRotation(quat q) {
+        localRot_ = glm::normalize(q);
+        moved();
+    }
     vec3 localScale() const { return localScale_; }
-    void setLocalScale(vec3 s) { localScale_ = s; }
+    void setLocalScale(vec3 s) {
+        localScale_ = s;
+        moved();
+    }
     vec3 position() const;
     void setPosition(vec3 world);
     quat rotation() const;
@@ -59,12 +68,20 @@ public:
     void translateSelf(vec3 delta) { setPosition(position() + rotation() * delta); }
     void translateWorld(vec3 delta) { setPosition(position() + delta); }
     vec3 transformPoint(vec3 local) const;
+    // World position, rotation and scale in one walk up the parents (same values as position(),
+    // rotation() and lossyScale()).
+    void worldPose(vec3& position, quat& rotation, vec3& scale) const {
+        if (parent_) return childPose(position, rotation, scale);
+        position = localPos_;
+        rotation = localRot_;
+        scale = localScale_;
+    }
     vec3 inverseTransformPoint(vec3 world) const;
 
     // Components.
     template <class T, class... Args>
     T& addComponent(Args&&... args) {
-        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        auto c = makeComponent<T>(std::forward<Args>(args)...);
         T& ref = *c;
         attach(std::move(c));
         return ref;
@@ -99,6 +116,8 @@ public:
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Hooks overridden by any component this object has had (it only grows while the object lives).
+    uint8_t componentHooks() const { return hooks_; }
     const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
 
     // Kept across scene loads (root objects only, as the loader moves whole trees).
@@ -119,6 +138,12 @@ private:
     void markActive(bool parentActive);
     void wakeTree();
     void updateComponentLife(Component& c);
+    void moved() {
+        if (watchers_ || !children_.empty()) notifyMoved();
+    }
+    void notifyMoved();
+    void childPose(vec3& position, quat& rotation, vec3& scale) const;
+    void noteComponent(Component& c);
 
     std::string name_;
     std::string tag_ = "Untagged";
@@ -132,4 +157,6 @@ private:
     vec3 localPos_{0};
     quat localRot_{1, 0, 0, 0};
     vec3 localScale_{1};
+    uint8_t hooks_ = 0;
+    uint16_t watchers_ = 0;  // components that follow the transform
 };

@@ -9,7 +9,8 @@ void Log::keep(std::vector<std::string>& list, std::string_view line) {
 
 void Log::info(std::string_view line) {
     keep(lines_, line);
-    if (echo_) std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
+    // Standard output belongs to the program (the runner's summary, the autopilot's lines).
+    if (echo_) std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
 }
 
 void Log::error(std::string_view line) {

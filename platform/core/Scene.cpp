@@ -4,9 +4,7 @@
 #include <functional>
 
 #include "platform/core/Engine.h"
-#include "platform/nav/NavMeshAgent.h"
-#include "platform/nav/NavSurface.h"
-#include "platform/nav/NavWorld.h"
+#include "platform/nav/SceneNavigation.h"
 #include "platform/physics/PhysicsWorld.h"
 
 Scene::Scene(Engine& engine, int buildIndex, std::string name)
@@ -14,7 +12,7 @@ Scene::Scene(Engine& engine, int buildIndex, std::string name)
       buildIndex_(buildIndex),
       name_(std::move(name)),
       physics_(std::make_unique<PhysicsWorld>()),
-      nav_(std::make_unique<NavWorld>()) {}
+      navigation_(std::make_unique<SceneNavigation>(*this)) {}
 
 Scene::~Scene() {
     unloading_ = true;
@@ -24,6 +22,7 @@ Scene::~Scene() {
     // Nothing walks the list any more; dropping it now spares every component a search.
     components_.clear();
     nulls_ = 0;
+    for (HookList* l : {&updates_, &fixedUpdates_, &lateUpdates_}) l->items.clear();
     roots_.clear();
 }
 
@@ -161,7 +160,25 @@ size_t Scene::objectCount() const {
     return n;
 }
 
+void Scene::registerComponent(Component* c) {
+    c->seq_ = nextSeq_++;
+    c->listed_ = 0;
+    components_.push_back(c);
+    if (c->live_) componentLive(*c);  // kept from the previous scene, live already
+}
+
 void Scene::unregisterComponent(Component* c) {
+    for (HookList* l : {&updates_, &fixedUpdates_, &lateUpdates_}) {
+        if (!(c->listed_ & l->bit)) continue;
+        auto it = std::lower_bound(l->items.begin(), l->items.end(), c->seq_,
+                                   [](const HookEntry& e, uint64_t s) { return e.seq < s; });
+        if (it != l->items.end() && it->c == c) {
+            it->c = nullptr;
+            ++l->quiet;
+        }
+    }
+    c->listed_ = 0;
+    c->seq_ = 0;
     // Walk from the back: recent components are the likeliest to go.
     for (size_t i = components_.size(); i-- > 0;)
         if (components_[i] == c) {
@@ -169,6 +186,59 @@ void Scene::unregisterComponent(Component* c) {
             ++nulls_;
             return;
         }
+}
+
+void Scene::componentLive(Component& c) {
+    if (c.seq_ == 0) return;  // not registered here (yet)
+    for (HookList* l : {&updates_, &fixedUpdates_, &lateUpdates_})
+        if ((c.hooks_ & l->bit) && !(c.listed_ & l->bit)) listIn(*l, c);
+}
+
+void Scene::componentQuiet(Component& c) {
+    for (HookList* l : {&updates_, &fixedUpdates_, &lateUpdates_})
+        if (c.listed_ & l->bit) ++l->quiet;
+}
+
+void Scene::listIn(HookList& l, Component& c) {
+    c.listed_ |= l.bit;
+    if (l.items.empty() || l.items.back().seq < c.seq_) {
+        l.items.push_back({c.seq_, &c});
+        return;
+    }
+    auto it = std::lower_bound(l.items.begin(), l.items.end(), c.seq_,
+                               [](const HookEntry& e, uint64_t s) { return e.seq < s; });
+    const size_t at = static_cast<size_t>(it - l.items.begin());
+    l.items.insert(it, {c.seq_, &c});
+    // Behind the entry being called: passed already, as it would have been in place.
+    if (l.walking && at <= l.cursor) ++l.cursor;
+}
+
+void Scene::prune(HookList& l) {
+    if (l.walking || l.quiet * 4 < l.items.size() + 16) return;
+    size_t keep = 0;
+    for (const HookEntry& e : l.items) {
+        if (e.c && e.c->live_ && !e.c->destroying_) {
+            l.items[keep++] = e;
+        } else if (e.c) {
+            e.c->listed_ &= static_cast<uint8_t>(~l.bit);
+        }
+    }
+    l.items.resize(keep);
+    l.quiet = 0;
+}
+
+template <class F>
+void Scene::walk(HookList& l, F&& f) {
+    prune(l);
+    // Components registered during the walk wait for the next one, as in the flat walk.
+    const uint64_t limit = nextSeq_;
+    l.walking = true;
+    for (l.cursor = 0; l.cursor < l.items.size(); ++l.cursor) {
+        const HookEntry e = l.items[l.cursor];
+        if (e.seq >= limit) break;
+        if (e.c && e.c->live_ && !e.c->destroying_) f(*e.c);
+    }
+    l.walking = false;
 }
 
 void Scene::compact() {
@@ -201,13 +271,13 @@ void Scene::runStarts() {
 }
 
 void Scene::runFixedUpdate() {
-    forLive([](Component& c) {
+    walk(fixedUpdates_, [](Component& c) {
         if (c.started_) c.fixedUpdate();
     });
 }
 
 void Scene::runUpdate(float dt) {
-    forLive([dt](Component& c) {
+    walk(updates_, [dt](Component& c) {
         if (c.started_) c.update(dt);
     });
 }
@@ -225,7 +295,7 @@ void Scene::runRoutines() {
 }
 
 void Scene::runLateUpdate() {
-    forLive([](Component& c) {
+    walk(lateUpdates_, [](Component& c) {
         if (c.started_) c.lateUpdate();
     });
 }
@@ -236,16 +306,21 @@ void Scene::tearDown(GameObject& obj) {
     for (size_t i = 0; i < obj.children_.size(); ++i) tearDown(*obj.children_[i]);
     for (size_t i = 0; i < obj.components_.size(); ++i) {
         Component* c = obj.components_[i].get();
-        if (c->gone_) continue;
-        c->gone_ = true;
-        c->stopAllRoutines();
-        if (c->live_) {
-            c->live_ = false;
-            c->onDisable();
-        }
-        if (c->awoken_) c->onDestroy();
-        c->destroying_ = true;
+        if (retire(*c)) c->destroying_ = true;
     }
+}
+
+bool Scene::retire(Component& c) {
+    if (c.gone_) return false;
+    c.gone_ = true;
+    c.stopAllRoutines();
+    if (c.live_) {
+        c.live_ = false;
+        componentQuiet(c);
+        c.onDisable();
+    }
+    if (c.awoken_) c.onDestroy();
+    return true;
 }
 
 void Scene::flushDestroyed() {
@@ -262,15 +337,9 @@ void Scene::flushPass() {
     doomedComponents_.clear();
     for (auto& ref : comps) {
         Component* c = ref.get();
-        if (!c || c->gone_) continue;
-        c->gone_ = true;
-        c->stopAllRoutines();
-        if (c->live_) {
-            c->live_ = false;
-            c->onDisable();
-        }
-        if (c->awoken_) c->onDestroy();
+        if (!c || !retire(*c)) continue;
         GameObject& owner = *c->owner_;
+        if (c->watchesTransform_ && owner.watchers_ > 0) --owner.watchers_;
         unregisterComponent(c);
         auto& list = owner.components_;
         for (auto it = list.begin(); it != list.end(); ++it)
@@ -294,69 +363,9 @@ void Scene::flushPass() {
     }
 }
 
-void Scene::onLoaded() {
-    // Agents kept from the previous scene were in its crowd, which went with it.
-    for (NavMeshAgent* a : findObjectsOfType<NavMeshAgent>())
-        if (a->isActiveAndEnabled() && std::find(agents_.begin(), agents_.end(), a) == agents_.end()) a->rejoin();
-    buildNav();
-}
-
-void Scene::buildNav() {
-    navDirty_ = false;
-    std::vector<std::pair<vec3, vec3>> boxes;
-    for (NavSurface* s : findObjectsOfType<NavSurface>()) {
-        if (!s->enabled()) continue;
-        const GameObject& o = s->gameObject();
-        // World bounds of the (possibly turned) box; walkable ground is authored level.
-        vec3 half = glm::abs(s->size * o.lossyScale()) * 0.5f;
-        vec3 lo(1e30f), hi(-1e30f);
-        for (int i = 0; i < 8; ++i) {
-            vec3 corner{(i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y, (i & 4) ? half.z : -half.z};
-            vec3 w = o.position() + o.rotation() * corner;
-            lo = glm::min(lo, w);
-            hi = glm::max(hi, w);
-        }
-        boxes.emplace_back((lo + hi) * 0.5f, hi - lo);
-    }
-    const bool had = nav_->ready();
-    std::string error;
-    if (boxes.empty()) {
-        nav_->clear();
-    } else if (!nav_->buildFromBoxes(boxes, NavWorld::Settings{}, error)) {
-        engine_.log().error("Navigation mesh of scene '" + name_ + "' was not built: " + error);
-        // Ground that was hidden must not stay walkable: better no mesh than a stale one.
-        nav_->clear();
-    }
-    if (!had && !nav_->ready()) return;
-    // The old crowd went with the old mesh; each agent joins the new one where it stands.
-    auto list = agents_;
-    for (NavMeshAgent* a : list)
-        if (!a->destroying()) a->rejoin();
-}
-
-void Scene::addNavAgent(NavMeshAgent* a) {
-    if (std::find(agents_.begin(), agents_.end(), a) == agents_.end()) agents_.push_back(a);
-}
-
-void Scene::removeNavAgent(NavMeshAgent* a) {
-    for (size_t i = 0; i < agents_.size(); ++i)
-        if (agents_[i] == a) {
-            agents_[i] = agents_.back();
-            agents_.pop_back();
-            return;
-        }
-}
-
-void Scene::runNavigation(float dt) {
-    // Any number of surface changes since the last step cost one rebuild, before the crowd moves.
-    if (navDirty_) buildNav();
-    if (agents_.empty() || !nav_->ready()) return;
-    // A sync calls no game code, but an agent may rejoin and so change the list.
-    auto list = agents_;
-    for (NavMeshAgent* a : list)
-        if (!a->destroying()) a->syncToCrowd();
-    nav_->update(dt);
-    // Agents marked for destruction this frame stay where they are until they go.
-    for (NavMeshAgent* a : list)
-        if (!a->destroying() && !a->gameObject().destroying()) a->syncFromCrowd();
-}
+void Scene::onLoaded() { navigation_->onLoaded(); }
+NavWorld& Scene::nav() { return navigation_->world(); }
+void Scene::markNavDirty() { navigation_->markDirty(); }
+void Scene::addNavAgent(NavMeshAgent* a) { navigation_->addAgent(a); }
+void Scene::removeNavAgent(NavMeshAgent* a) { navigation_->removeAgent(a); }
+void Scene::runNavigation(float dt) { navigation_->run(dt); }

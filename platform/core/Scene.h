@@ -9,6 +9,7 @@ class Engine;
 class PhysicsWorld;
 class NavWorld;
 class NavMeshAgent;
+class SceneNavigation;
 
 // One loaded scene: owns its root objects, walks their components in frame order and
 // destroys what was marked for destruction at the end of the frame.
@@ -64,17 +65,16 @@ public:
     bool unloading() const { return unloading_; }
 
     PhysicsWorld& physics() { return *physics_; }
-    NavWorld& nav() { return *nav_; }
+    NavWorld& nav();
+    // Navigation of this scene (platform/nav/SceneNavigation): the calls below hand over to it.
+    SceneNavigation& navigation() { return *navigation_; }
 
     // After a load: builds the navigation mesh from the scene's walkable surfaces.
     void onLoaded();
     // The walkable surfaces changed: the mesh is rebuilt once, before the next crowd step.
-    void markNavDirty() { navDirty_ = true; }
-    // Agents of the crowd, kept by the agents themselves while they are enabled.
+    void markNavDirty();
     void addNavAgent(NavMeshAgent* a);
     void removeNavAgent(NavMeshAgent* a);
-    // Rebuilds the mesh if the surfaces changed, moves the crowd one frame and writes agent
-    // positions back to their objects.
     void runNavigation(float dt);
 
     // Frame steps, called by the engine in its frame order.
@@ -88,12 +88,35 @@ public:
 private:
     friend class GameObject;
     friend class Component;
-    void registerComponent(Component* c) { components_.push_back(c); }
+    // Hook lists: the live components whose class overrides one hook, in registration order.
+    // A component that goes quiet stays listed until the next prune, so a walk never shifts
+    // under itself; one that goes live mid-walk is put in its place, and reached this walk if
+    // that place is still ahead.
+    struct HookEntry {
+        uint64_t seq;
+        Component* c;  // null once unregistered
+    };
+    struct HookList {
+        uint8_t bit = 0;
+        std::vector<HookEntry> items;
+        size_t quiet = 0;      // entries that may be dead, for the prune
+        size_t cursor = 0;     // entry being called while walking
+        bool walking = false;
+    };
+    void registerComponent(Component* c);
     void unregisterComponent(Component* c);
+    // Hook list bookkeeping as a component goes live or quiet.
+    void componentLive(Component& c);
+    void componentQuiet(Component& c);
+    void listIn(HookList& list, Component& c);
+    void prune(HookList& list);
+    template <class F>
+    void walk(HookList& list, F&& f);
     void compact();
     void tearDown(GameObject& obj);
+    // onDisable and onDestroy of a component going away, once; false when it went already.
+    bool retire(Component& c);
     void flushPass();
-    void buildNav();
     template <class F>
     void forLive(F&& f);
 
@@ -103,13 +126,13 @@ private:
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::vector<Component*> components_;  // flat walk list; null entries are compacted
     size_t nulls_ = 0;
+    uint64_t nextSeq_ = 1;
+    HookList updates_{kHookUpdate, {}}, fixedUpdates_{kHookFixedUpdate, {}}, lateUpdates_{kHookLateUpdate, {}};
     bool unloading_ = false;
     bool startsPending_ = false;    // a component went live that has not started
     bool routinesPending_ = false;  // some component may hold waits
     std::vector<Ref<GameObject>> doomedObjects_;
     std::vector<Ref<Component>> doomedComponents_;
     std::unique_ptr<PhysicsWorld> physics_;
-    std::unique_ptr<NavWorld> nav_;
-    std::vector<NavMeshAgent*> agents_;
-    bool navDirty_ = false;
+    std::unique_ptr<SceneNavigation> navigation_;
 };

@@ -5,19 +5,17 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/nav/NavMeshBuilder.h"
+#include "platform/nav/NavSettings.h"
 
-// Walkable navigation mesh plus a crowd of agents that follow paths over it. Knows nothing of
+class NavCrowd;
+
+// Walkable navigation mesh (NavMeshBuilder) plus a crowd of agents that follow paths over it
+// (NavCrowd). Knows nothing of
 // game objects; positions are world space, Y up.
 class NavWorld {
 public:
-    struct Settings {
-        float cellSize = 0.3f, cellHeight = 0.2f, agentRadius = 0.4f, agentHeight = 2.0f,
-              agentMaxClimb = 0.9f, agentMaxSlope = 45.f;
-        int maxAgents = 512;
-        float tileSize = 48.f;        // world size of one mesh tile; big levels are split into tiles
-        float maxAgentRadius = 2.5f;  // addAgent clamps larger radii (cars need more than walkers)
-        glm::vec3 snapExtents{2.f, 4.f, 2.f};  // half size of the box searched when snapping to the mesh
-    };
+    using Settings = NavSettings;
     using AgentId = int;  // -1 = none
 
     NavWorld();
@@ -73,6 +71,9 @@ public:
     bool reachable(glm::vec3 from, glm::vec3 to) const;
 
 private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
+    NavMeshPtr mesh_;
+    std::unique_ptr<NavCrowd> crowd_;  // after the mesh: it points into it, so it goes first
+    Settings settings_;
+    int builds_ = 0;
+    AgentId nextId_ = 1;  // carried from crowd to crowd
 };

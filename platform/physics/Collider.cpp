@@ -6,6 +6,22 @@
 #include "platform/core/Scene.h"
 #include "platform/physics/PhysicsWorld.h"
 
+Collider::~Collider() {
+    if (world_) world_->forget(*this);
+}
+
+void Collider::shapeChanged() {
+    if (world_) world_->markMoved(*this);
+}
+
+void Collider::transformChanged() {
+    if (world_) world_->markMoved(*this);
+}
+
+void Collider::objectHooksChanged() {
+    if (world_) world_->refreshListeners(*this);
+}
+
 void Collider::onEnable() {
     if (Scene* s = gameObject().scene()) s->physics().add(*this);
 }

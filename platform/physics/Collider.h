@@ -8,8 +8,14 @@ class PhysicsWorld;
 // A trigger or solid volume on an object, moved by the object's transform.
 class Collider : public Component {
 public:
+    Collider() { watchesTransform_ = true; }
+    ~Collider() override;
+
+    // Shape fields. The world reads them when the collider joins it and whenever its object
+    // moves; after changing them on a collider already in a world, call shapeChanged().
     bool isTrigger = false;
     vec3 center{0};  // in the object's local frame
+    void shapeChanged();
 
     void onEnable() override;
     void onDisable() override;
@@ -20,6 +26,10 @@ public:
 
     // The world this collider is registered in, if any.
     PhysicsWorld* world() const { return world_; }
+
+protected:
+    void transformChanged() override;
+    void objectHooksChanged() override;
 
 private:
     friend class PhysicsWorld;

@@ -6,21 +6,12 @@
 
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
+#include "platform/physics/BroadPhase.h"
+#include "platform/physics/Casts.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Shapes.h"
 
 class GameObject;
-
-struct Ray {
-    vec3 origin{0};
-    vec3 direction{0, 0, 1};  // unit length
-};
-
-struct RaycastHit {
-    Collider* collider = nullptr;
-    vec3 point{0};
-    vec3 normal{0};
-    float distance = 0;
-};
 
 // Trigger contacts and casts over the colliders of one scene.
 class PhysicsWorld {
@@ -34,13 +25,21 @@ public:
     // destroyed; leaving ends each of their contacts with an exit to the other side.
     void add(Collider& c);
     void remove(Collider& c);
+    // A collider freed while still in the world: dropped without events.
+    void forget(Collider& c);
+    // The collider's object (or an ancestor) moved, or its shape fields changed: its world shape
+    // is worked out again before the next step or cast.
+    void markMoved(const Collider& c);
+    // Components were added to the collider's object: which trigger hooks it takes may change.
+    void refreshListeners(const Collider& c);
 
     // A tree kept from the previous scene: registers its live colliders here. Contacts they had
     // there are not carried over, so overlaps that still hold enter again on the next step.
     void adoptFrom(GameObject& keptRoot);
 
     // One fixed step: pairs that overlap where at least one is a trigger get enter (new),
-    // stay (still overlapping) or exit (no longer), on the components of both objects.
+    // stay (still overlapping) or exit (no longer), on the components of both objects. Only
+    // colliders that moved since the last step are tested again; the others keep their contacts.
     void step();
 
     // First hit along the ray; triggers count. A collider the ray starts inside is not hit.
@@ -56,25 +55,19 @@ public:
 
     size_t colliderCount() const;
     size_t contactCount() const;
+    // Colliders whose shape was worked out again in the last step (they had moved).
+    size_t movedLastStep() const { return movedLastStep_; }
 
 private:
-    // World-space shape of one collider for the current step or cast.
-    struct Shape {
-        vec3 c{0};
-        vec3 axis[3]{};  // box axes, unit length
-        vec3 half{0};    // box half extents
-        float radius = 0;
-        bool sphere = false;
-        bool trigger = false;
-        bool valid = false;  // false for non-finite transforms: such a collider touches nothing
-        Aabb bounds;
-    };
     struct Proxy {
         Collider* collider = nullptr;  // null while the slot is free
-        Ref<Collider> life;            // guards against a collider freed without leaving
         uint32_t generation = 0;       // bumped on every release, so stale pairs never match
         uint32_t contacts = 0;         // contacts naming this slot (lets removal skip the scan)
         bool sphere = false;
+        bool queued = false;   // in queue_: moved since the last step
+        bool stale = false;    // shapes_ entry out of date
+        bool settled = false;  // has been through a step: its shape fields are final
+        uint8_t listens = 0;   // trigger hooks taken by the components of its object
     };
     struct Contact {
         int a = 0, b = 0;  // slots, a < b
@@ -87,46 +80,35 @@ private:
         Contact pair;
     };
 
-    static Shape shapeOf(const Collider& c, bool sphere);
-    static bool shapesOverlap(const Shape& a, const Shape& b);
     bool live(int slot, uint32_t gen) const;
     void release(int slot);
-    // Hands one event to every live component on the receiver's object.
+    void queue(int slot);
+    // Brings the shapes of colliders moved since the last step up to date (casts may run
+    // between steps; the step still treats them as moved).
+    void refreshStale() const;
+    // Hands one event to every live component on the receiver's object that takes it.
     static void deliver(EventKind kind, Collider& receiver, Collider& other);
-    void findPairs();
-    template <class DistFn>
-    std::optional<RaycastHit> cast(const Ray& ray, float maxDistance, float radius, DistFn&& dist) const;
+    void findContacts();
+    template <class HitFn>
+    std::optional<RaycastHit> cast(const Ray& ray, float maxDistance, HitFn&& hit) const;
 
     std::vector<Proxy> proxies_;
+    // Apart from the proxies, which the step reads for every event: a collider frees its slot
+    // when it is destroyed, so these are only a second guard where game code is called.
+    std::vector<Ref<Collider>> lives_;
+    mutable std::vector<WorldShape> shapes_;  // by slot
     std::vector<int> free_;
     size_t count_ = 0;
     std::vector<Contact> contacts_;  // sorted by (a, b)
     bool stepping_ = false;
+    BroadPhase broad_;
+    std::vector<int> queue_;  // slots moved since the last step, each once (see Proxy::queued)
 
     // Scratch of the step, kept to reuse the memory.
-    std::vector<Shape> shapes_;
-    std::vector<int> slots_;  // live slots of this step, index into shapes_
-    struct CellRange {
-        int x0, z0, x1, z1;
-    };
-    // Cell key (40 bits) and entry index (24 bits) in one word, so sorting moves 8 bytes.
-    struct CellItem {
-        uint64_t bits;
-        uint64_t key() const { return bits >> kIndexBits; }
-        int shape() const { return static_cast<int>(bits & ((uint64_t{1} << kIndexBits) - 1)); }
-    };
-    static constexpr int kIndexBits = 24;
-    std::vector<CellRange> ranges_;
-    std::vector<CellItem> items_;
-    std::vector<CellItem> scratch_;
-    std::vector<int> order_;      // shape index of each grid-ordered entry
-    std::vector<Aabb> slotBoxes_;  // bounds in the order of shapes_
-    std::vector<Aabb> boxes_;      // bounds in grid order
-    std::vector<uint8_t> triggers_;
-    static uint64_t mortonKey(int x, int z);
-    static void radixSort(std::vector<CellItem>& v, std::vector<CellItem>& tmp);
-    std::vector<int> big_;
-    std::vector<uint8_t> isBig_;
+    std::vector<int> moved_;
+    std::vector<uint8_t> isMoved_;  // by slot
+    std::vector<uint64_t> found_;  // pairs found this step, lower slot in the high half
     std::vector<Contact> nextContacts_;
     std::vector<Event> events_;
+    size_t movedLastStep_ = 0;
 };

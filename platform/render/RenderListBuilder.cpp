@@ -25,6 +25,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
+#include "platform/ui/RichText.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiInput.h"
@@ -49,6 +50,54 @@ void collectUi(const GameObject& o, int order, std::vector<UiEntry>& out) {
 }
 
 bool shown(const Widget* w) { return w && w->enabled() && !w->destroying(); }
+
+// Rich text on the fixed grid its links are hit-tested on: lines wrap after as many characters
+// as fit at RichText::kAdvance of the font size each, drawn in the monospaced face sized so its
+// advance is exactly that; links are underlined.
+void richText(const RichText& t, const ScreenRect& r, float scale, vec2 screen, RenderList& out) {
+    const std::string& s = t.text;
+    const float advance = std::max(1.f, t.fontSize * RichText::kAdvance * scale);
+    const float line = std::max(1.f, t.fontSize * RichText::kLineHeight * scale);
+    const size_t perLine = std::max<size_t>(1, static_cast<size_t>(r.size().x / advance));
+    // DejaVu Sans Mono's advance over its ascent-to-descent height, which is what a font size
+    // measures here: 1233 / (1901 + 483) font units.
+    constexpr float kMonoAdvance = 0.5172f;
+    size_t row = 0, start = 0, col = 0;
+    auto emit = [&](size_t end) {
+        UiRect u;
+        u.kind = UiRect::Kind::Text;
+        u.min = {r.min.x, r.min.y + row * line};
+        u.max = {r.max.x, u.min.y + line};
+        u.text = s.substr(start, end - start);
+        u.fontSize = advance / kMonoAdvance;
+        u.font = UiRect::Font::Mono;
+        u.color = t.color;
+        u.alignLeft = true;
+        if (!u.text.empty()) out.ui.push_back(std::move(u));
+    };
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\n') {
+            emit(i);
+            start = i + 1, col = 0, ++row;
+            continue;
+        }
+        if (col == perLine) {
+            emit(i);
+            start = i, col = 0, ++row;
+        }
+        ++col;
+    }
+    emit(s.size());
+    for (const RichText::Link& l : t.links())
+        for (const ScreenRect& lr : t.linkRects(l.name, screen)) {
+            UiRect u;
+            u.kind = UiRect::Kind::Rect;
+            u.min = {lr.min.x, lr.max.y - std::max(2.f, line * 0.08f)};
+            u.max = lr.max;
+            u.color = {0.35f, 0.6f, 1, 1};
+            out.ui.push_back(u);
+        }
+}
 }  // namespace
 
 void RenderListBuilder::build(const Scene& scene, RenderList& out, const UiInput* ui) {
@@ -187,7 +236,9 @@ void RenderListBuilder::buildUi(const Scene& scene, RenderList& out, const UiInp
             u.pressed = ui && ui->held(*s);
             out.ui.push_back(std::move(u));
         }
-        if (const Text* t = o.getComponent<Text>(); shown(t) && !t->text.empty()) {
+        if (const RichText* rt = o.getComponent<RichText>(); shown(rt) && !rt->text.empty()) {
+            richText(*rt, r, UiLayout::scaleOf(o, screen), screen, out);
+        } else if (const Text* t = o.getComponent<Text>(); shown(t) && !t->text.empty()) {
             UiRect u = base(UiRect::Kind::Text, *t);
             u.text = t->text;
             u.fontSize = static_cast<float>(std::max(t->fontSize, 1)) * UiLayout::scaleOf(o, screen);

@@ -25,6 +25,8 @@
 #include "platform/ui/RawImage.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/RichText.h"
+#include "platform/services/DailyRewards.h"
 #include "platform/ui/Widget.h"
 
 // Camera modes by name as authored, or by their number.
@@ -112,6 +114,12 @@ void registerPlatformTypes(Registry& r) {
         .field("axisSign", &KeyBinding::axisSign)
         .field("action", &KeyBinding::action)
         .field("amount", &KeyBinding::amount);
+    widget<RichText>(r, "RichText").field("text", &RichText::markup).field("fontSize", &RichText::fontSize);
+    r.add<DailyRewards>("DailyRewards")
+        .field("days", &DailyRewards::days)
+        .field("rewardNames", &DailyRewards::rewardNames)
+        .field("dayLabel", &DailyRewards::dayLabel)
+        .method("Claim", &DailyRewards::Claim);
     widget<Image>(r, "Image").field("sprite", &Image::sprite).field("fillAmount", &Image::fillAmount);
     widget<RawImage>(r, "RawImage").field("texture", &RawImage::texture);
     widget<Button>(r, "Button").field("onClick", &Button::onClick);

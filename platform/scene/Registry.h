@@ -91,7 +91,7 @@ public:
     TypeBuilder<C> add(const char* name) {
         auto& t = types_[name];
         t.name = name;
-        t.make = [] { return std::unique_ptr<Component>(std::make_unique<C>()); };
+        t.make = [] { return std::unique_ptr<Component>(makeComponent<C>()); };
         t.isInstance = [](const Component& c) { return dynamic_cast<const C*>(&c) != nullptr; };
         return TypeBuilder<C>(*this, t);
     }

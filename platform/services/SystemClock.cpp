@@ -9,7 +9,7 @@ int64_t SystemClock::utcNowSeconds() const {
 }
 
 int SystemClock::localOffsetSeconds() const {
-    std::time_t now = std::time(nullptr);
+    std::time_t now = static_cast<std::time_t>(utcNowSeconds());
     std::tm local{};
     if (!localtime_r(&now, &local)) return 0;
     return static_cast<int>(local.tm_gmtoff);

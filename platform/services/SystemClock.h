@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/services/Clock.h"
 
-// The device's clock and time zone.
+// The device's own clock and time zone.
 class SystemClock : public Clock {
 public:
     int64_t utcNowSeconds() const override;

@@ -6,6 +6,7 @@
 #include "platform/core/Scene.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/RichText.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/Widget.h"
@@ -29,6 +30,8 @@ Widget* controlOf(Widget& w) {
     for (GameObject* o = &w.gameObject(); o; o = o->parent()) {
         if (auto* b = o->getComponent<Button>(); b && b->enabled()) return b;
         if (auto* s = o->getComponent<Slider>(); s && s->enabled()) return s;
+        // Links in a rich text work like buttons of their own.
+        if (auto* t = o->getComponent<RichText>(); t && t->enabled() && !t->links().empty()) return t;
     }
     return nullptr;
 }
@@ -80,7 +83,7 @@ void UiInput::dispatch(Scene& scene, InputFrame& frame) {
             Widget* w = hit(scene, t.position, screen, &over);
             t.overUi = over;
             if (!w || !w->interactable) continue;
-            captures_.push_back({t.id, w});
+            captures_.push_back({t.id, w, t.position});
             if (auto* s = dynamic_cast<Slider*>(w))
                 if (s->drag(sliderValueAt(*s, t.position, screen))) handled_.push_back({s, Action::Drag});
             continue;
@@ -102,6 +105,15 @@ void UiInput::dispatch(Scene& scene, InputFrame& frame) {
             // A click needs the finger to come up over the button it went down on.
             if (t.phase == TouchPhase::Ended && hit(scene, t.position, screen) == b && b->press())
                 handled_.push_back({b, Action::Click});
+        } else if (auto* rt = dynamic_cast<RichText*>(w)) {
+            // Down and up on the same link.
+            if (t.phase == TouchPhase::Ended && hit(scene, t.position, screen) == rt) {
+                std::string link = rt->linkAt(t.position, screen);
+                if (!link.empty() && link == rt->linkAt(cap->downAt, screen)) {
+                    handled_.push_back({rt, Action::Click});
+                    rt->raiseLinkClick(link);
+                }
+            }
         }
         if (lifted) captures_.erase(cap);
     }

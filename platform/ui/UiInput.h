@@ -36,6 +36,7 @@ private:
     struct Capture {
         int finger = 0;
         Ref<Widget> widget;
+        vec2 downAt{0};
     };
     std::vector<Capture> captures_;
     std::vector<Handled> handled_;

@@ -95,7 +95,12 @@ TEST_F(Runner, EachSceneRunsAndPrintsOneSummaryLine) {
         ASSERT_TRUE(std::regex_match(r.out, m, line)) << "scene " << scene << " printed: [" << r.out << "]";
         EXPECT_EQ(m[1], "30");
         EXPECT_GE(std::stoi(m[2]), 2);
-        EXPECT_EQ(m[3], std::to_string(scene));
+        if (scene == 4)
+            // The loading scene moves on to gameplay as soon as its background load is ready,
+            // which may or may not be within these frames.
+            EXPECT_TRUE(m[3] == "4" || m[3] == "5") << m[3];
+        else
+            EXPECT_EQ(m[3], std::to_string(scene));
     }
     // The progress store went where it was told, not into the real home folder.
     EXPECT_TRUE(fs::exists(dir_ / "data" / "busgame"));

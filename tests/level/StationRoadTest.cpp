@@ -33,6 +33,8 @@
 namespace {
 
 constexpr int kGameplay = 5;
+// The main menu's promotion button without downloaded content (the tests have no network).
+const char* const kNoPromotion = "CP Plugin Not Initialized";
 const char* const kThrottle = "/Canvas/Controls/Driving/Speed";
 const char* const kSteer = "/Canvas/Controls/Driving/Steer";
 const char* const kDriving = "/Canvas/Controls/Driving";
@@ -460,7 +462,7 @@ TEST_P(WholeRoad, FromTheDepotToTheLastDropOff) {
     ASSERT_TRUE(h.press(std::string("/Canvas/Dialogues/Complete/") + c.button));
     EXPECT_EQ(h.engine().scenes().currentIndex(), c.scene);
     EXPECT_EQ(h.engine().timeScale(), 1);
-    EXPECT_TRUE(h.errorLines().empty()) << h.errorLines().front();
+    EXPECT_EQ(h.errorsBut({kNoPromotion}), std::vector<std::string>{});
 }
 
 const RoadCase kRoads[] = {
@@ -627,7 +629,7 @@ TEST_P(LeavingTheLevel, ButtonLoadsItsSceneWithTimeRunning) {
     ASSERT_TRUE(h.press(std::string("/Canvas/Dialogues/") + c.button));
     EXPECT_EQ(h.engine().scenes().currentIndex(), c.scene);
     EXPECT_EQ(h.engine().timeScale(), 1);
-    EXPECT_TRUE(h.errorLines().empty()) << h.errorLines().front();
+    EXPECT_EQ(h.errorsBut({kNoPromotion}), std::vector<std::string>{});
 }
 
 const ExitCase kExits[] = {

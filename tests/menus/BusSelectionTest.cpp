@@ -166,6 +166,14 @@ TEST_F(Garage, RewardedCashOnlyForThisGaragesOwnRequest) {
     ads().completeRewardedVideo();
     EXPECT_TRUE(PluginsInitialization::isRewarded);
     EXPECT_EQ(store().getInt("Cash"), 500);
+    ads().completeRewardedVideo();  // the same video reported twice pays once
+    EXPECT_EQ(store().getInt("Cash"), 500);
+
+    // Another screen asked for a video after the garage did: its completion is not the garage's.
+    ASSERT_TRUE(h.press("/Canvas/FreeCash"));
+    PluginsInitialization::newRewardRequest();
+    ads().completeRewardedVideo();
+    EXPECT_EQ(store().getInt("Cash"), 500);
 }
 
 TEST_F(Garage, CashSaturatesAtTheTop) {

@@ -25,6 +25,7 @@
 #include "tests/support/Harness.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/PromoBuilders.h"
+#include "platform/services/ManualClock.h"
 
 namespace promo {
 

@@ -7,6 +7,7 @@
 #include "promotion/UpdateManager.h"
 #include "tests/support/GameStatics.h"
 #include "tests/support/Harness.h"
+#include "platform/services/ManualClock.h"
 
 namespace {
 

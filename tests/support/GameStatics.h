@@ -18,4 +18,5 @@ inline void resetGameStatics() {
     PluginsInitialization::isPluginInitialized = false;
     PluginsInitialization::isRewarded = false;
     CPPluginInitializer::instance = {};
+    PluginsInitialization::lastRewardRequest = 0;
 }

@@ -9,29 +9,27 @@
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/RichText.h"
 
 Harness::Harness(const std::filesystem::path& contentDir, std::function<void(Registry&)> extraTypes)
     : Harness(contentDir, std::move(extraTypes), {}) {}
 
 Harness::Harness(const std::filesystem::path& contentDir, std::function<void(Registry&)> extraTypes,
-                 const std::function<void(EngineConfig&)>& configure) {
+                 const std::function<void(EngineConfig&)>& configure)
+    : contentDir_(contentDir) {
     std::string tmpl = (std::filesystem::temp_directory_path() / "busgame-test-XXXXXX").string();
-    EngineConfig cfg;
-    if (!contentDir.empty()) cfg.contentDir = contentDir;
     if (char* d = mkdtemp(tmpl.data())) {
         dir_ = d;
-        cfg.dataDir = dir_;
     } else {
         // Never fall back to the player's real data folder.
         ADD_FAILURE() << "cannot make a temporary folder; the store stays in memory";
-        cfg.memoryStore = true;
+        memoryStore_ = true;
     }
-    cfg.echoLog = false;
-    cfg.seed = kSeed;
-    cfg.registerTypes = [extra = std::move(extraTypes)](Registry& r) {
+    types_ = [extra = std::move(extraTypes)](Registry& r) {
         harnessTypes(r);
         if (extra) extra(r);
     };
+    EngineConfig cfg = config();
     if (configure) {
         configure(cfg);
         if (cfg.dataDir != dir_) {
@@ -41,6 +39,28 @@ Harness::Harness(const std::filesystem::path& contentDir, std::function<void(Reg
             ownsDir_ = false;
         }
     }
+    engine_ = std::make_unique<Engine>(cfg);
+}
+
+EngineConfig Harness::config() {
+    EngineConfig cfg;
+    if (!contentDir_.empty()) cfg.contentDir = contentDir_;
+    cfg.dataDir = dir_;
+    cfg.memoryStore = memoryStore_;
+    cfg.echoLog = false;
+    cfg.seed = kSeed;
+    cfg.registerTypes = types_;
+    cfg.clock = clock_;
+    return cfg;
+}
+
+void Harness::relaunch(std::function<void(EngineConfig&)> services) {
+    standIns_.clear();
+    missing_.clear();
+    fingers_.clear();
+    engine_.reset();
+    EngineConfig cfg = config();
+    if (services) services(cfg);
     engine_ = std::make_unique<Engine>(cfg);
 }
 
@@ -173,4 +193,21 @@ bool Harness::release(const std::string& sliderPath) {
     }
     frames(1);
     return took(s.get(), UiInput::Action::Release);
+}
+
+bool Harness::clickLink(const std::string& name) {
+    Scene* sc = engine_->scene();
+    const vec2 screen = engine_->input().screenSize;
+    for (RichText* t : sc ? sc->findObjectsOfType<RichText>() : std::vector<RichText*>{}) {
+        auto rects = t->linkRects(name, screen);
+        if (rects.empty()) continue;
+        vec2 at = rects.front().center();
+        input().touch(TouchPhase::Began, at, kPressFinger);
+        input().touch(TouchPhase::Ended, at, kPressFinger);
+        frames(1);
+        return took(t, UiInput::Action::Click);
+    }
+    ADD_FAILURE() << "no rich text in the scene has a link named " << name;
+    frames(1);
+    return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <functional>
@@ -13,6 +14,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
+#include "platform/services/ManualClock.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Widget.h"
@@ -44,6 +46,11 @@ public:
     Engine& engine() { return *engine_; }
     Scene& scene();
     const std::filesystem::path& dataDir() const { return dir_; }
+    // The engine's clock: it moves only when the test sets or steps it.
+    ManualClock& clock() { return *clock_; }
+    // The game quits and starts again on the same data folder and clock (a second launch);
+    // process-wide statics are the test's to reset. `services` may fill device slots.
+    void relaunch(std::function<void(EngineConfig&)> services = {});
 
     // Loads a scene from JSON text as build index `index`; a failure fails the test.
     bool load(const std::string& json, int index = 5);
@@ -75,6 +82,8 @@ public:
     bool press(const std::string& buttonPath);
     bool drag(const std::string& sliderPath, float value);
     bool release(const std::string& sliderPath);
+    // A tap on the link of that name in whichever rich text of the scene carries it.
+    bool clickLink(const std::string& name);
 
     // A finger on the screen (pixels, origin top left) as a device reports it, through the same
     // path: overlays, widgets, then the world. `tap` goes down and up in one frame; `touch` sends
@@ -87,6 +96,14 @@ public:
 
     const std::vector<std::string>& logLines() { return engine_->log().lines(); }
     const std::vector<std::string>& errorLines() { return engine_->log().errors(); }
+    // The error lines that are none of `expected` (lines a scene is known to give headless,
+    // such as the promotion button's without downloaded content).
+    std::vector<std::string> errorsBut(const std::vector<std::string>& expected) {
+        std::vector<std::string> out;
+        for (auto& e : engine_->log().errors())
+            if (std::find(expected.begin(), expected.end(), e) == expected.end()) out.push_back(e);
+        return out;
+    }
 
 private:
     static constexpr int kPressFinger = 9;
@@ -97,8 +114,13 @@ private:
     template <class W>
     Ref<W> widget(const std::string& path, const char* kind);
 
+    EngineConfig config();
     std::filesystem::path dir_;
     bool ownsDir_ = true;
+    bool memoryStore_ = false;
+    std::function<void(Registry&)> types_;
+    std::filesystem::path contentDir_;
+    std::shared_ptr<ManualClock> clock_ = std::make_shared<ManualClock>();
     std::unique_ptr<Engine> engine_;
     std::vector<std::unique_ptr<GameObject>> missing_;
     std::vector<std::unique_ptr<Component>> standIns_;

@@ -507,4 +507,88 @@ TEST_F(Lifecycle, RefReadsEmptyOnceItsTargetIsGone) {
     EXPECT_EQ(copy.get(), nullptr);
 }
 
+// Hook lists: each walk sees only the components whose class overrides the hook, in the order
+// they were added, whatever enabling and disabling happened in between.
+struct Quiet : Component {};
+struct UpdatesOnly : Component {
+    void update(float) override {}
+};
+struct Base : Component {
+    Calls* calls = nullptr;
+    void update(float) override { calls->push_back("base:update"); }
+};
+struct Derived : Base {};  // overrides nothing itself: the base's update is still its hook
+static_assert(hooksOf<Quiet>() == 0);
+static_assert(hooksOf<UpdatesOnly>() == kHookUpdate);
+static_assert(hooksOf<Derived>() == kHookUpdate);
+static_assert(hooksOf<Probe>() == (kHookUpdate | kHookFixedUpdate | kHookLateUpdate));
+
+TEST_F(Lifecycle, ComponentEnabledDuringUpdateIsReachedIfStillAhead) {
+    // The enabler sits before or after the target in the walk; the target was live and started,
+    // then disabled. Enabled from an earlier component's update it is called the same frame;
+    // from a later one, only the next frame, as in one walk over every component.
+    for (bool enablerFirst : {true, false}) {
+        calls.clear();
+        ASSERT_TRUE(h.load(R"({"objects": []})"));
+        GameObject& o = scene().createObject("O");
+        Probe* enabler = nullptr;
+        Probe* target = nullptr;
+        if (enablerFirst) enabler = &probe(o, "E");
+        target = &probe(o, "T");
+        if (!enablerFirst) enabler = &probe(o, "E");
+        h.frames(1, 0.02f);
+        target->setEnabled(false);
+        h.frames(1, 0.02f);
+        calls.clear();
+        enabler->onUpdate = [&](Probe&) {
+            if (!target->enabled()) target->setEnabled(true);
+        };
+        h.frames(1, 0.02f);
+        const Calls first = {"E:fixedUpdate", "E:update", "T:onEnable", "T:update", "E:lateUpdate", "T:lateUpdate"};
+        const Calls later = {"E:fixedUpdate", "E:update", "T:onEnable", "T:lateUpdate", "E:lateUpdate"};
+        EXPECT_EQ(calls, enablerFirst ? first : later) << (enablerFirst ? "enabler first" : "enabler last");
+    }
+}
+
+TEST_F(Lifecycle, ReenabledComponentKeepsItsPlaceInEveryWalk) {
+    GameObject& o = scene().createObject("O");
+    Probe& a = probe(o, "A");
+    probe(o, "B");
+    GameObject& other = scene().createObject("Other");
+    Probe& c = probe(other, "C");
+    h.frames(1, 0.02f);
+    a.setEnabled(false);
+    other.setActive(false);
+    // Enough churn for the lists to be pruned in between.
+    for (int i = 0; i < 40; ++i) {
+        GameObject& g = scene().createObject("g");
+        g.addComponent<UpdatesOnly>();
+        scene().destroy(g);
+        h.frames(1, 0.02f);
+    }
+    c.setEnabled(true);
+    other.setActive(true);
+    a.setEnabled(true);
+    calls.clear();
+    h.frames(1, 0.02f);
+    const Calls expected = {"A:fixedUpdate", "B:fixedUpdate", "C:fixedUpdate", "A:update",    "B:update",
+                            "C:update",      "A:lateUpdate",  "B:lateUpdate",  "C:lateUpdate"};
+    Calls got;
+    for (auto& s : calls)
+        if (s.find("Update") != std::string::npos || s.find("update") != std::string::npos) got.push_back(s);
+    EXPECT_EQ(got, expected);
+}
+
+TEST_F(Lifecycle, HooksOfAnInheritedOverrideAndOfComponentsOfUnknownClassAreCalled) {
+    GameObject& o = scene().createObject("O");
+    o.addComponent<Derived>().calls = &calls;
+    // Made without the engine knowing its class: every hook is walked for it.
+    auto raw = std::make_unique<Derived>();
+    raw->calls = &calls;
+    EXPECT_EQ(raw->hooks(), kHookAll);
+    o.attach(std::move(raw));
+    h.frames(1, 0.02f);
+    EXPECT_EQ(calls, (Calls{"base:update", "base:update"}));
+}
+
 }  // namespace

@@ -192,8 +192,9 @@ TEST(LogLines, KeptAndEchoedToTheirStreams) {
     log.error("Download failed: timeout");
     std::string out = testing::internal::GetCapturedStdout();
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(out, "Level loaded\n");
-    EXPECT_EQ(err, "Download failed: timeout\n");
+    // Both go to the error stream: standard output is the program's own (summary lines).
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "Level loaded\nDownload failed: timeout\n");
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"Level loaded"}));
     EXPECT_EQ(log.errors(), (std::vector<std::string>{"Download failed: timeout"}));
     EXPECT_TRUE(log.contains("timeout"));
@@ -201,9 +202,9 @@ TEST(LogLines, KeptAndEchoedToTheirStreams) {
     EXPECT_FALSE(log.contains("crash"));
 
     log.setEcho(false);
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     log.info("quiet");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(log.contains("quiet"));
     log.clear();
     EXPECT_TRUE(log.lines().empty());

@@ -335,4 +335,137 @@ TEST_F(PhysicsTest, ManyMovingCollidersMatchBruteForce) {
     }
 }
 
+TEST_F(PhysicsTest, ColliderMovedThroughItsAncestorsLeavesOldCellsAndReachesNewOnes) {
+    // Far moves cross many cells; the collider's own object is never touched.
+    GameObject& root = h.scene().createObject("root");
+    GameObject& mid = h.scene().createObject("mid", &root);
+    GameObject& leaf = h.scene().createObject("leaf", &mid);
+    leaf.setLocalPosition({0, 0, 1});
+    auto& c = leaf.addComponent<BoxCollider>();
+    c.isTrigger = true;
+    GameObject& near = box("near", {0, 0, 1});
+    GameObject& far = box("far", {100, 0, 51});
+    auto& pNear = near.addComponent<Probe>();
+    auto& pFar = far.addComponent<Probe>();
+    for (int i = 0; i < 30; ++i) box("crowd" + std::to_string(i), {3.0f * i, 0, -20});  // cells sized by a crowd
+    step();
+    EXPECT_EQ(pNear.count("enter:leaf"), 1);
+    root.setPosition({100, 0, 0});
+    mid.setLocalPosition({0, 0, 50});  // leaf now at (100, 0, 51)
+    step();
+    EXPECT_EQ(pNear.count("exit:leaf"), 1);
+    EXPECT_EQ(pFar.count("enter:leaf"), 1);
+    // Turning the root about its origin swings the leaf away again.
+    root.setRotation(eulerDegrees({0, 90, 0}));
+    step();
+    EXPECT_EQ(pFar.count("exit:leaf"), 1);
+    // Reparenting under a still object keeps the world place: nothing changes.
+    leaf.setParent(&near);
+    step();
+    EXPECT_EQ(pFar.calls.size(), 2u);
+}
+
+TEST_F(PhysicsTest, StillOverlappingPairsStayEveryStepAndLeaveWhenOneMoves) {
+    GameObject& a = box("a", {0, 0, 0});
+    box("b", {0.5f, 0, 0});
+    sphere("c", {0, 0, 0.6f}, 0.5f);
+    auto& pa = a.addComponent<Probe>();
+    for (int i = 0; i < 5; ++i) step();
+    EXPECT_EQ(pa.count("enter:b"), 1);
+    EXPECT_EQ(pa.count("stay:b"), 4);
+    EXPECT_EQ(pa.count("stay:c"), 4);
+    EXPECT_EQ(world().movedLastStep(), 0u) << "nothing moved: no shape worked out again";
+    h.scene().find("c")->setPosition({0, 0, 5});
+    step();
+    EXPECT_EQ(world().movedLastStep(), 1u);
+    EXPECT_EQ(pa.count("exit:c"), 1);
+    EXPECT_EQ(pa.count("stay:b"), 5);
+    // A listener added to an object already in a contact hears it from the next step.
+    auto& pb = h.scene().find("b")->addComponent<Probe>();
+    step();
+    EXPECT_EQ(pb.calls, (std::vector<std::string>{"stay:a"}));
+}
+
+TEST_F(PhysicsTest, ShapeChangesCountOnceTheWorldIsTold) {
+    GameObject& a = box("a", {0, 0, 0});
+    GameObject& b = box("b", {3, 0, 0});
+    auto& pa = a.addComponent<Probe>();
+    step();
+    auto& bc = *b.getComponent<BoxCollider>();
+    bc.size = vec3(5);
+    bc.shapeChanged();
+    step();
+    EXPECT_EQ(pa.count("enter:b"), 1);
+    bc.isTrigger = false;  // a is still a trigger: the pair holds
+    bc.shapeChanged();
+    step();
+    EXPECT_EQ(pa.count("stay:b"), 1);
+}
+
+TEST_F(PhysicsTest, CastsSeeCollidersMovedSinceTheLastStep) {
+    GameObject& a = box("a", {0, 0, 5});
+    step();
+    a.setPosition({0, 0, 20});
+    auto hit = world().raycast({{0, 0, 0}, {0, 0, 1}});
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->distance, 19.5f, 1e-4f);
+    // The cast refreshed the shape, but the step still treats the collider as moved.
+    GameObject& probeObj = box("probe", {0, 0, 20});
+    auto& probe = probeObj.addComponent<Probe>();
+    step();
+    EXPECT_EQ(probe.count("enter:a"), 1);
+}
+
+TEST_F(PhysicsTest, CrowdsWithFewOrManyMovingMatchBruteForceStepByStep) {
+    // Few movers are looked up one by one, many go through the cell neighbours; wide colliders,
+    // solid ones, ones that grow wide and shrink back, and a crowd that doubles (the grid is
+    // laid out again) are mixed in. Every step the contacts equal an all-pairs check.
+    struct Case {
+        const char* what;
+        int percentMoving;
+    };
+    for (Case c : {Case{"still", 0}, Case{"few", 2}, Case{"half", 50}, Case{"all", 100}}) {
+        ASSERT_TRUE(h.load(kEmpty));
+        Random& rnd = h.engine().random();
+        std::vector<GameObject*> objs;
+        auto addSome = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                vec3 p{rnd.range(0, 60) * 0.5f, 0, rnd.range(0, 60) * 0.5f};
+                int k = static_cast<int>(objs.size());
+                GameObject& g = (k % 3 == 0) ? sphere("s" + std::to_string(k), p, 0.3f + 0.1f * (k % 5))
+                                             : box("b" + std::to_string(k), p, vec3(0.5f + 0.2f * (k % 4)), k % 2 == 0);
+                objs.push_back(&g);
+            }
+        };
+        addSome(300);
+        objs.push_back(&box("wide", {15, 0, 15}, {40, 1, 2}));
+        GameObject& grower = box("grower", {5, 0, 5});
+        objs.push_back(&grower);
+        size_t enters = 0, exits = 0;
+        auto& counter = grower.addComponent<Probe>();
+        for (int round = 0; round < 12; ++round) {
+            if (round == 6) addSome(400);
+            for (GameObject* g : objs)
+                if (static_cast<int>(rnd.range(0, 100)) < c.percentMoving)
+                    g->translateWorld({rnd.range(-2, 3) * 0.4f, 0, rnd.range(-2, 3) * 0.4f});
+            grower.setLocalScale(vec3(round % 4 == 1 ? 30.f : 1.f));
+            step();
+            size_t brute = 0;
+            for (size_t i = 0; i < objs.size(); ++i)
+                for (size_t j = i + 1; j < objs.size(); ++j) {
+                    auto* a = objs[i]->getComponent<Collider>();
+                    auto* b = objs[j]->getComponent<Collider>();
+                    if ((a->isTrigger || b->isTrigger) && PhysicsWorld::overlap(*a, *b)) ++brute;
+                }
+            ASSERT_EQ(world().contactCount(), brute) << c.what << ", round " << round;
+        }
+        for (auto& s : counter.calls) {
+            enters += s.rfind("enter:", 0) == 0;
+            exits += s.rfind("exit:", 0) == 0;
+        }
+        EXPECT_GT(enters, 0u) << c.what;
+        EXPECT_GE(enters, exits) << c.what;
+    }
+}
+
 }  // namespace

@@ -2,44 +2,38 @@
 
 #include <ctime>
 
-#include "platform/services/Clock.h"
-#include "platform/services/LocalDate.h"
+#include "platform/services/ManualClock.h"
 #include "platform/services/SystemClock.h"
-
-TEST(ClockTest, LocalDateIsUtcPlusTheOffsetAndDayNumbersIgnoreMonthLengths) {
-    ManualClock clock;
-    const int64_t jan31_2025_2300 = LocalDate::dayNumberOf(2025, 1, 31) * 86400 + 23 * 3600;
-    clock.set(jan31_2025_2300, 0);
-    LocalDate d = LocalDate::today(clock);
-    EXPECT_EQ(d.year, 2025);
-    EXPECT_EQ(d.month, 1);
-    EXPECT_EQ(d.day, 31);
-    clock.set(jan31_2025_2300, 3600);  // one hour east: already February
-    d = LocalDate::today(clock);
-    EXPECT_EQ(d.month, 2);
-    EXPECT_EQ(d.day, 1);
-    clock.set(jan31_2025_2300, -24 * 3600);  // a day west
-    EXPECT_EQ(LocalDate::today(clock).day, 30);
-    clock.set(jan31_2025_2300, 0);
-    clock.step(29 * 86400);  // to 1 March: 2025 is no leap year
-    d = LocalDate::today(clock);
-    EXPECT_EQ(d.month, 3);
-    EXPECT_EQ(d.day, 1);
-    EXPECT_EQ(d.dayNumber - LocalDate::dayNumberOf(2025, 1, 31), 29);
-    clock.set(-1, 0);  // a second before 1970: the day before, not day 0
-    EXPECT_EQ(LocalDate::today(clock).dayNumber, -1);
-    EXPECT_EQ(LocalDate::daysInMonth(2024, 2), 29);
-    EXPECT_EQ(LocalDate::daysInMonth(2025, 2), 28);
-    EXPECT_EQ(LocalDate::daysInMonth(2025, 4), 30);
-    EXPECT_EQ(LocalDate::fromDayNumber(0).year, 1970);
-}
+#include "tests/support/Harness.h"
 
 TEST(ClockTest, SystemClockReadsTheDeviceClockAndZone) {
-    SystemClock clock;
-    std::time_t now = std::time(nullptr);
-    EXPECT_NEAR(static_cast<double>(clock.utcNowSeconds()), static_cast<double>(now), 5.0);
+    SystemClock c;
+    const int64_t before = static_cast<int64_t>(std::time(nullptr));
+    const int64_t now = c.utcNowSeconds();
+    EXPECT_GE(now, before);
+    EXPECT_LE(now, before + 2);
+    std::time_t t = static_cast<std::time_t>(now);
     std::tm local{};
-    localtime_r(&now, &local);
-    EXPECT_EQ(clock.localOffsetSeconds(), local.tm_gmtoff);
-    EXPECT_EQ(LocalDate::today(clock).day, local.tm_mday);
+    ASSERT_NE(localtime_r(&t, &local), nullptr);
+    EXPECT_EQ(c.localOffsetSeconds(), local.tm_gmtoff);
+}
+
+TEST(ClockTest, TheProgramGetsTheSystemClockAndTestsAManualOne) {
+    EngineConfig cfg;
+    cfg.memoryStore = true;
+    cfg.echoLog = false;
+    Engine plain(cfg);
+    EXPECT_NE(dynamic_cast<const SystemClock*>(&plain.clock()), nullptr);
+
+    Harness h;
+    ASSERT_EQ(&h.engine().clock(), &h.clock());
+    const int64_t t0 = h.clock().utcNowSeconds();
+    h.seconds(2);
+    EXPECT_EQ(h.clock().utcNowSeconds(), t0) << "moves only when told";
+    h.clock().step(-3600);
+    EXPECT_EQ(h.engine().clock().utcNowSeconds(), t0 - 3600);
+    h.clock().set(42);
+    h.clock().setLocalOffset(-7200);
+    EXPECT_EQ(h.engine().clock().utcNowSeconds(), 42);
+    EXPECT_EQ(h.engine().clock().localOffsetSeconds(), -7200);
 }

@@ -23,7 +23,7 @@
 
 namespace {
 
-class MenuScenesContent : public ::testing::Test {
+class GarageMapContent : public ::testing::Test {
 protected:
     void SetUp() override { resetGameStatics(); }
     void TearDown() override { resetGameStatics(); }
@@ -52,7 +52,7 @@ protected:
     Harness h;
 };
 
-TEST_F(MenuScenesContent, GarageHoldsFiveBusesAndItsButtons) {
+TEST_F(GarageMapContent, GarageHoldsFiveBusesAndItsButtons) {
     ASSERT_NO_FATAL_FAILURE(load(2));
     EXPECT_NE(h.obj("/Canvas").getComponent<Canvas>(), nullptr);
     auto& g = h.comp<BusSelection>("/EventHandling");
@@ -83,7 +83,7 @@ TEST_F(MenuScenesContent, GarageHoldsFiveBusesAndItsButtons) {
     buttonsReachable("/Canvas/UpgradePanel/");
 }
 
-TEST_F(MenuScenesContent, LevelMapHoldsTwentyMarkersInOrder) {
+TEST_F(GarageMapContent, LevelMapHoldsTwentyMarkersInOrder) {
     ASSERT_NO_FATAL_FAILURE(load(3));
     EXPECT_NE(h.obj("/Canvas").getComponent<Canvas>(), nullptr);
     auto& ls = h.comp<LevelSelection>("/EventHandling");

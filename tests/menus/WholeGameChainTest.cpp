@@ -1,10 +1,12 @@
-// From the garage through the level map into a level and back out, on the scenes as shipped
-// and a fresh store.
+// From the consent dialogue through the main menu, the garage and the level map into a level
+// and back out, on the scenes as shipped and a fresh store.
 #include <gtest/gtest.h>
 
 #include "support/GameStatics.h"
 
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <string>
 
 #include "level/VehicleControls.h"
@@ -32,7 +34,7 @@ const char* const kDriving = "/Canvas/Controls/Driving";
 const char* const kDoorOpen = "/Canvas/Controls/Station/DoorOpen";
 const char* const kDoorClose = "/Canvas/Controls/Station/DoorClose";
 
-class GarageToMapChain : public ::testing::Test {
+class WholeGameChain : public ::testing::Test {
 protected:
     void SetUp() override { resetGameStatics(); }
     void TearDown() override { resetGameStatics(); }
@@ -78,10 +80,21 @@ protected:
     Harness h;
 };
 
-TEST_F(GarageToMapChain, BuyUpgradeChooseLevelPlayAndLeave) {
-    // The start-up scene's consent flow would have brought the ad SDK up.
-    PluginsInitialization::isPluginInitialized = true;
-    ASSERT_TRUE(h.loadBuild(2));
+TEST_F(WholeGameChain, FromConsentThroughGarageAndMapToAPlayedLevelAndBack) {
+    // ---- start-up: the consent panel, the ad SDK brought up with the answer, then the menu.
+    ASSERT_TRUE(h.loadBuild(0));
+    h.frames(2);
+    EXPECT_TRUE(shown("/UserConsent/ConsentPanel"));
+    ASSERT_TRUE(h.press("/UserConsent/ConsentPanel/Card/Ok"));
+    ASSERT_TRUE(ads().completeInitialization());
+    h.frames(1);
+    EXPECT_TRUE(PluginsInitialization::isPluginInitialized);
+    ASSERT_TRUE(runUntil([&] { return sceneIndex() == 1; }, 7));
+    h.frames(2);
+    // The first visit offers day 1 of the daily reward (the first bus, already owned).
+    ASSERT_TRUE(h.press("/Canvas/DailyReward/Card/Claim"));
+    ASSERT_TRUE(h.press("/Canvas/MainPanel/Play"));
+    ASSERT_EQ(sceneIndex(), 2);
     h.frames(2);
 
     // ---- garage: bus 0 is owned on the first visit.
@@ -204,38 +217,54 @@ TEST_F(GarageToMapChain, BuyUpgradeChooseLevelPlayAndLeave) {
     EXPECT_EQ(LevelSelection::current_level, 0);
     EXPECT_EQ(LevelSelection::mode, 0);
 
+    // Back to level 1, the one just unlocked, and on to play it.
+    h.obj("/map").setPosition(level1At);
+    tapMarker(1);
+    EXPECT_EQ(LevelSelection::current_level, 1);
+    EXPECT_TRUE(lit(1));
     ASSERT_TRUE(h.press("/Canvas/Next"));
     ASSERT_EQ(sceneIndex(), 4);
-    // The loading scene's background load stands in here until its screen lands.
-    ASSERT_TRUE(h.loadBuild(5));
+    // The level is read off the main loop: give it real time, not just frames.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (sceneIndex() != 5 && std::chrono::steady_clock::now() < deadline) {
+        h.frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(sceneIndex(), 5) << "the loading scene loads the level";
     h.frames(1);
 
-    // ---- gameplay: layout 0 with bus 1 in its upgraded paint.
+    // ---- gameplay: layout 1 with bus 1 in its upgraded paint.
     EXPECT_TRUE(h.obj("/Bus1").activeSelf());
     EXPECT_FALSE(h.obj("/Bus").activeSelf());
-    EXPECT_TRUE(h.obj("/Level0").activeSelf());
+    EXPECT_TRUE(h.obj("/Level1").activeSelf());
+    EXPECT_FALSE(h.obj("/Level0").activeSelf());
     EXPECT_EQ(h.comp<Material>("/Materials/BusPaint1").color, StringEx::ToColor("#FDD835", h.engine().log()));
     EXPECT_EQ(h.comp<Material>("/Materials/BusSide1").mainTexture.name, "bus_side_sport");
     ASSERT_NO_FATAL_FAILURE(driveToCompletion());
     EXPECT_TRUE(shown("/Canvas/Dialogues/Complete"));
     EXPECT_EQ(store().getInt("Cash"), 1500 + 5000);
-    EXPECT_EQ(store().getInt("LevelNumber"), 1) << "a replay of level 0 unlocks nothing";
+    EXPECT_EQ(store().getInt("LevelNumber"), 2) << "the highest level done unlocks the next";
 
     ASSERT_TRUE(h.press("/Canvas/Dialogues/Complete/Next"));
     ASSERT_EQ(sceneIndex(), 3);
     h.frames(1);
-    // The map preselects the highest unlocked level again.
-    EXPECT_EQ(LevelSelection::current_level, 1);
-    EXPECT_TRUE(lit(1));
-    EXPECT_EQ(mapAt(), level1At);
+    // The map preselects the new highest unlocked level.
+    EXPECT_EQ(LevelSelection::current_level, 2);
+    EXPECT_TRUE(lit(2));
+    EXPECT_EQ(mapAt(), h.comp<LevelSelection>("/EventHandling").map_positions[2]);
 
     ASSERT_TRUE(h.press("/Canvas/Back"));
     ASSERT_EQ(sceneIndex(), 2);
     h.frames(1);
     ASSERT_TRUE(h.press("/Canvas/Back"));
-    EXPECT_EQ(sceneIndex(), 1);
+    ASSERT_EQ(sceneIndex(), 1);
+    h.frames(2);
+    EXPECT_TRUE(shown("/Canvas/MainPanel")) << "back at the main menu";
     EXPECT_EQ(store().getInt("Bus"), 1) << "leaving the garage backwards keeps the stored bus";
-    for (auto& e : h.errorLines()) ADD_FAILURE() << e;
+    // The promotion download is the one thing expected to fail: the tests have no network, so
+    // the main menu's promotion button has nothing to show either.
+    for (auto& e : h.errorsBut({"CP Plugin Not Initialized"}))
+        if (e.rfind("No network: ", 0) != 0) ADD_FAILURE() << e;
 }
 
 }  // namespace

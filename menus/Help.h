@@ -1,0 +1,23 @@
+#pragma once
+#include <vector>
+
+#include "platform/core/Assets.h"
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/media/AudioSource.h"
+
+class GameObject;
+
+// The help panel's four pages, turned by its arrows and wrapping round.
+class Help : public Component {
+public:
+    static constexpr int kPages = 4;
+    std::vector<Ref<GameObject>> instructions;
+    int current_index = 0;
+    Ref<AudioSource> audio_source;
+    AudioClip button_press_clip;
+
+    void onEnable() override;
+    void indexChange(int value);
+    void activatingInstructions(int val);
+};

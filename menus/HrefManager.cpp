@@ -1,0 +1,34 @@
+#include "menus/HrefManager.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/services/UrlOpener.h"
+
+void HrefManager::onEnable() {
+    // Subscribed on every activation, so a panel shown again still opens its links.
+    text_ = gameObject().getComponent<RichText>();
+    RichText* t = text_.get();
+    if (!t) {
+        engine().log().error("HrefManager: no RichText on " + gameObject().name());
+        return;
+    }
+    Ref<HrefManager> self(this);
+    token_ = t->subscribeLinkClick([self](const std::string& name) {
+        if (HrefManager* h = self.get()) h->OnHrefClick(name);
+    });
+}
+
+void HrefManager::onDisable() {
+    if (RichText* t = text_.get()) t->unsubscribeLinkClick(token_);
+    text_ = nullptr;
+}
+
+void HrefManager::OnHrefClick(const std::string& hrefName) {
+    engine().log().info("Click on the " + hrefName);
+    for (const HyperLinkDetails& d : hyperLinkDetails)
+        if (d.hyperlinkName == hrefName) {
+            if (!engine().urls().open(d.hyperlinkURL))
+                engine().log().error("HrefManager: cannot open \"" + d.hyperlinkURL + "\"");
+            return;
+        }
+}

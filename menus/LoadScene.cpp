@@ -1,0 +1,10 @@
+#include "menus/LoadScene.h"
+
+#include "platform/core/Engine.h"
+
+void LoadScene::LoadNextScene() { startRoutine(toMenu()); }
+
+Routine LoadScene::toMenu() {
+    co_await seconds(kWait);
+    engine().scenes().loadScene(1);
+}

@@ -1,0 +1,10 @@
+#include "menus/SplashScene.h"
+
+#include "platform/core/Engine.h"
+
+void SplashScene::start() { startRoutine(loadNext()); }
+
+Routine SplashScene::loadNext() {
+    co_await seconds(kWait);
+    engine().scenes().loadScene(engine().scenes().currentIndex() + 1);
+}

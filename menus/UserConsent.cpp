@@ -1,0 +1,45 @@
+#include "menus/UserConsent.h"
+
+#include "menus/SplashScreen.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/services/AdService.h"
+#include "platform/services/ProgressStore.h"
+#include "platform/services/UrlOpener.h"
+#include "platform/ui/Canvas.h"
+
+void UserConsent::awake() { policy = engine().settings().get("privacyPolicyUrl"); }
+
+void UserConsent::start() {
+    if (Canvas* c = gameObject().getComponent<Canvas>()) c->setEnabled(true);
+    ProgressStore& store = engine().store();
+    if (store.getInt("UserConsent") == 0) {
+        if (GameObject* panel = gameObject().child(0)) panel->setActive(true);
+        return;
+    }
+    engine().ads().initialize(store.getInt("isUserConsent") == 1);
+    Continue();
+}
+
+void UserConsent::Ok() {
+    engine().store().setInt("isUserConsent", 1);
+    engine().ads().initialize(true);
+    Continue();
+}
+
+void UserConsent::No() {
+    engine().store().setInt("isUserConsent", 0);
+    engine().ads().initialize(false);
+    Continue();
+}
+
+void UserConsent::PrivacyPolicy() {
+    if (!engine().urls().open(policy)) engine().log().error("UserConsent: cannot open the privacy policy \"" + policy + "\"");
+}
+
+void UserConsent::Continue() {
+    engine().store().setInt("UserConsent", 1);
+    if (SplashScreen* splash = scene().findObjectOfType<SplashScreen>()) splash->EnableLoading();
+    gameObject().setActive(false);
+}

@@ -1,0 +1,188 @@
+#pragma once
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "platform/physics/Aabb.h"
+
+// Candidate pairs of overlapping bounds, kept between steps. The world is a flat city, so the
+// grid is over the ground (x, z) and height is left to the bounds test. A slot keeps its cells
+// until its bounds leave them, and only slots that moved are looked at, so a still city costs
+// nothing. Cell entries sit in two sorted arrays: a large settled one, and a small one for slots
+// that changed cells lately, folded into the large one once it has grown.
+class BroadPhase {
+public:
+    // The slot joined or its bounds changed. Invalid slots touch nothing.
+    void update(int slot, const Aabb& bounds, bool valid, bool trigger) {
+        // The common case, kept short: a known slot that moved within its cells.
+        if (static_cast<size_t>(slot) < slots_.size()) {
+            Slot& s = slots_[slot];
+            boxes_[slot] = bounds;
+            if (valid && s.valid && trigger == s.trigger && s.inGrid && within(bounds, spans_[slot])) return;
+        }
+        change(slot, bounds, valid, trigger);
+    }
+    void remove(int slot);
+
+    // Calls pair(a, b) once for every pair with overlapping bounds, at least one trigger and at
+    // least one slot in `moved` (`isMoved` flags them by slot).
+    template <class F>
+    void movedPairs(const std::vector<int>& moved, const std::vector<uint8_t>& isMoved, F&& pair);
+
+    size_t size() const { return count_; }
+    // Neighbour pairs held, void ones not yet swept included.
+    size_t pairCount() const { return pairs_.size(); }
+
+private:
+    struct Range {
+        int x0 = 0, z0 = 0, x1 = -1, z1 = -1;
+        bool operator==(const Range&) const = default;
+        int cells() const { return (x1 - x0 + 1) * (z1 - z0 + 1); }
+    };
+    enum Where : uint8_t { kNowhere, kSettled, kRecent };
+    struct Slot {
+        bool valid = false;
+        bool trigger = false;
+        bool inGrid = false;  // has cells (its entries may still be on their way)
+        bool big = false;     // too wide for cells: tested against every slot instead
+        bool regrid = false;
+    };
+    // An entry: cell key (40 bits), trigger flag, slot (23 bits). Sorting the words sorts by cell.
+    static constexpr int kSlotBits = 23;
+    static constexpr uint64_t kSlotMask = (uint64_t{1} << kSlotBits) - 1;
+    static constexpr uint64_t kTriggerBit = uint64_t{1} << kSlotBits;
+    static constexpr int kKeyShift = kSlotBits + 1;
+    static constexpr int kBigSpan = 4;  // cells per side beyond which a slot is big
+    static uint64_t key(int x, int z);
+    static int slotOf(uint64_t item) { return static_cast<int>(item & kSlotMask); }
+    int cellOf(float v) const {
+        // Clamped so far-away or huge colliders cannot overflow the cell index.
+        float f = v * inv_;
+        f = f > 524287.f ? 524287.f : f;
+        f = f < -524288.f ? -524288.f : f;
+        const int i = static_cast<int>(f);
+        return i - (f < static_cast<float>(i));  // floor
+    }
+    Range rangeOf(const Aabb& b) const {
+        return {cellOf(b.min.x), cellOf(b.min.z), cellOf(b.max.x), cellOf(b.max.z)};
+    }
+    void change(int slot, const Aabb& bounds, bool valid, bool trigger);
+    // A cell range as floats, to tell without rounding whether bounds still fall in it: a cell
+    // index is the floor of the scaled coordinate, so x0 <= v * inv < x0 + 1 means cell x0.
+    struct Span {
+        float x0 = 1, z0 = 1, x1 = 0, z1 = 0;  // empty: nothing falls in it
+    };
+    static Span spanOf(const Range& r) {
+        return {static_cast<float>(r.x0), static_cast<float>(r.z0), static_cast<float>(r.x1), static_cast<float>(r.z1)};
+    }
+    bool within(const Aabb& b, const Span& s) const {
+        const float a = b.min.x * inv_, c = b.min.z * inv_, d = b.max.x * inv_, e = b.max.z * inv_;
+        return (a >= s.x0) & (a < s.x0 + 1) & (c >= s.z0) & (c < s.z0 + 1) & (d >= s.x1) & (d < s.x1 + 1) &
+               (e >= s.z1) & (e < s.z1 + 1);
+    }
+    void place(int slot);
+    // Files the entries of slots that changed cells; the neighbour pairs are kept up with them
+    // only while many slots move (they are what a many-moved search walks), else dropped and
+    // gathered afresh when they are next wanted.
+    void applyRegrid(bool keepPairs);
+    void gatherPairs();
+    void chooseCell();
+    bool overlaps(int a, int b) const {
+        const Aabb& p = boxes_[a];
+        const Aabb& q = boxes_[b];
+        return !(p.max.x < q.min.x || q.max.x < p.min.x || p.max.z < q.min.z || q.max.z < p.min.z ||
+                 p.max.y < q.min.y || q.max.y < p.min.y);
+    }
+    // A pair sharing several cells is taken only in the cell holding the low corner of their
+    // ranges' overlap, so it is found once without a visited set.
+    uint64_t lowCorner(int a, int b) const {
+        const Range& ra = cells_[a];
+        const Range& rb = cells_[b];
+        return key(std::max(ra.x0, rb.x0), std::max(ra.z0, rb.z0));
+    }
+    bool current(uint64_t settledItem) const { return where_[slotOf(settledItem)] == kSettled; }
+
+    std::vector<Slot> slots_;
+    std::vector<Aabb> boxes_;       // by slot, apart: the pair tests read only these
+    std::vector<uint8_t> where_;    // by slot: which array holds its current entries (Where)
+    std::vector<Range> cells_;      // by slot
+    std::vector<Span> spans_;       // by slot, the same ranges for the quick test
+    std::vector<uint64_t> settled_;  // sorted; entries of slots no longer kSettled are stale
+    std::vector<uint64_t> recent_;   // sorted, exact
+    size_t stale_ = 0;               // stale entries in settled_
+    std::vector<uint64_t> adds_, merged_, run_;
+    std::vector<int> regrid_;
+    // Slot pairs sharing a cell, at least one a trigger: kept as slots change cells, so a crowd
+    // that moves within its cells is paired without a search.
+    struct Pair {
+        int a, b;
+        uint32_t versionA, versionB;  // of the slots' cells when paired: a later change voids it
+    };
+    std::vector<Pair> pairs_;
+    size_t sweptSize_ = 0;  // length of pairs_ after its last sweep
+    bool pairsValid_ = false;
+    std::vector<uint32_t> version_;  // by slot, bumped whenever its cells change
+    std::vector<int> big_;
+    size_t count_ = 0;  // valid slots
+    float cell_ = 0, inv_ = 0;
+    size_t countAtCell_ = 0;
+    int sinceLook_ = 0;
+};
+
+template <class F>
+void BroadPhase::movedPairs(const std::vector<int>& moved, const std::vector<uint8_t>& isMoved, F&& pair) {
+    chooseCell();
+    // Kept up while a fair share moves, so a count wavering near the line is not gathered
+    // afresh every step; dropped once nearly everything stands still.
+    const bool many = moved.size() * 8 >= count_;
+    applyRegrid(many || (pairsValid_ && moved.size() * 32 >= count_));
+    if (many && !pairsValid_) gatherPairs();
+    if (many) {
+        // Many moved: through the list of cell neighbours.
+        for (const Pair& p : pairs_) {
+            if (version_[p.a] != p.versionA || version_[p.b] != p.versionB) continue;  // cells changed since
+            if ((isMoved[p.a] | isMoved[p.b]) && overlaps(p.a, p.b)) pair(p.a, p.b);
+        }
+    } else {
+        // Few moved: look up the cells of each.
+        for (int a : moved) {
+            const Slot& s = slots_[a];
+            if (!s.inGrid) continue;
+            const Range r = cells_[a];
+            for (int x = r.x0; x <= r.x1; ++x)
+                for (int z = r.z0; z <= r.z1; ++z) {
+                    const uint64_t k = key(x, z);
+                    auto visit = [&](const std::vector<uint64_t>& v, bool settled) {
+                        auto it = std::lower_bound(v.begin(), v.end(), k << kKeyShift);
+                        for (; it != v.end() && (*it >> kKeyShift) == k; ++it) {
+                            if (settled && !current(*it)) continue;
+                            const int b = slotOf(*it);
+                            if (b == a || (isMoved[b] && b < a)) continue;  // a moved pair is taken from its lower slot
+                            if (!s.trigger && !(*it & kTriggerBit)) continue;
+                            if (!overlaps(a, b) || lowCorner(a, b) != k) continue;
+                            pair(a, b);
+                        }
+                    };
+                    visit(settled_, true);
+                    visit(recent_, false);
+                }
+        }
+    }
+    // Big slots against everything that could have changed with them.
+    auto candidate = [&](int a, int b) {
+        if (!slots_[a].trigger && !slots_[b].trigger) return;
+        if (overlaps(a, b)) pair(a, b);
+    };
+    for (int b : big_) {
+        if (isMoved[b]) {
+            for (int o = 0; o < static_cast<int>(slots_.size()); ++o) {
+                if (o == b || !slots_[o].valid) continue;
+                if (slots_[o].big && isMoved[o] && o < b) continue;  // taken from the other side
+                candidate(b, o);
+            }
+        } else {
+            for (int o : moved)
+                if (slots_[o].valid && !slots_[o].big) candidate(b, o);
+        }
+    }
+}

@@ -1,0 +1,11 @@
+#include "promotion/Banner.h"
+
+#include "platform/core/Engine.h"
+#include "platform/services/AdService.h"
+#include "promotion/PluginsInitialization.h"
+
+void Banner::onEnable() {
+    if (!PluginsInitialization::isPluginInitialized) return;
+    if (isBanner) engine().ads().showBanner(0);
+    else engine().ads().hideBanner();
+}

@@ -1,0 +1,20 @@
+#pragma once
+#include "platform/core/Component.h"
+#include "platform/core/Event.h"
+
+// A rewarded-video placement. Its handler only marks the reward taken, and only for a video it
+// asked for itself: a completion meant for another screen (or none) is left to that screen.
+class RewardedVideo : public Component {
+public:
+    int index = 0;
+
+    void onEnable() override;
+    void onDisable() override;
+    void showRewardedVideo();
+    void GiveReward();
+
+private:
+    Event::Token token_ = 0;
+    bool subscribed_ = false;
+    int request_ = 0;  // number of the show asked for from here; 0: none
+};

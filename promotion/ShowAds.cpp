@@ -1,0 +1,19 @@
+#include "promotion/ShowAds.h"
+
+#include "platform/core/Engine.h"
+#include "platform/services/AdService.h"
+#include "promotion/FairPlay.h"
+#include "promotion/PluginsInitialization.h"
+
+void ShowAds::onEnable() { show(); }
+
+void ShowAds::TestingAd() { show(); }
+
+void ShowAds::show() {
+    if (!PluginsInitialization::isPluginInitialized) return;
+    if (busBeingDriven(scene())) {
+        engine().log().info("ShowAds: no interstitial while the bus is being driven");
+        return;
+    }
+    engine().ads().showInterstitial(index);
+}

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "platform/physics/BroadPhase.h"
+#include "platform/physics/Aabb.h"
+
+namespace {
+
+bool boundsTouch(const Aabb& a, const Aabb& b) {
+    for (int i = 0; i < 3; ++i)
+        if (a.max[i] < b.min[i] || b.max[i] < a.min[i]) return false;
+    return true;
+}
+
+struct Field {
+    BroadPhase bp;
+    std::vector<Aabb> boxes;
+    std::vector<uint8_t> trigger, moved;
+    std::mt19937 rnd{7};
+
+    Aabb around(vec3 c, float half) { return {c - vec3(half), c + vec3(half)}; }
+    void add(vec3 c, float half, bool isTrigger) {
+        boxes.push_back(around(c, half));
+        trigger.push_back(isTrigger);
+        moved.push_back(0);
+        bp.update(static_cast<int>(boxes.size()) - 1, boxes.back(), true, isTrigger);
+    }
+    // Pairs reported for the moved slots, each as (low, high); a pair reported twice fails.
+    std::set<std::pair<int, int>> pairs(const std::vector<int>& movedSlots) {
+        std::set<std::pair<int, int>> out;
+        bp.movedPairs(movedSlots, moved, [&](int a, int b) {
+            EXPECT_TRUE(out.insert({std::min(a, b), std::max(a, b)}).second) << "pair " << a << "-" << b << " twice";
+        });
+        return out;
+    }
+    std::set<std::pair<int, int>> brute() const {
+        std::set<std::pair<int, int>> out;
+        for (int a = 0; a < static_cast<int>(boxes.size()); ++a)
+            for (int b = a + 1; b < static_cast<int>(boxes.size()); ++b)
+                if ((moved[a] || moved[b]) && (trigger[a] || trigger[b]) && boundsTouch(boxes[a], boxes[b]))
+                    out.insert({a, b});
+        return out;
+    }
+};
+
+TEST(BroadPhase, PairsOfMovedSlotsEqualAnAllPairsCheck) {
+    // From one mover to all of them: looked up one by one, or through the neighbour pairs.
+    for (int movers : {1, 5, 60, 400}) {
+        Field f;
+        std::uniform_real_distribution<float> pos(0, 60), size(0.2f, 1.2f);
+        for (int i = 0; i < 400; ++i) f.add({pos(f.rnd), 0, pos(f.rnd)}, size(f.rnd), i % 3 != 0);
+        f.add({30, 0, 30}, 25, true);  // wide: tested against everything
+        std::vector<int> all(f.boxes.size());
+        for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
+        std::fill(f.moved.begin(), f.moved.end(), 1);
+        f.pairs(all);  // first placement
+        std::fill(f.moved.begin(), f.moved.end(), 0);
+        for (int step = 0; step < 20; ++step) {
+            std::shuffle(all.begin(), all.end(), f.rnd);
+            std::vector<int> moving(all.begin(), all.begin() + movers);
+            std::uniform_real_distribution<float> nudge(-1.5f, 1.5f);
+            for (int s : moving) {
+                vec3 d{nudge(f.rnd), 0, nudge(f.rnd)};
+                f.boxes[s] = {f.boxes[s].min + d, f.boxes[s].max + d};
+                f.bp.update(s, f.boxes[s], true, f.trigger[s]);
+                f.moved[s] = 1;
+            }
+            EXPECT_EQ(f.pairs(moving), f.brute()) << movers << " moving, step " << step;
+            for (int s : moving) f.moved[s] = 0;
+        }
+    }
+}
+
+TEST(BroadPhase, SlotCrossingACellEdgeEveryStepKeepsThePairListBounded) {
+    Field f;
+    for (int i = 0; i < 40; ++i) f.add({0.1f * i, 0, 0}, 0.5f, true);
+    std::vector<int> all(f.boxes.size());
+    for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
+    std::fill(f.moved.begin(), f.moved.end(), 1);
+    f.pairs(all);
+    const size_t start = f.bp.pairCount();
+    for (int step = 0; step < 2000; ++step) {
+        // Everything moves a hair; one slot jumps across a cell edge and back.
+        for (int s : all) {
+            vec3 d{step % 2 ? 1e-4f : -1e-4f, 0, 0};
+            if (s == 0) d.x = step % 2 ? 3.f : -3.f;
+            f.boxes[s] = {f.boxes[s].min + d, f.boxes[s].max + d};
+            f.bp.update(s, f.boxes[s], true, true);
+        }
+        ASSERT_EQ(f.pairs(all), f.brute()) << "step " << step;
+    }
+    EXPECT_LE(f.bp.pairCount(), 3 * start + 128);
+}
+
+}  // namespace
