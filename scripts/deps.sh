@@ -5,7 +5,9 @@ PKGS=(build-essential cmake ninja-build pkg-config
       libgtest-dev libgmock-dev libbenchmark-dev
       libsqlite3-dev nlohmann-json3-dev libglm-dev librecast-dev
       libcurl4-openssl-dev libzip-dev libpng-dev libturbojpeg0-dev libcpp-httplib-dev
-      python3)
+      python3
+      libsdl2-dev libgles-dev libegl-dev libstb-dev fonts-dejavu-core
+      libgl1-mesa-dri libegl-mesa0 libgles2 xvfb xdotool glslang-tools sox)
 # The libFuzzer build (tools/fuzz.sh) also needs clang and its fuzzer runtime.
 if [ "${1:-}" = "--fuzz" ]; then PKGS+=(clang libclang-rt-14-dev); fi
 missing=()

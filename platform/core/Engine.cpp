@@ -100,6 +100,8 @@ void Engine::frame(float realDt) {
             return false;
         });
     if (Scene* s = scene()) {
+        // Keys and pad work the widgets they are bound to, as fingers would.
+        keys_.apply(*s, inputFrame_, log_);
         ui_.dispatch(*s, inputFrame_);
         // Only touches the widgets left alone reach the world.
         WorldPointer::dispatch(*s, inputFrame_);
@@ -143,8 +145,11 @@ void Engine::frame(float realDt) {
 void Engine::buildRenderList(RenderList& out) const {
     out.clear();
     out.screenSize = inputFrame_.screenSize;
-    if (Scene* s = scene()) RenderListBuilder::build(*s, out);
+    if (Scene* s = scene()) RenderListBuilder::build(*s, out, &ui_);
     for (Overlay* o : overlays_) o->draw(out);
 }
 
-void Engine::onSceneLoaded(Scene& scene) { scene.onLoaded(); }
+void Engine::onSceneLoaded(Scene& scene) {
+    keys_.reset();
+    scene.onLoaded();
+}

@@ -15,6 +15,7 @@
 #include "platform/render/RenderList.h"
 #include "platform/services/InputSource.h"
 #include "platform/services/Settings.h"
+#include "platform/ui/KeyboardControls.h"
 #include "platform/ui/Overlay.h"
 #include "platform/ui/Pointer.h"
 #include "platform/ui/UiInput.h"
@@ -101,6 +102,11 @@ public:
     // Swaps a service for another implementation (the desktop build, tests).
     void setAds(std::unique_ptr<AdService> a);
     void setUrls(std::unique_ptr<UrlOpener> u);
+    // Devices made after the engine (they log into its log); null leaves a slot empty.
+    void setDevices(std::shared_ptr<Renderer> renderer, std::shared_ptr<AudioDevice> audio) {
+        renderer_ = std::move(renderer);
+        audio_ = std::move(audio);
+    }
     SceneManager& scenes() { return scenes_; }
     Scene* scene() const { return scenes_.current(); }
 
@@ -140,6 +146,7 @@ private:
     InputFrame inputFrame_;
     Pointer pointer_;
     UiInput ui_;
+    KeyboardControls keys_;
     std::vector<Overlay*> overlays_;
     std::shared_ptr<Renderer> renderer_;
     std::shared_ptr<AudioDevice> audio_;

@@ -14,6 +14,7 @@ bool Animator::play(const std::string& clipName) {
         return false;
     }
     current_ = clipName;
+    if (Scene* s = gameObject().scene()) clipStart_ = s->engine().time().time;
     if (played_.size() >= kPlayedLimit) played_.erase(played_.begin());
     played_.push_back(clipName);
     ++playCounts_[clipName];

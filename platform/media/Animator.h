@@ -18,6 +18,8 @@ public:
     bool isPlaying() const { return !current_.empty(); }
     // The clip playing, or empty once stopped.
     const std::string& currentClip() const { return current_; }
+    // Scaled game time when the current clip started (what a renderer poses from).
+    double clipStartTime() const { return clipStart_; }
     const std::vector<std::string>& playedClips() const { return played_; }
     size_t playCount(const std::string& clipName) const;
 
@@ -30,6 +32,7 @@ public:
 
 private:
     std::string current_;
+    double clipStart_ = 0;
     std::vector<std::string> played_;
     std::map<std::string, size_t> playCounts_;
     std::map<std::string, float> params_;

@@ -15,6 +15,7 @@ size_t countOf(const std::map<std::string, size_t>& m, const std::string& name) 
 void AudioSource::play() {
     if (clip.empty()) return;
     playing_ = true;
+    ++serial_;
     record(clip.name, false, heard(volume));
 }
 
@@ -22,7 +23,10 @@ void AudioSource::stop() { playing_ = false; }
 
 void AudioSource::playOneShot(const AudioClip& c, float volumeScale) {
     if (c.empty()) return;
-    record(c.name, true, heard(heard(volume) * volumeScale));
+    float v = heard(heard(volume) * volumeScale);
+    record(c.name, true, v);
+    if (pending_.size() >= kQueueLimit) pending_.erase(pending_.begin());
+    pending_.push_back({c.name, true, v, pitch, mute, false, 1});
 }
 
 void AudioSource::setClip(const AudioClip& c) {

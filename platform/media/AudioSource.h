@@ -1,6 +1,8 @@
 #pragma once
 #include <map>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Assets.h"
@@ -36,6 +38,13 @@ public:
     void setClip(const AudioClip& c);  // a new clip stops the old one
     void clearClip() { setClip({}); }
 
+    // One-shots not yet taken by the audio device, oldest first; the device drains them once
+    // a frame. Without a device the queue keeps only the latest kQueueLimit.
+    std::vector<Played> takeOneShots() { return std::exchange(pending_, {}); }
+    size_t pendingOneShots() const { return pending_.size(); }
+    // Changes each time play() (re)starts the clip, so a mixer knows to start it from the top.
+    uint32_t playSerial() const { return serial_; }
+
     // The most recent plays, oldest first, at most kHistoryLimit entries.
     const std::vector<Played>& history() const { return history_; }
     // Counted over the source's whole life, repeats included.
@@ -46,10 +55,13 @@ public:
     void onDisable() override;
 
     static constexpr size_t kHistoryLimit = 256;
+    static constexpr size_t kQueueLimit = 32;
 
 private:
     void record(const std::string& name, bool oneShot, float vol);
     bool playing_ = false;
     std::vector<Played> history_;
+    std::vector<Played> pending_;
+    uint32_t serial_ = 0;
     std::map<std::string, size_t> plays_, oneShots_;
 };

@@ -1,12 +1,15 @@
 #pragma once
 
 class Scene;
+class UiInput;
 struct RenderList;
 
 // Turns the active objects of a scene into a render list: the main camera, the sky, one
-// instance per active mesh renderer (materials shared by index), the playing particle effects.
-// The desktop build adds the canvas's UI on top.
+// instance per active mesh renderer (materials shared by index), road strips, the playing
+// particle effects, and the canvases' widgets in draw order (buttons held by a finger, when
+// `ui` is given, are drawn pressed).
 class RenderListBuilder {
 public:
-    static void build(const Scene& scene, RenderList& out);
+    static void build(const Scene& scene, RenderList& out, const UiInput* ui = nullptr);
+    static void buildUi(const Scene& scene, RenderList& out, const UiInput* ui = nullptr);
 };

@@ -1,3 +1,4 @@
+#include "platform/media/AnimatedPart.h"
 #include "platform/media/Animator.h"
 #include "platform/media/AudioSource.h"
 #include "platform/media/Camera.h"
@@ -5,6 +6,7 @@
 #include "platform/media/MeshRenderer.h"
 #include "platform/media/ParticleSystem.h"
 #include "platform/media/RenderSettings.h"
+#include "platform/media/RoadStrip.h"
 #include "platform/media/SpriteRenderer.h"
 #include "platform/media/VehicleCamera.h"
 #include "platform/nav/NavMeshAgent.h"
@@ -19,6 +21,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/KeyBinding.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -44,6 +47,20 @@ struct FieldCodec<VehicleCamera::Mode> {
                     return true;
                 }
         return ctx.fail("expected a camera mode: \"Fixed\", \"SmoothFollow\" or \"MouseOrbit\"");
+    }
+};
+
+template <>
+struct FieldCodec<KeyBinding::Action> {
+    static bool read(const Json& j, KeyBinding::Action& out, FieldContext& ctx) {
+        static const char* const kNames[] = {"press", "step", "hold", "flip"};
+        if (j.is_string())
+            for (int i = 0; i < 4; ++i)
+                if (j.get<std::string>() == kNames[i]) {
+                    out = static_cast<KeyBinding::Action>(i);
+                    return true;
+                }
+        return ctx.fail("expected a key action: \"press\", \"step\", \"hold\" or \"flip\"");
     }
 };
 
@@ -89,7 +106,14 @@ void registerPlatformTypes(Registry& r) {
         .field("referenceResolution", &Canvas::referenceResolution)
         .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
         .field("sortingOrder", &Canvas::sortingOrder);
-    widget<Text>(r, "Text").field("text", &Text::text).field("fontSize", &Text::fontSize);
+    widget<Text>(r, "Text").field("text", &Text::text).field("fontSize", &Text::fontSize).field("font", &Text::font);
+    r.add<KeyBinding>("KeyBinding")
+        .field("keys", &KeyBinding::keys)
+        .field("buttons", &KeyBinding::buttons)
+        .field("axis", &KeyBinding::axis)
+        .field("axisSign", &KeyBinding::axisSign)
+        .field("action", &KeyBinding::action)
+        .field("amount", &KeyBinding::amount);
     widget<RichText>(r, "RichText").field("text", &RichText::markup).field("fontSize", &RichText::fontSize);
     r.add<DailyRewards>("DailyRewards")
         .field("days", &DailyRewards::days)
@@ -129,6 +153,18 @@ void registerPlatformTypes(Registry& r) {
 
     r.add<Material>("Material").field("color", &Material::color).field("mainTexture", &Material::mainTexture);
     r.add<MeshRenderer>("MeshRenderer").field("mesh", &MeshRenderer::mesh).field("material", &MeshRenderer::material);
+    r.add<AnimatedPart>("AnimatedPart")
+        .field("animator", &AnimatedPart::animator)
+        .field("openClip", &AnimatedPart::openClip)
+        .field("closeClip", &AnimatedPart::closeClip)
+        .field("offset", &AnimatedPart::offset)
+        .field("duration", &AnimatedPart::duration);
+    r.add<RoadStrip>("RoadStrip")
+        .field("path", &RoadStrip::path)
+        .field("material", &RoadStrip::material)
+        .field("width", &RoadStrip::width)
+        .field("lift", &RoadStrip::lift)
+        .field("spacing", &RoadStrip::spacing);
     r.add<RenderSettings>("RenderSettings").field("skybox", &RenderSettings::skybox);
     r.add<ParticleSystem>("ParticleSystem")
         .field("effect", &ParticleSystem::effect)

@@ -1,10 +1,11 @@
 #include "platform/scene/SceneLoader.h"
 
+#include "platform/core/Files.h"
+
 #include <fstream>
 #include <sstream>
 
 #include "platform/core/Scene.h"
-#include "platform/services/RegularFile.h"
 
 namespace {
 
@@ -94,21 +95,19 @@ struct Expander {
         }
         const std::filesystem::path file = prefabDir / (name + ".json");
         std::string text, why;
-        std::error_code ec;
-        if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) {
-            fail(where, "unknown prefab '" + name + "'");
+        if (!Files::read(file, text, why)) {
+            std::error_code ec;
+            if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec)))
+                fail(where, "unknown prefab '" + name + "'");
+            else
+                fail(where, "cannot read prefab '" + name + "' from " + file.string() + ": " + why);
             return nullptr;
         }
-        if (!RegularFile::read(file, text, why)) {
-            fail(where, "cannot read prefab '" + name + "' from " + file.string() + ": " + why);
-            return nullptr;
-        }
-        std::stringstream ss(std::move(text));
-        if (!nestingWithin(ss.str(), kMaxJsonDepth)) {
+        if (!nestingWithin(text, kMaxJsonDepth)) {
             fail(where, "prefab '" + name + "' is nested too deep");
             return nullptr;
         }
-        Json j = Json::parse(ss.str(), nullptr, false, true);
+        Json j = Json::parse(text, nullptr, false, true);
         if (j.is_discarded() || !j.is_object()) {
             fail(where, "prefab '" + name + "' is not valid JSON");
             return nullptr;
@@ -410,7 +409,7 @@ ParsedScene SceneLoader::parse(const std::string& text, const std::string& label
 
 ParsedScene SceneLoader::parseFile(const std::filesystem::path& file, const std::filesystem::path& prefabDir) {
     std::string text, why;
-    if (!RegularFile::read(file, text, why)) {
+    if (!Files::read(file, text, why)) {
         ParsedScene out;
         out.label = file.filename().string();
         out.error = out.label + ": cannot read the scene file " + file.string() + ": " + why;

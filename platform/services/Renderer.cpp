@@ -13,4 +13,5 @@ void HeadlessRenderer::draw(const RenderList& list) {
     std::set<std::pair<std::string, uint32_t>> batches;
     for (auto& m : list.meshes) batches.insert({m.mesh, m.material});
     lastBatches = batches.size();
+    lastDrawCalls = list.drawCalls();
 }

@@ -9,6 +9,8 @@ class Renderer {
 public:
     virtual ~Renderer() = default;
     virtual void draw(const RenderList& list) = 0;
+    // Draw calls the last frame took.
+    virtual size_t drawCalls() const { return 0; }
 };
 
 // Headless: counts what it was given, and the draw calls batching would make (one per mesh and
@@ -19,5 +21,7 @@ public:
     size_t frames = 0;
     size_t lastMeshes = 0;
     size_t lastUi = 0;
-    size_t lastBatches = 0;
+    size_t lastBatches = 0;     // mesh and material pairs
+    size_t lastDrawCalls = 0;   // everything, as a batching renderer would issue it
+    size_t drawCalls() const override { return lastDrawCalls; }
 };

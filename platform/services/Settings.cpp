@@ -1,17 +1,14 @@
 #include "platform/services/Settings.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "platform/core/Files.h"
 #include "platform/core/Log.h"
 
 void Settings::load(const std::filesystem::path& file, Log& log) {
-    std::ifstream in(file);
-    if (!in) return;  // no settings file: every value reads empty
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto j = nlohmann::json::parse(ss.str(), nullptr, false, true);
+    std::string text, error;
+    if (!Files::read(file, text, error)) return;  // no settings file: every value reads empty
+    auto j = nlohmann::json::parse(text, nullptr, false, true);
     if (j.is_discarded() || !j.is_object()) {
         log.error("Settings file " + file.string() + " is not a JSON object; using defaults");
         return;

@@ -10,4 +10,6 @@ public:
     Text() { raycastTarget = false; }
     std::string text;
     int fontSize = 32;
+    // "Sans" (DejaVu Sans) or "Mono" (DejaVu Sans Mono, for figures that must not jitter).
+    std::string font = "Sans";
 };

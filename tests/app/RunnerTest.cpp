@@ -130,7 +130,7 @@ TEST_F(Runner, BadCommandLinesPrintUsageAndFail) {
         {"--headless", "--frames", "99999999999999999999"},
         {"--headless", "--frames"},
         {"--headless", "extra"},
-        {"--scene", "1"},  // no window in this build
+        {"--headless", "--screenshot", "x.png"},  // a screenshot needs a window
         {"--headless", "--autoplay"},
         {"--headless", "--level", "3"},
         {"--headless", "--autoplay", "--level", "20"},

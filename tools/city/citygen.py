@@ -366,7 +366,8 @@ class Layout:
                     bx, bz = (depth, w) if h[0] == 0 else (w, depth)
                     box = Box(c[0], c[1], bx, bz)
                     if not any(box.hits(o, 0.5) for o in self.blocked + self.ground):
-                        self.scenery.append(self.box("Block%d" % len(self.scenery), c, (bx, height, bz), mats[rnd.pick(4)]))
+                        self.scenery.append(self.box("Block%d" % len(self.scenery), c, (bx, height, bz), mats[rnd.pick(4)],
+                                                                  mesh="building"))
                         self.ground.append(box)
                     t += w + 2
                 # A tree or a lamp post every 16 along the pavement.

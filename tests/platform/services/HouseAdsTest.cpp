@@ -1,6 +1,7 @@
 // The desktop's house-ads provider and the delivery rule for ad events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "platform/render/RenderList.h"
@@ -31,10 +32,12 @@ protected:
         h.frames(1);
     }
     vec2 closeButton() { return HouseAds::closeRect(h.engine().input().screenSize).center(); }
+    // What the ads put on the screen: the list's UI less the scene's own two buttons.
     size_t uiRects() {
         RenderList list;
         h.engine().buildRenderList(list);
-        return list.ui.size();
+        return static_cast<size_t>(std::count_if(list.ui.begin(), list.ui.end(),
+                                                 [](const UiRect& u) { return u.kind != UiRect::Kind::Button; }));
     }
 
     Harness h;

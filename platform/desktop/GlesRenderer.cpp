@@ -1,0 +1,459 @@
+#include "platform/desktop/GlesRenderer.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numeric>
+
+#include "platform/core/Log.h"
+#include "platform/desktop/Shaders.h"
+#include "platform/render/RenderList.h"
+#include "platform/render/Shapes.h"
+
+namespace {
+vec4 rgba(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
+
+unsigned shader(GLenum kind, const char* src, std::string& error) {
+    unsigned s = glCreateShader(kind);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    int ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char msg[1024] = {};
+        glGetShaderInfoLog(s, sizeof msg, nullptr, msg);
+        error = msg;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+struct SpriteLook {
+    UiAtlas::Shape shape;
+    Color tint;
+};
+
+// The game's sprite names drawn as shapes; anything else is a plain rectangle.
+SpriteLook spriteLook(const std::string& name) {
+    auto starts = [&](const char* p) { return name.rfind(p, 0) == 0; };
+    if (name == "lamp_red") return {UiAtlas::Shape::Circle, {0.95f, 0.2f, 0.15f, 1}};
+    if (name == "lamp_amber") return {UiAtlas::Shape::Circle, {1, 0.7f, 0.1f, 1}};
+    if (name == "lamp_green") return {UiAtlas::Shape::Circle, {0.2f, 0.9f, 0.3f, 1}};
+    if (name == "turn_left") return {UiAtlas::Shape::ArrowLeft, {1, 0.8f, 0.1f, 1}};
+    if (name == "turn_right") return {UiAtlas::Shape::ArrowRight, {1, 0.8f, 0.1f, 1}};
+    if (name == "gear_forward") return {UiAtlas::Shape::ArrowUp, {0.3f, 0.85f, 0.35f, 1}};
+    if (name == "gear_reverse") return {UiAtlas::Shape::ArrowDown, {0.95f, 0.45f, 0.2f, 1}};
+    if (starts("speedometer")) return {UiAtlas::Shape::Ring, {1, 1, 1, 0.9f}};
+    if (name == "dashboard") return {UiAtlas::Shape::White, {0.12f, 0.12f, 0.14f, 0.92f}};
+    return {UiAtlas::Shape::White, {1, 1, 1, 1}};
+}
+}  // namespace
+
+GlesRenderer::GlesRenderer(Log& log) : log_(log) {}
+
+GlesRenderer::~GlesRenderer() {
+    if (!ready_) return;
+    for (auto& [n, m] : meshes_) release(m);
+    for (auto& [n, m] : strips_) release(m);
+    for (Program* p : {&meshProg_, &skyProg_, &particleProg_, &uiProg_}) glDeleteProgram(p->id);
+    unsigned bufs[] = {instanceVbo_, skyVbo_, quadVbo_, uiVbo_};
+    glDeleteBuffers(4, bufs);
+    unsigned vaos[] = {skyVao_, quadVao_, uiVao_};
+    glDeleteVertexArrays(3, vaos);
+    glDeleteTextures(1, &atlasTex_);
+}
+
+void GlesRenderer::release(Mesh& m) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ibo);
+}
+
+int GlesRenderer::Program::at(const char* name) {
+    auto it = uniforms.find(name);
+    if (it != uniforms.end()) return it->second;
+    int loc = glGetUniformLocation(id, name);
+    uniforms.emplace(name, loc);
+    return loc;
+}
+
+bool GlesRenderer::compile(const char* name, Program& p, std::string& error) {
+    for (const ShaderSource& s : shaderSources()) {
+        if (std::strcmp(s.name, name) != 0) continue;
+        std::string e;
+        unsigned vs = shader(GL_VERTEX_SHADER, s.vertex, e);
+        unsigned fs = vs ? shader(GL_FRAGMENT_SHADER, s.fragment, e) : 0;
+        if (!vs || !fs) {
+            error = std::string(name) + " shader: " + e;
+            return false;
+        }
+        p.id = glCreateProgram();
+        glAttachShader(p.id, vs);
+        glAttachShader(p.id, fs);
+        glLinkProgram(p.id);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        int ok = 0;
+        glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            char msg[1024] = {};
+            glGetProgramInfoLog(p.id, sizeof msg, nullptr, msg);
+            error = std::string(name) + " program: " + msg;
+            return false;
+        }
+        return true;
+    }
+    error = std::string("no shader named ") + name;
+    return false;
+}
+
+bool GlesRenderer::init(std::string& error) {
+    if (!compile("mesh", meshProg_, error) || !compile("sky", skyProg_, error) ||
+        !compile("particle", particleProg_, error) || !compile("ui", uiProg_, error))
+        return false;
+    glGenBuffers(1, &instanceVbo_);
+
+    const float sky[] = {-1, -1, 3, -1, -1, 3};
+    glGenVertexArrays(1, &skyVao_);
+    glGenBuffers(1, &skyVbo_);
+    glBindVertexArray(skyVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof sky, sky, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+
+    const float quad[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    glGenVertexArrays(1, &quadVao_);
+    glGenBuffers(1, &quadVbo_);
+    glBindVertexArray(quadVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+
+    glGenVertexArrays(1, &uiVao_);
+    glGenBuffers(1, &uiVbo_);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, pos)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, color)));
+    glBindVertexArray(0);
+
+    std::string fontError;
+    if (!atlas_.build(fontError)) log_.error("GlesRenderer: " + fontError + "; texts are not drawn");
+    glGenTextures(1, &atlasTex_);
+    glBindTexture(GL_TEXTURE_2D, atlasTex_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, UiAtlas::kSize, UiAtlas::kSize, 0, GL_RED, GL_UNSIGNED_BYTE, atlas_.pixels().data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    ready_ = true;
+    return true;
+}
+
+GlesRenderer::Mesh GlesRenderer::upload(const ShapeMesh& shape) {
+    Mesh m;
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glGenBuffers(1, &m.ibo);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shape.vertices.size() * sizeof(ShapeVertex)),
+                 shape.vertices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), reinterpret_cast<void*>(offsetof(ShapeVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), reinterpret_cast<void*>(offsetof(ShapeVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), reinterpret_cast<void*>(offsetof(ShapeVertex, color)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shape.indices.size() * sizeof(uint32_t)),
+                 shape.indices.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    m.count = static_cast<int>(shape.indices.size());
+    return m;
+}
+
+GlesRenderer::Mesh& GlesRenderer::mesh(const std::string& name) {
+    auto it = meshes_.find(name);
+    if (it != meshes_.end()) return it->second;
+    ShapeMesh shape;
+    if (!Shapes::make(name, shape)) {
+        if (unknown_.insert(name).second) log_.error("GlesRenderer: no mesh named '" + name + "'; drawn as a box");
+        return mesh("box");
+    }
+    return meshes_.emplace(name, upload(shape)).first->second;
+}
+
+void GlesRenderer::draw(const RenderList& list) {
+    drawCalls_ = 0;
+    width_ = std::max(1, static_cast<int>(list.screenSize.x));
+    height_ = std::max(1, static_cast<int>(list.screenSize.y));
+    glViewport(0, 0, width_, height_);
+    glClearColor(list.clearColor.r, list.clearColor.g, list.clearColor.b, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (list.hasCamera) {
+        glm::mat4 viewProj = list.camera.projection * list.camera.view;
+        drawSky(list, viewProj);
+        drawMeshes(list, viewProj);
+        drawParticles(list, viewProj);
+    }
+    drawUi(list);
+}
+
+void GlesRenderer::drawSky(const RenderList& list, const glm::mat4& viewProj) {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glUseProgram(skyProg_.id);
+    glUniformMatrix4fv(skyProg_.at("uInvViewProj"), 1, GL_FALSE, &glm::inverse(viewProj)[0][0]);
+    glUniform1f(skyProg_.at("uRayScale"), 1.f / std::max(list.camera.farClip, 1.f));
+    vec3 zenith = rgb(list.skyColor);
+    vec3 horizon = glm::mix(zenith, vec3(0.92f, 0.93f, 0.95f), 0.45f);
+    glUniform3fv(skyProg_.at("uZenith"), 1, &zenith[0]);
+    glUniform3fv(skyProg_.at("uHorizon"), 1, &horizon[0]);
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++drawCalls_;
+    glDepthMask(GL_TRUE);
+}
+
+void GlesRenderer::drawMeshes(const RenderList& list, const glm::mat4& viewProj) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);  // the scenes' world is left-handed
+    glUseProgram(meshProg_.id);
+    glUniformMatrix4fv(meshProg_.at("uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
+    RenderLight light = list.lights.empty() ? RenderLight{} : list.lights.front();
+    vec3 dir = glm::normalize(light.direction);
+    vec3 lc = rgb(light.color) * light.intensity;
+    vec3 horizon = glm::mix(rgb(list.skyColor), vec3(0.92f, 0.93f, 0.95f), 0.45f);
+    glUniform3fv(meshProg_.at("uLightDir"), 1, &dir[0]);
+    glUniform3fv(meshProg_.at("uLightColor"), 1, &lc[0]);
+    vec3 amb = rgb(list.ambient);
+    glUniform3fv(meshProg_.at("uAmbient"), 1, &amb[0]);
+    glUniform3fv(meshProg_.at("uEye"), 1, &list.camera.position[0]);
+    glUniform3fv(meshProg_.at("uFogColor"), 1, &horizon[0]);
+    glUniform2f(meshProg_.at("uFog"), list.fogStart, list.fogEnd);
+
+    // Instances sorted into batches; see-through materials after the opaque ones.
+    std::vector<uint32_t> order(list.meshes.size());
+    std::iota(order.begin(), order.end(), 0u);
+    auto clear = [&](uint32_t mat) { return mat < list.materials.size() && list.materials[mat].color.a < 0.999f; };
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        const MeshInstance &x = list.meshes[a], &y = list.meshes[b];
+        bool cx = clear(x.material), cy = clear(y.material);
+        if (cx != cy) return !cx;
+        if (x.mesh != y.mesh) return x.mesh < y.mesh;
+        return x.material < y.material;
+    });
+    instanceData_.clear();
+    for (uint32_t i : order) instanceData_.push_back(list.meshes[i].world);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(glm::mat4)),
+                 instanceData_.data(), GL_STREAM_DRAW);
+    auto setTint = [&](uint32_t mat) {
+        vec4 c = mat < list.materials.size() ? rgba(list.materials[mat].color) : vec4(1);
+        glUniform4fv(meshProg_.at("uTint"), 1, &c[0]);
+        if (c.a < 0.999f) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        } else {
+            glDisable(GL_BLEND);
+        }
+    };
+    size_t i = 0;
+    while (i < order.size()) {
+        const MeshInstance& first = list.meshes[order[i]];
+        size_t j = i + 1;
+        while (j < order.size() && list.meshes[order[j]].mesh == first.mesh && list.meshes[order[j]].material == first.material) ++j;
+        Mesh& m = mesh(first.mesh);
+        setTint(first.material);
+        glBindVertexArray(m.vao);
+        if (instancing_) {
+            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+            for (int c = 0; c < 4; ++c) {
+                glEnableVertexAttribArray(3 + c);
+                glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+                                      reinterpret_cast<void*>(i * sizeof(glm::mat4) + c * sizeof(vec4)));
+                glVertexAttribDivisor(3 + c, 1);
+            }
+            glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
+            ++drawCalls_;
+        } else {
+            for (int c = 0; c < 4; ++c) glDisableVertexAttribArray(3 + c);
+            for (size_t k = i; k < j; ++k) {
+                for (int c = 0; c < 4; ++c) glVertexAttrib4fv(3 + c, &instanceData_[k][c][0]);
+                glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
+                ++drawCalls_;
+            }
+        }
+        i = j;
+    }
+    // Road strips: built once per path, drawn in place.
+    for (const StripDraw& s : list.strips) {
+        auto it = strips_.find(s.key);
+        if (it == strips_.end()) it = strips_.emplace(s.key, upload(Shapes::strip(s.centre, s.width))).first;
+        setTint(s.material);
+        glBindVertexArray(it->second.vao);
+        glm::mat4 id(1);
+        for (int c = 0; c < 4; ++c) {
+            glDisableVertexAttribArray(3 + c);
+            glVertexAttrib4fv(3 + c, &id[c][0]);
+        }
+        glDrawElements(GL_TRIANGLES, it->second.count, GL_UNSIGNED_INT, nullptr);
+        ++drawCalls_;
+    }
+    glBindVertexArray(0);
+    glDisable(GL_CULL_FACE);
+}
+
+void GlesRenderer::drawParticles(const RenderList& list, const glm::mat4& viewProj) {
+    if (list.particles.empty()) return;
+    glUseProgram(particleProg_.id);
+    glUniformMatrix4fv(particleProg_.at("uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
+    vec3 right = glm::normalize(vec3(glm::inverse(list.camera.view)[0]));
+    glUniform3fv(particleProg_.at("uCamRight"), 1, &right[0]);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(quadVao_);
+    std::set<std::string> done;
+    for (const ParticleDraw& p : list.particles) {
+        if (!done.insert(p.effect).second) continue;  // one draw per effect
+        bool weather = p.effect == "rain" || p.effect == "snow";
+        vec3 origin = weather ? list.camera.position : p.position;
+        vec3 box(40, 30, 40);
+        vec2 size(0.02f, 0.45f);
+        vec4 color(0.75f, 0.8f, 0.9f, 0.55f);
+        float fall = 22;
+        int count = std::clamp(static_cast<int>(p.rate * 5), 200, 4000);
+        if (p.effect == "snow") {
+            size = {0.09f, 0.09f}, color = {1, 1, 1, 0.9f}, fall = 2.5f;
+        } else if (p.effect == "fire") {
+            box = {1.5f, 2.5f, 1.5f}, size = {0.35f, 0.35f}, color = {1, 0.5f, 0.1f, 0.8f}, count = 120;
+        } else if (!weather) {
+            box = {2, 4, 2}, size = {0.6f, 0.6f}, color = {0.3f, 0.3f, 0.3f, 0.5f}, count = 80;
+        }
+        glUniform3fv(particleProg_.at("uOrigin"), 1, &origin[0]);
+        glUniform3fv(particleProg_.at("uBox"), 1, &box[0]);
+        glUniform1f(particleProg_.at("uTime"), p.time);
+        glUniform1f(particleProg_.at("uFall"), fall);
+        glUniform2fv(particleProg_.at("uSize"), 1, &size[0]);
+        glUniform4fv(particleProg_.at("uColor"), 1, &color[0]);
+        glUniform1i(particleProg_.at("uMode"), weather ? 0 : 1);
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, count);
+        ++drawCalls_;
+    }
+    glDepthMask(GL_TRUE);
+}
+
+void GlesRenderer::drawUi(const RenderList& list) {
+    if (list.ui.empty()) return;
+    uiVerts_.clear();
+    for (const UiRect& u : list.ui) {
+        vec4 c = rgba(u.color);
+        float dim = u.interactable ? 1.f : 0.55f;
+        switch (u.kind) {
+        case UiRect::Kind::Rect:
+            atlas_.rect(uiVerts_, u.min, u.max, c);
+            break;
+        case UiRect::Kind::Image: {
+            SpriteLook look = spriteLook(u.sprite);
+            vec4 col = c * rgba(look.tint);
+            if (u.pressed) col = vec4(vec3(col) * 0.7f, col.a);
+            col.a *= dim;
+            vec2 max = {u.min.x + (u.max.x - u.min.x) * u.fill, u.max.y};
+            atlas_.rect(uiVerts_, u.min, max, col, look.shape);
+            break;
+        }
+        case UiRect::Kind::RawImage:
+            atlas_.rect(uiVerts_, u.min, u.max, c * vec4(0.5f, 0.5f, 0.55f, 1));
+            break;
+        case UiRect::Kind::Button: {
+            vec4 col = c;
+            if (u.pressed) col = vec4(vec3(col) * 0.7f, col.a);
+            col.a *= dim;
+            float edge = std::max(2.f, (u.max.y - u.min.y) * 0.06f);
+            atlas_.rect(uiVerts_, u.min, u.max, vec4(vec3(col) * 0.55f, col.a));
+            atlas_.rect(uiVerts_, u.min, {u.max.x, u.max.y - edge}, col);
+            break;
+        }
+        case UiRect::Kind::Slider: {
+            vec2 size = u.max - u.min;
+            bool vertical = size.y > size.x;
+            float v = std::clamp(u.value, 0.f, 1.f);
+            vec4 track(0.1f, 0.1f, 0.12f, 0.7f * dim), fill(0.25f, 0.7f, 1.0f, 0.85f * dim);
+            vec4 knob = u.pressed ? vec4(0.85f, 0.9f, 1, dim) : vec4(1, 1, 1, dim);
+            if (vertical) {
+                float cx = (u.min.x + u.max.x) * 0.5f, half = size.x * 0.22f;
+                float y = u.max.y - v * size.y;
+                atlas_.rect(uiVerts_, {cx - half, u.min.y}, {cx + half, u.max.y}, track);
+                atlas_.rect(uiVerts_, {cx - half, y}, {cx + half, u.max.y}, fill);
+                float k = size.x * 0.45f;
+                atlas_.rect(uiVerts_, {cx - k, y - k * 0.45f}, {cx + k, y + k * 0.45f}, knob);
+            } else {
+                float cy = (u.min.y + u.max.y) * 0.5f, half = size.y * 0.22f;
+                float x = u.min.x + v * size.x;
+                atlas_.rect(uiVerts_, {u.min.x, cy - half}, {u.max.x, cy + half}, track);
+                float k = size.y * 0.45f;
+                atlas_.rect(uiVerts_, {x - k * 0.45f, cy - k}, {x + k * 0.45f, cy + k}, knob);
+            }
+            break;
+        }
+        case UiRect::Kind::Text: {
+            float shadow = std::max(1.f, u.fontSize / 18);
+            atlas_.text(uiVerts_, u.text, u.font, u.fontSize, u.min + shadow, u.max + shadow, vec4(0, 0, 0, 0.6f * c.a),
+                        u.alignLeft);
+            atlas_.text(uiVerts_, u.text, u.font, u.fontSize, u.min, u.max, c, u.alignLeft);
+            break;
+        }
+        }
+    }
+    if (uiVerts_.empty()) return;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(uiProg_.id);
+    glUniform2f(uiProg_.at("uScreen"), static_cast<float>(width_), static_cast<float>(height_));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, atlasTex_);
+    glUniform1i(uiProg_.at("uAtlas"), 0);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVerts_.size() * sizeof(UiVertex)), uiVerts_.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(uiVerts_.size()));
+    ++drawCalls_;
+    glBindVertexArray(0);
+}
+
+void GlesRenderer::finish() { glFinish(); }
+
+bool GlesRenderer::readPixels(int& width, int& height, std::vector<uint8_t>& rgba) const {
+    if (width_ <= 0 || height_ <= 0) return false;
+    width = width_;
+    height = height_;
+    std::vector<uint8_t> flipped(static_cast<size_t>(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    if (glGetError() != GL_NO_ERROR) return false;
+    rgba.resize(flipped.size());
+    const size_t row = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&rgba[static_cast<size_t>(y) * row], &flipped[static_cast<size_t>(height - 1 - y) * row], row);
+    return true;
+}

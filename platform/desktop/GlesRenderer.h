@@ -1,0 +1,65 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/UiAtlas.h"
+#include "platform/services/Renderer.h"
+
+class Log;
+
+// Draws a render list with OpenGL ES 3.0 into the current context: the sky, meshes batched
+// one draw call per mesh and material pair (instanced), road strips, particles, and the whole
+// UI in one more call. Needs a current GLES 3 context from init() on.
+class GlesRenderer : public Renderer {
+public:
+    explicit GlesRenderer(Log& log);
+    ~GlesRenderer() override;
+
+    bool init(std::string& error);
+    void draw(const RenderList& list) override;
+    size_t drawCalls() const override { return drawCalls_; }
+    // Off: one draw call per mesh instance (for comparison in benchmarks).
+    void setInstancing(bool on) { instancing_ = on; }
+    // Waits until the GPU (or the software rasteriser) has drawn everything issued.
+    void finish();
+    // The last frame's pixels, top row first, RGBA.
+    bool readPixels(int& width, int& height, std::vector<uint8_t>& rgba) const;
+
+private:
+    struct Mesh {
+        unsigned vao = 0, vbo = 0, ibo = 0;
+        int count = 0;
+    };
+    struct Program {
+        unsigned id = 0;
+        std::map<std::string, int> uniforms;
+        int at(const char* name);
+    };
+    bool compile(const char* name, Program& p, std::string& error);
+    Mesh& mesh(const std::string& name);
+    Mesh upload(const struct ShapeMesh& shape);
+    void drawSky(const RenderList& list, const glm::mat4& viewProj);
+    void drawMeshes(const RenderList& list, const glm::mat4& viewProj);
+    void drawParticles(const RenderList& list, const glm::mat4& viewProj);
+    void drawUi(const RenderList& list);
+    void release(Mesh& m);
+
+    Log& log_;
+    bool instancing_ = true;
+    size_t drawCalls_ = 0;
+    int width_ = 0, height_ = 0;
+    Program meshProg_, skyProg_, particleProg_, uiProg_;
+    std::map<std::string, Mesh> meshes_;
+    std::map<std::string, Mesh> strips_;
+    std::set<std::string> unknown_;
+    unsigned instanceVbo_ = 0, skyVao_ = 0, skyVbo_ = 0, quadVao_ = 0, quadVbo_ = 0;
+    unsigned uiVao_ = 0, uiVbo_ = 0, atlasTex_ = 0;
+    UiAtlas atlas_;
+    std::vector<UiVertex> uiVerts_;
+    std::vector<glm::mat4> instanceData_;
+    bool ready_ = false;
+};
