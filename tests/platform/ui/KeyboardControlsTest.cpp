@@ -4,6 +4,8 @@
 
 #include "platform/scene/Registry.h"
 #include "tests/support/Harness.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Button.h"
 
 namespace {
 
