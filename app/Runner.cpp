@@ -90,7 +90,8 @@ int parseArgs(int argc, char** argv, bool window, RunOptions& o) {
             if (i + 1 >= argc) return usageError(a + " needs a value", window);
             const char* v = argv[++i];
             const bool scene = a == "--scene";
-            if (!parseInt(v, scene ? 0 : 1, scene ? SceneManager::kSceneCount - 1 : 100000000, scene ? o.scene : o.frames))
+            if (!parseInt(v, scene ? 0 : 1, scene ? SceneManager::kSceneCount - 1 : 100000000,
+                          scene ? o.scene : o.frames))
                 return usageError(a + " takes " + (scene ? "a build index 0 to 5" : "a frame count 1 to 100000000") +
                                       " in plain digits, not '" + v + "'",
                                   window);
@@ -102,9 +103,9 @@ int parseArgs(int argc, char** argv, bool window, RunOptions& o) {
             const char* v = argv[++i];
             const bool lv = a == "--level";
             if (!parseInt(v, 0, lv ? 19 : 3, lv ? o.level : o.mistake))
-                return usageError(a + " takes " + (lv ? "a level 0 to 19" : "a mistake 0 to 3") + " in plain digits, not '" +
-                                      v + "'",
-                                  window);
+                return usageError(
+                    a + " takes " + (lv ? "a level 0 to 19" : "a mistake 0 to 3") + " in plain digits, not '" + v + "'",
+                    window);
         } else if (window && (a == "--screenshot" || a == "--fps")) {
             if (i + 1 >= argc) return usageError(a + " needs a value", window);
             const char* v = argv[++i];
@@ -112,7 +113,8 @@ int parseArgs(int argc, char** argv, bool window, RunOptions& o) {
                 o.screenshot = v;
                 if (o.screenshot.empty()) return usageError("--screenshot needs a file name", window);
             } else if (!parseInt(v, 1, 1000, o.fps)) {
-                return usageError(std::string("--fps takes a frame rate 1 to 1000 in plain digits, not '") + v + "'", window);
+                return usageError(std::string("--fps takes a frame rate 1 to 1000 in plain digits, not '") + v + "'",
+                                  window);
             }
         } else if (a == "--help" || a == "-h") {
             printUsage(stdout, window);
@@ -137,6 +139,7 @@ int runHeadless(const RunOptions& o) {
     long ran = 0;
     for (; ran < o.frames && !engine.scenes().quitRequested(); ++ran) engine.frame(1.f / 60.f);
     Scene* s = engine.scene();
-    std::printf("frames=%ld objects=%zu scene=%d\n", ran, s ? s->objectCount() : size_t(0), engine.scenes().currentIndex());
+    std::printf("frames=%ld objects=%zu scene=%d\n", ran, s ? s->objectCount() : size_t(0),
+                engine.scenes().currentIndex());
     return finishOutput(0);
 }

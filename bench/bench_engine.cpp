@@ -8,10 +8,10 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
-#include "platform/scene/SceneManager.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/SphereCollider.h"
-#include "platform/physics/BoxCollider.h"
+#include "platform/scene/SceneManager.h"
 
 namespace {
 

@@ -12,16 +12,16 @@
 #include <utility>
 #include <vector>
 
+#include "game/GameTypes.h"
 #include "level/MotorController.h"
 #include "menus/LevelSelection.h"
-#include "game/GameTypes.h"
 #include "platform/core/Engine.h"
-#include "platform/scene/Registry.h"
 #include "platform/core/Scene.h"
-#include "platform/scene/SceneManager.h"
-#include "platform/ui/Widget.h"
-#include "platform/ui/Button.h"
 #include "platform/nav/NavWorld.h"
+#include "platform/scene/Registry.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Widget.h"
 
 namespace {
 
@@ -67,7 +67,9 @@ std::string sceneWithCrowd(int n, std::string& error) {
                         {"position", {x, 0, z}},
                         {"overrides", {{"", {{"components", {{"CivilianMove", {{"is_second_door", i % 2 == 1}}}}}}}}}});
     }
-    *crowd = Json{{"name", "AtPick1"}, {"position", (*crowd)["position"]}, {"rotation", (*crowd)["rotation"]},
+    *crowd = Json{{"name", "AtPick1"},
+                  {"position", (*crowd)["position"]},
+                  {"rotation", (*crowd)["rotation"]},
                   {"children", grid}};
     for (auto& c : (*events)["components"])
         if (c.value("type", "") == "TimeSystem") c["time"] = 1e9;

@@ -53,8 +53,10 @@ void BM_ExtractAndDecode(benchmark::State& state) {
     std::vector<promo::ZipEntry> entries;
     for (int i = 0; i < n; ++i) {
         std::string name = "com.promo.game" + std::to_string(i);
-        if (i % 2) entries.push_back({name + ".jpg", promo::makeJpeg(512, 512, i)});
-        else entries.push_back({name + ".png", promo::makePng(512, 512, i)});
+        if (i % 2)
+            entries.push_back({name + ".jpg", promo::makeJpeg(512, 512, i)});
+        else
+            entries.push_back({name + ".png", promo::makePng(512, 512, i)});
     }
     std::string bytes = promo::makeZip(entries);
     std::ofstream(archive, std::ios::binary) << bytes;
@@ -92,7 +94,8 @@ void BM_ExtractAndDecode(benchmark::State& state) {
     long peak = peakKb();
     state.counters["peak_over_start_MB"] = static_cast<double>(peak - baseline) / 1024;
     state.counters["peak_MB"] = static_cast<double>(peak) / 1024;
-    state.counters["pictures_per_s"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["pictures_per_s"] =
+        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate);
     benchmark::DoNotOptimize(pixels);
     state.SetComplexityN(n);
     fs::remove_all(data);

@@ -25,7 +25,9 @@ int colour(const uint8_t* data, size_t size) {
     for (char ch : hex) plain = plain && std::isxdigit(static_cast<unsigned char>(ch));
     if (plain) {
         if (hex.size() == 6) hex += "FF";
-        auto byte = [&](int i) { return static_cast<float>(std::strtoul(hex.substr(2 * i, 2).c_str(), nullptr, 16)) / 255.f; };
+        auto byte = [&](int i) {
+            return static_cast<float>(std::strtoul(hex.substr(2 * i, 2).c_str(), nullptr, 16)) / 255.f;
+        };
         if (!(c == Color{byte(0), byte(1), byte(2), byte(3)}) || !log.errors().empty())
             fail("'" + text + "' did not give the colour it spells");
     }

@@ -25,7 +25,8 @@ const std::vector<Json>& sources() {
         ss << in.rdbuf();
         std::vector<Json> out;
         out.push_back(Json::parse(ss.str(), nullptr, false, true));
-        ParsedScene parsed = SceneLoader::parse(ss.str(), "5_gameplay.json", std::string(BUSGAME_CONTENT_DIR) + "/prefabs");
+        ParsedScene parsed =
+            SceneLoader::parse(ss.str(), "5_gameplay.json", std::string(BUSGAME_CONTENT_DIR) + "/prefabs");
         out.push_back(Json{{"scene", parsed.name}, {"objects", parsed.objects}});
         return out;
     }();

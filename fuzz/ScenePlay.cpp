@@ -3,9 +3,9 @@
 #include "fuzz/FuzzEntries.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
-#include "platform/ui/Widget.h"
-#include "platform/ui/Slider.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Widget.h"
 
 namespace fuzzing {
 namespace {
@@ -35,9 +35,9 @@ bool loadAndPlay(Engine& engine, const std::string& text, int frames) {
         const char* path;
         float value;  // < 0: a button press; otherwise drag a slider there, released 6 frames on
     } script[] = {
-        {2, "Driving/Speed", 0.6f}, {30, "Top/Horn", -1},        {34, "Driving/Steer", 0.f},
-        {44, "Top/Camera", -1},     {48, "Top/Pause", -1},       {52, "Pause/Resume", -1},
-        {56, "Top/Help", -1},       {60, "Help/Close", -1},      {64, "Driving/Speed", 1.f},
+        {2, "Driving/Speed", 0.6f}, {30, "Top/Horn", -1},         {34, "Driving/Steer", 0.f},
+        {44, "Top/Camera", -1},     {48, "Top/Pause", -1},        {52, "Pause/Resume", -1},
+        {56, "Top/Help", -1},       {60, "Help/Close", -1},       {64, "Driving/Speed", 1.f},
         {74, "Driving/Gear", 0.f},  {84, "Station/DoorOpen", -1}, {88, "Station/DoorClose", -1},
         {92, "Driving/Speed", 0.f},
     };
@@ -45,7 +45,8 @@ bool loadAndPlay(Engine& engine, const std::string& text, int frames) {
     for (int f = 0; f < frames; ++f) {
         for (const auto& step : script) {
             if (step.frame != f) continue;
-            const bool dialogue = std::string(step.path).rfind("Pause/", 0) == 0 || std::string(step.path).rfind("Help/", 0) == 0;
+            const bool dialogue =
+                std::string(step.path).rfind("Pause/", 0) == 0 || std::string(step.path).rfind("Help/", 0) == 0;
             const std::string path = (dialogue ? d : c) + step.path;
             if (step.value < 0) {
                 Ref<Button> b = widget<Button>(engine, path);
@@ -62,9 +63,10 @@ bool loadAndPlay(Engine& engine, const std::string& text, int frames) {
             }
         }
         for (auto& [at, s] : releases)
-            if (at == f) engine.post([s = s] {
-                if (s) s->release();
-            });
+            if (at == f)
+                engine.post([s = s] {
+                    if (s) s->release();
+                });
         engine.frame(kFrame);
     }
     return true;

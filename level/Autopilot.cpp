@@ -9,21 +9,21 @@
 #include "level/TimeSystem.h"
 #include "level/VehicleControls.h"
 #include "platform/core/Engine.h"
-#include "platform/media/Material.h"
-#include "platform/paths/RoutePath.h"
 #include "platform/core/Scene.h"
+#include "platform/media/Material.h"
+#include "platform/media/MeshRenderer.h"
+#include "platform/paths/RoutePath.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
 #include "platform/services/ProgressStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Slider.h"
 #include "route/CrossFunctionality.h"
 #include "route/CrossingSetting.h"
 #include "route/Parking.h"
 #include "route/SignalsHandling.h"
 #include "route/TutorialHandling.h"
 #include "route/UITrafficSignalTrigger.h"
-#include "platform/physics/BoxCollider.h"
-#include "platform/media/MeshRenderer.h"
-#include "platform/ui/Slider.h"
-#include "platform/ui/Button.h"
 
 namespace {
 // The bus as the rules meet it: its body reaches this far ahead of and behind its centre, and
@@ -156,8 +156,8 @@ void Autopilot::update(float dt) {
     if (!surveyed_) {
         if (!survey()) return;
         surveyed_ = true;
-        say("driving: " + std::to_string(turns_.size()) + " turns, " +
-            std::to_string(lights_.size()) + " lights, " + std::to_string(crossings_.size()) + " crossings");
+        say("driving: " + std::to_string(turns_.size()) + " turns, " + std::to_string(lights_.size()) + " lights, " +
+            std::to_string(crossings_.size()) + " crossings");
     }
     pressed_ = false;
     settle();

@@ -62,7 +62,7 @@ private:
         float at;
     };
     struct Crossing {
-        float at;  // where the crossing lane meets the route
+        float at;          // where the crossing lane meets the route
         float across = 0;  // where the route meets the crossing, along the crossing
         vec3 origin{0}, dir{0};
         Ref<CrossingSetting> setting;
@@ -96,8 +96,8 @@ private:
     std::vector<Light> lights_;
     std::vector<Crossing> crossings_;
     std::vector<Bay> bays_;  // the chain of stops, in route order
-    int throttle_ = -1;   // the step last asked for
-    float steer_ = 0.5f;  // the steering last asked for
+    int throttle_ = -1;      // the step last asked for
+    float steer_ = 0.5f;     // the steering last asked for
     bool pressed_ = false;
     bool atStation_ = false;
     int stops_ = 0;

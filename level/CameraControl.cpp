@@ -27,8 +27,7 @@ void CameraControl::start() {
     if (level >= 0 && static_cast<size_t>(level) < parking_start_points.size()) {
         parking_camera_index = parking_start_points[static_cast<size_t>(level)];
     } else {
-        engine().log().error("CameraControl: parking_start_points has no entry for level " +
-                             std::to_string(level));
+        engine().log().error("CameraControl: parking_start_points has no entry for level " + std::to_string(level));
         parking_camera_index = 0;
     }
 }

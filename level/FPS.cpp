@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-
 void FPS::update(float dt) {
     // A frozen frame (time scale 0) has no rate to show; keep the last reading.
     if (dt <= 0) return;

@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/core/Component.h"
-#include "platform/ui/Widget.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/Widget.h"
 
 // Diagnostic frame-rate label.
 class FPS : public Component {

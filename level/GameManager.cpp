@@ -43,8 +43,8 @@ void GameManager::start() {
     // An empty list is a scene without layouts (test scenes); a short one is broken content.
     if (!levels.empty() &&
         (LevelSelection::current_level < 0 || static_cast<size_t>(LevelSelection::current_level) >= levels.size()))
-        engine().log().error("GameManager: no layout " + std::to_string(LevelSelection::current_level) + " in `levels` (" +
-                             std::to_string(levels.size()) + " given)");
+        engine().log().error("GameManager: no layout " + std::to_string(LevelSelection::current_level) +
+                             " in `levels` (" + std::to_string(levels.size()) + " given)");
 }
 
 void GameManager::onEnable() { reward_.listen(*this, kRewardedPlacement, &GameManager::giveReward); }
@@ -56,8 +56,7 @@ SoundManager* GameManager::sound() const { return sound_manager.get(); }
 GameObject* GameManager::dialogue(int index) const {
     GameObject* root = gameplay_dialogues.get();
     GameObject* panel = root && index >= 0 ? root->child(static_cast<size_t>(index)) : nullptr;
-    if (!panel)
-        engine().log().error("GameManager: \"Dialogues\" has no panel " + std::to_string(index));
+    if (!panel) engine().log().error("GameManager: \"Dialogues\" has no panel " + std::to_string(index));
     return panel;
 }
 

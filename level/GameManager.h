@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "platform/core/Component.h"
-#include "promotion/RewardedRequest.h"
 #include "platform/core/Event.h"
 #include "platform/core/GameObject.h"
-#include "platform/ui/Widget.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/Widget.h"
+#include "promotion/RewardedRequest.h"
 
 class SoundManager;
 class TimeSystem;

@@ -13,6 +13,7 @@
 #include "menus/LevelSelection.h"
 #include "menus/StringEx.h"
 #include "menus/Upgrade.h"
+#include "platform/scene/Registry.h"
 #include "promotion/PluginsInitialization.h"
 #include "route/Animations.h"
 #include "route/CivilianDropMove.h"
@@ -36,7 +37,6 @@
 #include "route/UITrafficSignalTrigger.h"
 #include "route/VehicleManager.h"
 #include "route/WeatherHandling.h"
-#include "platform/scene/Registry.h"
 
 void registerLevelTypes(Registry& r) {
     r.add<Autopilot>("Autopilot").field("mistake", &Autopilot::mistake);

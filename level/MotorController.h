@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/paths/RoutePath.h"
 #include "platform/paths/PathFollower.h"
+#include "platform/paths/RoutePath.h"
 
 // The bus's path follower: takes the shared bus speed each frame, then advances as usual.
 class MotorController : public PathFollower {

@@ -6,9 +6,9 @@
 #include <cstdlib>
 
 #include "level/GameManager.h"
+#include "level/VehicleControls.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "level/VehicleControls.h"
 
 namespace {
 // One number in the "0 0" picture: at least two digits, a blank before the last one.
@@ -38,7 +38,8 @@ std::string TimeSystem::formatTime(float secondsLeft) {
 void TimeSystem::start() {
     manager = gameObject().getComponent<GameManager>();
     if (!manager) engine().log().error("TimeSystem: no GameManager beside it; running out of time ends nothing");
-    if (!(time >= 0)) engine().log().error("TimeSystem: the level's time must not be negative, got " + std::to_string(time));
+    if (!(time >= 0))
+        engine().log().error("TimeSystem: the level's time must not be negative, got " + std::to_string(time));
     check = true;
     total_time = time;
 }

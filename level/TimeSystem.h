@@ -2,8 +2,8 @@
 #include <string>
 
 #include "platform/core/Component.h"
-#include "platform/ui/Widget.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/Widget.h"
 
 class GameManager;
 

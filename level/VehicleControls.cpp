@@ -8,14 +8,14 @@
 #include "level/GameManager.h"
 #include "level/MotorController.h"
 #include "menus/LevelSelection.h"
-#include "platform/media/Animator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
+#include "platform/media/Animator.h"
 #include "platform/media/VehicleCamera.h"
+#include "platform/ui/Image.h"
 #include "route/PassengerHandling.h"
 #include "route/SoundManager.h"
 #include "route/TurnSymbol.h"
-#include "platform/ui/Image.h"
 
 float VehicleControls::move_speed = 0;
 bool VehicleControls::brake = false;

@@ -2,13 +2,13 @@
 #include <vector>
 
 #include "platform/core/Assets.h"
-#include "platform/media/AudioSource.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
-#include "platform/ui/Widget.h"
-#include "platform/ui/Text.h"
+#include "platform/media/AudioSource.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Widget.h"
 
 class MotorController;
 class TurnSymbol;
@@ -22,10 +22,10 @@ class SoundManager;
 class VehicleControls : public Component {
 public:
     // Shared driving state of the level.
-    static float move_speed;     // signed, units per second along the route
-    static bool brake;           // while set the bus is held
-    static float slider_speed;   // raw throttle 0..1
-    static bool civilian_move;   // passengers may walk
+    static float move_speed;    // signed, units per second along the route
+    static bool brake;          // while set the bus is held
+    static float slider_speed;  // raw throttle 0..1
+    static bool civilian_move;  // passengers may walk
 
     // Found at level start.
     Ref<MotorController> motor_controller;

@@ -7,9 +7,9 @@
 #include "platform/core/Scene.h"
 #include "platform/services/AdService.h"
 #include "platform/services/ProgressStore.h"
-#include "promotion/PluginsInitialization.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "promotion/PluginsInitialization.h"
 
 namespace {
 void show(GameObject* o, bool on) {
@@ -37,7 +37,8 @@ void BusSelection::start() {
     if (AudioSource* a = audio_source.get(); a && store.getInt("Sound") == 1) a->mute = true;
 
     if (bus_select < 0 || bus_select >= kBusCount) {
-        engine().log().error("BusSelection: starting bus " + std::to_string(bus_select) + " is not 0 to 4; bus 0 is shown");
+        engine().log().error("BusSelection: starting bus " + std::to_string(bus_select) +
+                             " is not 0 to 4; bus 0 is shown");
         bus_select = 0;
     }
     setCurrentCash(store.getInt("Cash"));
@@ -53,7 +54,8 @@ void BusSelection::update(float) {
     const float targets[4] = {s->topSpeed + bonus, s->acceleration + bonus, s->handling + bonus, s->weight};
     for (int i = 0; i < 4; ++i)
         if (const auto* bar = entry(fillerImages, i))
-            if (Image* img = bar->get()) img->setFillAmount(img->fillAmount + (targets[i] - img->fillAmount) * kBarEase);
+            if (Image* img = bar->get())
+                img->setFillAmount(img->fillAmount + (targets[i] - img->fillAmount) * kBarEase);
 }
 
 void BusSelection::click() {
@@ -107,8 +109,10 @@ void BusSelection::unlockBus(int val) {
 
 void BusSelection::BusChange(int index) {
     click();
-    if (index == 0) bus_select = bus_select >= kBusCount - 1 ? 0 : bus_select + 1;
-    else if (index == 1) bus_select = bus_select <= 0 ? kBusCount - 1 : bus_select - 1;
+    if (index == 0)
+        bus_select = bus_select >= kBusCount - 1 ? 0 : bus_select + 1;
+    else if (index == 1)
+        bus_select = bus_select <= 0 ? kBusCount - 1 : bus_select - 1;
     if (const int* price = entry(busPrice, bus_select))
         if (Text* t = txtBusPrice.get()) t->text = std::to_string(*price);
     BusChangeSetting();
@@ -116,7 +120,8 @@ void BusSelection::BusChange(int index) {
 
 void BusSelection::BusSelect(int bus_number) {
     if (bus_number < 0 || bus_number >= kBusCount) {
-        engine().log().error("BusSelection: BusSelect(" + std::to_string(bus_number) + ") is not a bus 0 to 4; ignored");
+        engine().log().error("BusSelection: BusSelect(" + std::to_string(bus_number) +
+                             ") is not a bus 0 to 4; ignored");
         return;
     }
     bus_select = bus_number;

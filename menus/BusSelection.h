@@ -5,12 +5,12 @@
 #include "menus/BusSpecifications.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Component.h"
-#include "promotion/RewardedRequest.h"
 #include "platform/core/Event.h"
 #include "platform/core/GameObject.h"
 #include "platform/media/AudioSource.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "promotion/RewardedRequest.h"
 
 // The garage: browse the five buses, buy one, buy its upgrade, earn cash with a rewarded video,
 // and move on with the bus on show. Lives on the garage's "EventHandling".

@@ -2,7 +2,8 @@
 #include "platform/scene/FieldCodec.h"
 
 bool FieldCodec<BusSpecifications>::read(const Json& j, BusSpecifications& out, FieldContext& ctx) {
-    if (!j.is_object()) return ctx.fail("expected a bus record {\"topSpeed\", \"acceleration\", \"handling\", \"weight\"}");
+    if (!j.is_object())
+        return ctx.fail("expected a bus record {\"topSpeed\", \"acceleration\", \"handling\", \"weight\"}");
     for (auto& [key, value] : j.items()) {
         float* bar = key == "topSpeed"       ? &out.topSpeed
                      : key == "acceleration" ? &out.acceleration

@@ -8,9 +8,9 @@
 #include "platform/media/SpriteRenderer.h"
 #include "platform/services/AdService.h"
 #include "platform/services/ProgressStore.h"
-#include "promotion/PluginsInitialization.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "promotion/PluginsInitialization.h"
 
 int LevelSelection::current_level = 0;
 int LevelSelection::mode = 0;
@@ -37,8 +37,8 @@ int LevelSelection::storedLevelNumber(Engine& engine) {
     const int stored = engine.store().getInt("LevelNumber");
     const int held = std::clamp(stored, 0, kLastLevel);
     if (held != stored)
-        engine.log().error("LevelSelection: stored LevelNumber " + std::to_string(stored) + " is not 0 to 19; read as " +
-                           std::to_string(held));
+        engine.log().error("LevelSelection: stored LevelNumber " + std::to_string(stored) +
+                           " is not 0 to 19; read as " + std::to_string(held));
     return held;
 }
 
@@ -98,7 +98,8 @@ void LevelSelection::mapRefresh() {
             setLook(i, active_levels);
             highlight(i, true);
         } else if (level_range <= kLastLevel - 1 && i == level_range + 1) {
-            if (auto* r = map->child(static_cast<size_t>(i))->getComponent<SpriteRenderer>()) r->sprite = rewardedSprite;
+            if (auto* r = map->child(static_cast<size_t>(i))->getComponent<SpriteRenderer>())
+                r->sprite = rewardedSprite;
         }
     }
 }

@@ -4,13 +4,13 @@
 
 #include "platform/core/Assets.h"
 #include "platform/core/Component.h"
-#include "promotion/RewardedRequest.h"
 #include "platform/core/Event.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
 #include "platform/media/AudioSource.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "promotion/RewardedRequest.h"
 
 // The level map: played, highest unlocked and video-unlockable markers, picking a level, its
 // objective, the rewarded unlock of the next level. The chosen level crosses into the gameplay

@@ -31,18 +31,30 @@ void MainMenu::update(float) {
 void MainMenu::ControlsHandling(const std::string& name) {
     if (AudioSource* a = audio_source.get()) a->playOneShot(button_press_clip);
     Engine& e = engine();
-    if (name == "Exit") ActiveDeavtivePanels(1);
-    else if (name == "Exit_Yes") e.scenes().quit();
-    else if (name == "Exit_No") ActiveDeavtivePanels(0);
-    else if (name == "Moreapp") openUrl(e.ads().moreGamesUrl(), "more games");
-    else if (name == "RateUs") openUrl(e.ads().rateUsUrl(), "rate us");
-    else if (name == "Play") e.scenes().loadScene(e.scenes().currentIndex() + 1);
-    else if (name == "Help") ActiveDeavtivePanels(2);
-    else if (name == "Close") ActiveDeavtivePanels(0);
-    else if (name == "Game1") openUrl(e.settings().get("game1Url"), "Game1");
-    else if (name == "Game2") openUrl(e.settings().get("game2Url"), "Game2");
-    else if (name == "Game3") openUrl(e.settings().get("game3Url"), "Game3");
-    else if (name == "Sound") toggleSound();
+    if (name == "Exit")
+        ActiveDeavtivePanels(1);
+    else if (name == "Exit_Yes")
+        e.scenes().quit();
+    else if (name == "Exit_No")
+        ActiveDeavtivePanels(0);
+    else if (name == "Moreapp")
+        openUrl(e.ads().moreGamesUrl(), "more games");
+    else if (name == "RateUs")
+        openUrl(e.ads().rateUsUrl(), "rate us");
+    else if (name == "Play")
+        e.scenes().loadScene(e.scenes().currentIndex() + 1);
+    else if (name == "Help")
+        ActiveDeavtivePanels(2);
+    else if (name == "Close")
+        ActiveDeavtivePanels(0);
+    else if (name == "Game1")
+        openUrl(e.settings().get("game1Url"), "Game1");
+    else if (name == "Game2")
+        openUrl(e.settings().get("game2Url"), "Game2");
+    else if (name == "Game3")
+        openUrl(e.settings().get("game3Url"), "Game3");
+    else if (name == "Sound")
+        toggleSound();
 }
 
 void MainMenu::openUrl(const std::string& url, const char* what) {
@@ -82,9 +94,12 @@ void MainMenu::TutorialHandling() {
 
 void MainMenu::giveDailyReward(int val) {
     ProgressStore& store = engine().store();
-    if (val == 3) store.addInt("Cash", 1000);
-    else if (val == 5) store.addInt("Cash", 5000);
-    else if (val >= 1) store.setString("Bus" + std::to_string(val - 1), "Purchased");
+    if (val == 3)
+        store.addInt("Cash", 1000);
+    else if (val == 5)
+        store.addInt("Cash", 5000);
+    else if (val >= 1)
+        store.setString("Bus" + std::to_string(val - 1), "Purchased");
 }
 
 void MainMenu::NotificationCall() {

@@ -22,10 +22,11 @@
 #include "menus/MenuRecordCodecs.h"
 #include "menus/SplashScene.h"
 #include "menus/SplashScreen.h"
-#include "menus/UserConsent.h"
-#include "menus/UserConsentManager.h"
 #include "menus/StringEx.h"
 #include "menus/Upgrade.h"
+#include "menus/UserConsent.h"
+#include "menus/UserConsentManager.h"
+#include "platform/scene/Registry.h"
 #include "promotion/PluginsInitialization.h"
 #include "route/Animations.h"
 #include "route/CivilianDropMove.h"
@@ -49,7 +50,6 @@
 #include "route/UITrafficSignalTrigger.h"
 #include "route/VehicleManager.h"
 #include "route/WeatherHandling.h"
-#include "platform/scene/Registry.h"
 
 void registerMenuTypes(Registry& r) {
     r.add<LevelSelection>("LevelSelection")

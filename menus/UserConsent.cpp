@@ -35,7 +35,8 @@ void UserConsent::No() {
 }
 
 void UserConsent::PrivacyPolicy() {
-    if (!engine().urls().open(policy)) engine().log().error("UserConsent: cannot open the privacy policy \"" + policy + "\"");
+    if (!engine().urls().open(policy))
+        engine().log().error("UserConsent: cannot open the privacy policy \"" + policy + "\"");
 }
 
 void UserConsent::Continue() {

@@ -6,6 +6,8 @@
 
 void Banner::onEnable() {
     if (!PluginsInitialization::isPluginInitialized) return;
-    if (isBanner) engine().ads().showBanner(0);
-    else engine().ads().hideBanner();
+    if (isBanner)
+        engine().ads().showBanner(0);
+    else
+        engine().ads().hideBanner();
 }

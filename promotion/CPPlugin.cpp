@@ -117,8 +117,10 @@ void CPPlugin::HideAdButton() {
 void CPPlugin::OpenURL() {
     if (random < 0 || random >= static_cast<int>(fileNames.size())) return;
     std::string id = fileNames[random];
-    if (id.find(".png") != std::string::npos) removeAll(id, ".png");
-    else removeAll(id, ".jpg");
+    if (id.find(".png") != std::string::npos)
+        removeAll(id, ".png");
+    else
+        removeAll(id, ".jpg");
     std::string host = engine().settings().get("storeAddress");
     while (!host.empty() && host.back() == '/') host.pop_back();
     if (host.empty()) {

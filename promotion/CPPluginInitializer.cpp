@@ -61,8 +61,10 @@ void CPPluginInitializer::onEnable() {
     InitiaLizeDirectories();
     if (bundleID.empty()) return;
     if (engine().files().isFile(downloadedFilePath)) {
-        if (UpdateManager* u = updateManager.get()) u->CheckForDayUpdate();
-        else engine().log().error("CPPluginInitializer: no UpdateManager on " + gameObject().path());
+        if (UpdateManager* u = updateManager.get())
+            u->CheckForDayUpdate();
+        else
+            engine().log().error("CPPluginInitializer: no UpdateManager on " + gameObject().path());
     } else {
         startRoutine(DownloadAndSaveZip(0));
     }
@@ -71,7 +73,8 @@ void CPPluginInitializer::onEnable() {
 Routine CPPluginInitializer::DownloadAndSaveZip(float loadTime) {
     co_await seconds(loadTime);
     Engine& e = engine();
-    std::shared_ptr<HttpResponse> response = e.http().get(fileToDownLoadPath, HttpLimits::fromSettings(e.settings(), e.log()));
+    std::shared_ptr<HttpResponse> response =
+        e.http().get(fileToDownLoadPath, HttpLimits::fromSettings(e.settings(), e.log()));
     co_await waitFor(response);
     std::string error;
     if (!response->ok()) {

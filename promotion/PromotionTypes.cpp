@@ -13,6 +13,7 @@
 #include "menus/StringEx.h"
 #include "menus/Upgrade.h"
 #include "platform/media/Animator.h"
+#include "platform/scene/Registry.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
 #include "promotion/Banner.h"
@@ -46,11 +47,10 @@
 #include "route/UITrafficSignalTrigger.h"
 #include "route/VehicleManager.h"
 #include "route/WeatherHandling.h"
-#include "platform/scene/Registry.h"
 
 void registerPromotionTypes(Registry& r) {
-    r.add<PluginsInitialization>("PluginsInitialization").method("onAdsInitialization",
-                                                                  &PluginsInitialization::onAdsInitialization);
+    r.add<PluginsInitialization>("PluginsInitialization")
+        .method("onAdsInitialization", &PluginsInitialization::onAdsInitialization);
     r.add<Banner>("Banner").field("isBanner", &Banner::isBanner);
     r.add<ShowAds>("ShowAds").field("index", &ShowAds::index).method("TestingAd", &ShowAds::TestingAd);
     r.add<RewardedVideo>("RewardedVideo")

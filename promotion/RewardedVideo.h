@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/core/Component.h"
-#include "promotion/RewardedRequest.h"
 #include "platform/core/Event.h"
+#include "promotion/RewardedRequest.h"
 
 // A rewarded-video placement. Its handler only marks the reward taken, and only for a video it
 // asked for itself: a completion meant for another screen (or none) is left to that screen.

@@ -1,9 +1,9 @@
 #include "promotion/UpdateManager.h"
 
+#include "platform/core/Binding.h"
 #include "platform/core/Engine.h"
 #include "platform/services/LocalDate.h"
 #include "platform/services/ProgressStore.h"
-#include "platform/core/Binding.h"
 
 void UpdateManager::CheckForDayUpdate() {
     LocalDate now = LocalDate::today(engine().clock());

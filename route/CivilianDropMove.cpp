@@ -8,8 +8,8 @@ void CivilianDropMove::start() {
     if (!anim) anim = gameObject().getComponentInChildren<Animator>();
     agent = gameObject().getComponent<NavMeshAgent>();
     if (!agent || !destination)
-        engine().log().error("CivilianDropMove on '" + gameObject().path() + "': " +
-                             (!agent ? "no NavMeshAgent" : "no destination set"));
+        engine().log().error("CivilianDropMove on '" + gameObject().path() +
+                             "': " + (!agent ? "no NavMeshAgent" : "no destination set"));
     if (anim) anim->setFloat("speed", kWalk);
 }
 

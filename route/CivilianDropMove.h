@@ -1,9 +1,9 @@
 #pragma once
-#include "platform/media/Animator.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
-#include "platform/nav/NavMeshAgent.h"
 #include "platform/core/Ref.h"
+#include "platform/media/Animator.h"
+#include "platform/nav/NavMeshAgent.h"
 
 // A passenger leaving the bus at a drop-off station: walks to its goal from the moment it shows.
 class CivilianDropMove : public Component {

@@ -11,8 +11,9 @@ void CivilianMove::start() {
     const char* door = is_second_door ? "Door2" : "Door1";
     destination = scene().findWithTag(door);
     if (!agent || !destination)
-        engine().log().error("CivilianMove on '" + gameObject().path() + "': " +
-                             (!agent ? std::string("no NavMeshAgent") : std::string("no object tagged \"") + door + "\""));
+        engine().log().error(
+            "CivilianMove on '" + gameObject().path() +
+            "': " + (!agent ? std::string("no NavMeshAgent") : std::string("no object tagged \"") + door + "\""));
     if (anim) anim->setFloat("speed", 0);
     VehicleControls::civilian_move = false;
 }

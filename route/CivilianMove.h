@@ -1,9 +1,9 @@
 #pragma once
-#include "platform/media/Animator.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
-#include "platform/nav/NavMeshAgent.h"
 #include "platform/core/Ref.h"
+#include "platform/media/Animator.h"
+#include "platform/nav/NavMeshAgent.h"
 
 // A waiting passenger: idles until the doors open, then walks to its bus door.
 class CivilianMove : public Component {

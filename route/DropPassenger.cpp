@@ -1,11 +1,11 @@
 #include "route/DropPassenger.h"
 
 #include "level/GameManager.h"
-#include "platform/media/Animator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/nav/NavMeshAgent.h"
 #include "platform/core/Scene.h"
+#include "platform/media/Animator.h"
+#include "platform/nav/NavMeshAgent.h"
 #include "platform/physics/Collider.h"
 
 void DropPassenger::start() {

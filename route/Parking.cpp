@@ -47,7 +47,8 @@ void Parking::onTriggerStay(Collider& other) {
     if (GameObject* marker = gameObject().parent()) {
         scene().destroy(*marker);
     } else {
-        engine().log().error("Parking '" + gameObject().path() + "': the bay has no marker parent; removing the bay alone");
+        engine().log().error("Parking '" + gameObject().path() +
+                             "': the bay has no marker parent; removing the bay alone");
         scene().destroy(gameObject());
     }
 }

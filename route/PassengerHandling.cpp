@@ -39,7 +39,8 @@ void PassengerHandling::DropSetting() {
     if (drop) {
         if (bus_passenger_index > 0) {
             --bus_passenger_index;
-            if (GameObject* seat = bus_passenger ? bus_passenger->child(static_cast<size_t>(bus_passenger_index)) : nullptr)
+            if (GameObject* seat =
+                    bus_passenger ? bus_passenger->child(static_cast<size_t>(bus_passenger_index)) : nullptr)
                 seat->setActive(false);
         } else {
             engine().log().error("PassengerHandling: drop-off stop with no seated figure shown");

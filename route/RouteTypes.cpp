@@ -12,6 +12,8 @@
 #include "menus/LevelSelection.h"
 #include "menus/StringEx.h"
 #include "menus/Upgrade.h"
+#include "menus/UpgradeCodec.h"
+#include "platform/scene/Registry.h"
 #include "promotion/PluginsInitialization.h"
 #include "route/Animations.h"
 #include "route/CivilianDropMove.h"
@@ -35,8 +37,6 @@
 #include "route/UITrafficSignalTrigger.h"
 #include "route/VehicleManager.h"
 #include "route/WeatherHandling.h"
-#include "menus/UpgradeCodec.h"
-#include "platform/scene/Registry.h"
 
 void registerRouteTypes(Registry& r) {
     r.add<Animations>("Animations");

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/core/Engine.h"
-#include "route/UITrafficSignalTrigger.h"
 #include "platform/media/MeshRenderer.h"
+#include "route/UITrafficSignalTrigger.h"
 
 namespace {
 constexpr int kMaterialCount = 6;
@@ -77,7 +77,8 @@ void SignalsHandling::amberPhase() {
 void SignalsHandling::greenPhase() {
     amber_ = false;
     if (GameObject* sign = poleChild(0, OthersGreenSign)) sign->setActive(green_index != 0);
-    if (UITrafficSignalTrigger* zone = signalHandle.get()) zone->changeTrafficLight(green_index == zone->poleNo ? 2 : 0);
+    if (UITrafficSignalTrigger* zone = signalHandle.get())
+        zone->changeTrafficLight(green_index == zone->poleNo ? 2 : 0);
     const int n = static_cast<int>(poles.size());
     for (int i = 0; i < n; ++i) {
         if (i == green_index) {

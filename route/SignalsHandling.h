@@ -17,10 +17,10 @@ public:
     enum : int { GreenLamp = 0, RedLamp = 1, AmberLamp = 2, StopLine = 3, OthersGreenSign = 5 };
 
     // Editor-set.
-    std::vector<Ref<GameObject>> poles;           // in the order they get green
-    std::vector<Ref<Material>> signals_materials;  // six, see the enum
-    std::vector<Ref<GameObject>> trigger_position; // home of each pole's stop line
-    Ref<UITrafficSignalTrigger> signalHandle;      // the approach zone whose indicator we drive
+    std::vector<Ref<GameObject>> poles;             // in the order they get green
+    std::vector<Ref<Material>> signals_materials;   // six, see the enum
+    std::vector<Ref<GameObject>> trigger_position;  // home of each pole's stop line
+    Ref<UITrafficSignalTrigger> signalHandle;       // the approach zone whose indicator we drive
 
     // Runtime.
     int green_index = 0;

@@ -16,7 +16,8 @@ Routine SoundManager::startUp() {
 
     GameObject* cam = scene().findWithTag("MainCamera");
     background_gameplay_sound = cam ? cam->getComponent<AudioSource>() : nullptr;
-    if (!background_gameplay_sound) engine().log().error("SoundManager: the main camera has no audio source for the music");
+    if (!background_gameplay_sound)
+        engine().log().error("SoundManager: the main camera has no audio source for the music");
 
     audio_sources.clear();
     for (AudioSource* s : scene().findObjectsOfType<AudioSource>()) audio_sources.emplace_back(s);

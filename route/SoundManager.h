@@ -2,10 +2,10 @@
 #include <vector>
 
 #include "platform/core/Assets.h"
-#include "platform/media/AudioSource.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
+#include "platform/media/AudioSource.h"
 
 // The level's sound desk: station announcements in route order, horn and result sounds, and the
 // global mute for pause and for the player's sound-off setting.
@@ -13,10 +13,10 @@ class SoundManager : public Component {
 public:
     static constexpr int kStationClips = 30;
 
-    Ref<AudioSource> background_gameplay_sound;  // the main camera's source: the level music
-    Ref<AudioSource> audio_source;               // one-shot effects and announcements
-    std::vector<AudioClip> clips;                // 0 horn, 1 complete, 2 failed, 3 crash
-    std::vector<AudioClip> station_clip;         // every level's announcements, in route order
+    Ref<AudioSource> background_gameplay_sound;                      // the main camera's source: the level music
+    Ref<AudioSource> audio_source;                                   // one-shot effects and announcements
+    std::vector<AudioClip> clips;                                    // 0 horn, 1 complete, 2 failed, 3 crash
+    std::vector<AudioClip> station_clip;                             // every level's announcements, in route order
     std::vector<int> station_start_index = std::vector<int>(10, 0);  // per layout index
     int station_index = 0;
     std::vector<Ref<AudioSource>> audio_sources;  // collected once, shortly after start

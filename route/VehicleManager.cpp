@@ -5,10 +5,10 @@
 #include "menus/LevelSelection.h"
 #include "menus/StringEx.h"
 #include "platform/core/Engine.h"
-#include "platform/paths/RoutePath.h"
-#include "platform/paths/PathFollower.h"
-#include "platform/services/ProgressStore.h"
 #include "platform/media/Material.h"
+#include "platform/paths/PathFollower.h"
+#include "platform/paths/RoutePath.h"
+#include "platform/services/ProgressStore.h"
 
 GameObject* VehicleManager::chosenBus() {
     if (bus_index < 0 || bus_index >= static_cast<int>(buses.size())) return nullptr;

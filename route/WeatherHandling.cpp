@@ -9,8 +9,8 @@
 
 WeatherHandling::Weather WeatherHandling::forLevel(int level) {
     static const Weather kTable[10] = {
-        {0, false, true}, {1, false, false}, {0, true, false}, {1, false, false}, {0, false, true},
-        {1, false, false}, {0, true, false}, {1, false, false}, {0, false, true}, {0, true, false},
+        {0, false, true},  {1, false, false}, {0, true, false},  {1, false, false}, {0, false, true},
+        {1, false, false}, {0, true, false},  {1, false, false}, {0, false, true},  {0, true, false},
     };
     if (level < 0 || level > 9) return {1, false, false};
     return kTable[level];
@@ -25,8 +25,12 @@ void WeatherHandling::awake() {
         RenderSettings::of(scene()).skybox = skybox_material[w.sky];
     else
         engine().log().error("WeatherHandling: skybox_material has no sky " + std::to_string(w.sky));
-    if (rain_particles) rain_particles->setActive(w.rain);
-    else engine().log().error("WeatherHandling: rain_particles is not set");
-    if (snow_particle) snow_particle->setActive(w.snow);
-    else engine().log().error("WeatherHandling: no active object tagged \"Snow_Particle\"");
+    if (rain_particles)
+        rain_particles->setActive(w.rain);
+    else
+        engine().log().error("WeatherHandling: rain_particles is not set");
+    if (snow_particle)
+        snow_particle->setActive(w.snow);
+    else
+        engine().log().error("WeatherHandling: no active object tagged \"Snow_Particle\"");
 }

@@ -9,8 +9,8 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
-#include "platform/scene/SceneManager.h"
 #include "platform/core/Time.h"
+#include "platform/scene/SceneManager.h"
 
 #include "platform/render/RenderList.h"
 #include "platform/services/InputSource.h"
@@ -48,16 +48,16 @@ struct EngineConfig {
     // Game modules' registration, run once on the engine's own registry.
     std::function<void(Registry&)> registerTypes;
 
-    std::shared_ptr<InputSource> input;  // headless: a ScriptedInput
-    std::shared_ptr<Renderer> renderer;  // none: no render list is built
-    std::shared_ptr<AudioDevice> audio;  // none: sources keep state and history only
-    std::shared_ptr<AdService> ads;      // headless: HeadlessAds
-    std::shared_ptr<UrlOpener> urls;     // headless: RecordingUrlOpener
-    std::shared_ptr<HttpClient> http;    // headless: HeadlessHttp (no network)
-    std::shared_ptr<Clock> clock;        // empty: SystemClock; tests put a ManualClock here
-    std::shared_ptr<FileService> files;  // empty: DiskFiles on the data folder
-    std::shared_ptr<ZipExtractor> zip;   // empty: LibzipExtractor
-    std::shared_ptr<ImageDecoder> images;  // empty: LibImageDecoder
+    std::shared_ptr<InputSource> input;                  // headless: a ScriptedInput
+    std::shared_ptr<Renderer> renderer;                  // none: no render list is built
+    std::shared_ptr<AudioDevice> audio;                  // none: sources keep state and history only
+    std::shared_ptr<AdService> ads;                      // headless: HeadlessAds
+    std::shared_ptr<UrlOpener> urls;                     // headless: RecordingUrlOpener
+    std::shared_ptr<HttpClient> http;                    // headless: HeadlessHttp (no network)
+    std::shared_ptr<Clock> clock;                        // empty: SystemClock; tests put a ManualClock here
+    std::shared_ptr<FileService> files;                  // empty: DiskFiles on the data folder
+    std::shared_ptr<ZipExtractor> zip;                   // empty: LibzipExtractor
+    std::shared_ptr<ImageDecoder> images;                // empty: LibImageDecoder
     std::shared_ptr<NotificationService> notifications;  // headless: HeadlessNotifications
 };
 

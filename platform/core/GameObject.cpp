@@ -44,9 +44,7 @@ GameObject* GameObject::findChild(const std::string& path) const {
     return const_cast<GameObject*>(cur);
 }
 
-std::string GameObject::path() const {
-    return (parent_ ? parent_->path() : std::string()) + "/" + name_;
-}
+std::string GameObject::path() const { return (parent_ ? parent_->path() : std::string()) + "/" + name_; }
 
 GameObject& GameObject::createChild(std::string name) {
     auto obj = std::make_unique<GameObject>(std::move(name));
@@ -86,9 +84,7 @@ void GameObject::setParent(GameObject* newParent) {
     refreshActive(parent_ ? parent_->activeInHierarchy_ : scene_ != nullptr);
 }
 
-vec3 GameObject::position() const {
-    return parent_ ? parent_->transformPoint(localPos_) : localPos_;
-}
+vec3 GameObject::position() const { return parent_ ? parent_->transformPoint(localPos_) : localPos_; }
 
 void GameObject::setPosition(vec3 world) {
     localPos_ = parent_ ? parent_->inverseTransformPoint(world) : world;
@@ -104,9 +100,7 @@ void GameObject::setRotation(quat world) {
 
 vec3 GameObject::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
-vec3 GameObject::transformPoint(vec3 local) const {
-    return position() + rotation() * (lossyScale() * local);
-}
+vec3 GameObject::transformPoint(vec3 local) const { return position() + rotation() * (lossyScale() * local); }
 
 void GameObject::childPose(vec3& p, quat& r, vec3& s) const {
     parent_->worldPose(p, r, s);

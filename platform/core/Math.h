@@ -3,7 +3,6 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-
 using glm::quat;
 using glm::vec2;
 using glm::vec3;

@@ -133,7 +133,8 @@ GameObject* Scene::findWithTag(const std::string& tag) const {
 
 std::vector<GameObject*> Scene::findAllWithTag(const std::string& tag) const {
     std::vector<GameObject*> out;
-    findEvery(roots_, [&](const GameObject& o) { return o.tag() == tag; }, out);
+    findEvery(
+        roots_, [&](const GameObject& o) { return o.tag() == tag; }, out);
     return out;
 }
 
@@ -326,8 +327,7 @@ bool Scene::retire(Component& c) {
 void Scene::flushDestroyed() {
     // Destruction hooks may queue more of it, which goes in the same flush. The pass cap only
     // keeps a hook that dooms what it creates from holding the frame for ever.
-    for (int pass = 0; pass < 64 && (!doomedComponents_.empty() || !doomedObjects_.empty()); ++pass)
-        flushPass();
+    for (int pass = 0; pass < 64 && (!doomedComponents_.empty() || !doomedObjects_.empty()); ++pass) flushPass();
     compact();
 }
 

@@ -99,8 +99,8 @@ private:
     struct HookList {
         uint8_t bit = 0;
         std::vector<HookEntry> items;
-        size_t quiet = 0;      // entries that may be dead, for the prune
-        size_t cursor = 0;     // entry being called while walking
+        size_t quiet = 0;   // entries that may be dead, for the prune
+        size_t cursor = 0;  // entry being called while walking
         bool walking = false;
     };
     void registerComponent(Component* c);

@@ -45,7 +45,8 @@ bool ClipSynth::make(const std::string& name, std::vector<float>& out) {
         float lp = 0;
         for (size_t i = 0; i < out.size(); ++i) {
             float t = i / kRate;
-            float v = 0.5f * std::sin(kTau * 50 * t) + 0.3f * std::sin(kTau * 100 * t) + 0.15f * std::sin(kTau * 150 * t + 1);
+            float v =
+                0.5f * std::sin(kTau * 50 * t) + 0.3f * std::sin(kTau * 100 * t) + 0.15f * std::sin(kTau * 150 * t + 1);
             lp += (noise.next() - lp) * 0.05f;
             out[i] = (v * (0.8f + 0.2f * std::sin(kTau * 10 * t)) + lp * 0.6f) * 0.5f;
         }

@@ -3,8 +3,8 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "platform/core/Files.h"
@@ -82,8 +82,8 @@ bool DesktopApp::open(const Options& options, EngineConfig config, std::string& 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    window_ = SDL_CreateWindow("Bus Driver", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height,
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    window_ = SDL_CreateWindow("Bus Driver", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                               options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
     if (!window_) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
@@ -126,7 +126,8 @@ void DesktopApp::frame(float dt) {
     engine_->frame(dt);
     // Each station announcement's chime shows which stop it names.
     for (const std::string& clip : audio_->takeStarted())
-        if (clip.rfind("station_", 0) == 0) toast_->show("Next stop: station " + std::to_string(std::atoi(clip.c_str() + 8) + 1));
+        if (clip.rfind("station_", 0) == 0)
+            toast_->show("Next stop: station " + std::to_string(std::atoi(clip.c_str() + 8) + 1));
     if (engine_->input().quit || engine_->scenes().quitRequested()) quit_ = true;
     SDL_GL_SwapWindow(window_);
 }

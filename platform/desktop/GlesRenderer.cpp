@@ -144,7 +144,8 @@ bool GlesRenderer::init(std::string& error) {
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, uv)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, color)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<void*>(offsetof(UiVertex, color)));
     glBindVertexArray(0);
 
     std::string fontError;
@@ -152,7 +153,8 @@ bool GlesRenderer::init(std::string& error) {
     glGenTextures(1, &atlasTex_);
     glBindTexture(GL_TEXTURE_2D, atlasTex_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, UiAtlas::kSize, UiAtlas::kSize, 0, GL_RED, GL_UNSIGNED_BYTE, atlas_.pixels().data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, UiAtlas::kSize, UiAtlas::kSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 atlas_.pixels().data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -171,11 +173,14 @@ GlesRenderer::Mesh GlesRenderer::upload(const ShapeMesh& shape) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shape.vertices.size() * sizeof(ShapeVertex)),
                  shape.vertices.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), reinterpret_cast<void*>(offsetof(ShapeVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex),
+                          reinterpret_cast<void*>(offsetof(ShapeVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), reinterpret_cast<void*>(offsetof(ShapeVertex, normal)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex),
+                          reinterpret_cast<void*>(offsetof(ShapeVertex, normal)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), reinterpret_cast<void*>(offsetof(ShapeVertex, color)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex),
+                          reinterpret_cast<void*>(offsetof(ShapeVertex, color)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shape.indices.size() * sizeof(uint32_t)),
                  shape.indices.data(), GL_STATIC_DRAW);
@@ -279,7 +284,9 @@ void GlesRenderer::drawMeshes(const RenderList& list, const glm::mat4& viewProj)
     while (i < order.size()) {
         const MeshInstance& first = list.meshes[order[i]];
         size_t j = i + 1;
-        while (j < order.size() && list.meshes[order[j]].mesh == first.mesh && list.meshes[order[j]].material == first.material) ++j;
+        while (j < order.size() && list.meshes[order[j]].mesh == first.mesh &&
+               list.meshes[order[j]].material == first.material)
+            ++j;
         Mesh& m = mesh(first.mesh);
         setTint(first.material);
         glBindVertexArray(m.vao);
@@ -368,59 +375,55 @@ void GlesRenderer::drawUi(const RenderList& list) {
         vec4 c = rgba(u.color);
         float dim = u.interactable ? 1.f : 0.55f;
         switch (u.kind) {
-        case UiRect::Kind::Rect:
-            atlas_.rect(uiVerts_, u.min, u.max, c);
-            break;
-        case UiRect::Kind::Image: {
-            SpriteLook look = spriteLook(u.sprite);
-            vec4 col = c * rgba(look.tint);
-            if (u.pressed) col = vec4(vec3(col) * 0.7f, col.a);
-            col.a *= dim;
-            vec2 max = {u.min.x + (u.max.x - u.min.x) * u.fill, u.max.y};
-            atlas_.rect(uiVerts_, u.min, max, col, look.shape);
-            break;
-        }
-        case UiRect::Kind::RawImage:
-            atlas_.rect(uiVerts_, u.min, u.max, c * vec4(0.5f, 0.5f, 0.55f, 1));
-            break;
-        case UiRect::Kind::Button: {
-            vec4 col = c;
-            if (u.pressed) col = vec4(vec3(col) * 0.7f, col.a);
-            col.a *= dim;
-            float edge = std::max(2.f, (u.max.y - u.min.y) * 0.06f);
-            atlas_.rect(uiVerts_, u.min, u.max, vec4(vec3(col) * 0.55f, col.a));
-            atlas_.rect(uiVerts_, u.min, {u.max.x, u.max.y - edge}, col);
-            break;
-        }
-        case UiRect::Kind::Slider: {
-            vec2 size = u.max - u.min;
-            bool vertical = size.y > size.x;
-            float v = std::clamp(u.value, 0.f, 1.f);
-            vec4 track(0.1f, 0.1f, 0.12f, 0.7f * dim), fill(0.25f, 0.7f, 1.0f, 0.85f * dim);
-            vec4 knob = u.pressed ? vec4(0.85f, 0.9f, 1, dim) : vec4(1, 1, 1, dim);
-            if (vertical) {
-                float cx = (u.min.x + u.max.x) * 0.5f, half = size.x * 0.22f;
-                float y = u.max.y - v * size.y;
-                atlas_.rect(uiVerts_, {cx - half, u.min.y}, {cx + half, u.max.y}, track);
-                atlas_.rect(uiVerts_, {cx - half, y}, {cx + half, u.max.y}, fill);
-                float k = size.x * 0.45f;
-                atlas_.rect(uiVerts_, {cx - k, y - k * 0.45f}, {cx + k, y + k * 0.45f}, knob);
-            } else {
-                float cy = (u.min.y + u.max.y) * 0.5f, half = size.y * 0.22f;
-                float x = u.min.x + v * size.x;
-                atlas_.rect(uiVerts_, {u.min.x, cy - half}, {u.max.x, cy + half}, track);
-                float k = size.y * 0.45f;
-                atlas_.rect(uiVerts_, {x - k * 0.45f, cy - k}, {x + k * 0.45f, cy + k}, knob);
+            case UiRect::Kind::Rect: atlas_.rect(uiVerts_, u.min, u.max, c); break;
+            case UiRect::Kind::Image: {
+                SpriteLook look = spriteLook(u.sprite);
+                vec4 col = c * rgba(look.tint);
+                if (u.pressed) col = vec4(vec3(col) * 0.7f, col.a);
+                col.a *= dim;
+                vec2 max = {u.min.x + (u.max.x - u.min.x) * u.fill, u.max.y};
+                atlas_.rect(uiVerts_, u.min, max, col, look.shape);
+                break;
             }
-            break;
-        }
-        case UiRect::Kind::Text: {
-            float shadow = std::max(1.f, u.fontSize / 18);
-            atlas_.text(uiVerts_, u.text, u.font, u.fontSize, u.min + shadow, u.max + shadow, vec4(0, 0, 0, 0.6f * c.a),
-                        u.alignLeft);
-            atlas_.text(uiVerts_, u.text, u.font, u.fontSize, u.min, u.max, c, u.alignLeft);
-            break;
-        }
+            case UiRect::Kind::RawImage: atlas_.rect(uiVerts_, u.min, u.max, c * vec4(0.5f, 0.5f, 0.55f, 1)); break;
+            case UiRect::Kind::Button: {
+                vec4 col = c;
+                if (u.pressed) col = vec4(vec3(col) * 0.7f, col.a);
+                col.a *= dim;
+                float edge = std::max(2.f, (u.max.y - u.min.y) * 0.06f);
+                atlas_.rect(uiVerts_, u.min, u.max, vec4(vec3(col) * 0.55f, col.a));
+                atlas_.rect(uiVerts_, u.min, {u.max.x, u.max.y - edge}, col);
+                break;
+            }
+            case UiRect::Kind::Slider: {
+                vec2 size = u.max - u.min;
+                bool vertical = size.y > size.x;
+                float v = std::clamp(u.value, 0.f, 1.f);
+                vec4 track(0.1f, 0.1f, 0.12f, 0.7f * dim), fill(0.25f, 0.7f, 1.0f, 0.85f * dim);
+                vec4 knob = u.pressed ? vec4(0.85f, 0.9f, 1, dim) : vec4(1, 1, 1, dim);
+                if (vertical) {
+                    float cx = (u.min.x + u.max.x) * 0.5f, half = size.x * 0.22f;
+                    float y = u.max.y - v * size.y;
+                    atlas_.rect(uiVerts_, {cx - half, u.min.y}, {cx + half, u.max.y}, track);
+                    atlas_.rect(uiVerts_, {cx - half, y}, {cx + half, u.max.y}, fill);
+                    float k = size.x * 0.45f;
+                    atlas_.rect(uiVerts_, {cx - k, y - k * 0.45f}, {cx + k, y + k * 0.45f}, knob);
+                } else {
+                    float cy = (u.min.y + u.max.y) * 0.5f, half = size.y * 0.22f;
+                    float x = u.min.x + v * size.x;
+                    atlas_.rect(uiVerts_, {u.min.x, cy - half}, {u.max.x, cy + half}, track);
+                    float k = size.y * 0.45f;
+                    atlas_.rect(uiVerts_, {x - k * 0.45f, cy - k}, {x + k * 0.45f, cy + k}, knob);
+                }
+                break;
+            }
+            case UiRect::Kind::Text: {
+                float shadow = std::max(1.f, u.fontSize / 18);
+                atlas_.text(uiVerts_, u.text, u.font, u.fontSize, u.min + shadow, u.max + shadow,
+                            vec4(0, 0, 0, 0.6f * c.a), u.alignLeft);
+                atlas_.text(uiVerts_, u.text, u.font, u.fontSize, u.min, u.max, c, u.alignLeft);
+                break;
+            }
         }
     }
     if (uiVerts_.empty()) return;
@@ -435,7 +438,8 @@ void GlesRenderer::drawUi(const RenderList& list) {
     glUniform1i(uiProg_.at("uAtlas"), 0);
     glBindVertexArray(uiVao_);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVerts_.size() * sizeof(UiVertex)), uiVerts_.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVerts_.size() * sizeof(UiVertex)), uiVerts_.data(),
+                 GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(uiVerts_.size()));
     ++drawCalls_;
     glBindVertexArray(0);

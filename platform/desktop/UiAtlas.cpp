@@ -38,14 +38,15 @@ float shapeAlpha(UiAtlas::Shape shape, float x, float y) {
         return std::max(head, shaft);
     };
     switch (shape) {
-    case UiAtlas::Shape::White: return 1;
-    case UiAtlas::Shape::Circle: return std::clamp((0.96f - r) * 32, 0.f, 1.f);
-    case UiAtlas::Shape::Ring: return std::clamp((0.96f - r) * 32, 0.f, 1.f) * std::clamp((r - 0.78f) * 32, 0.f, 1.f);
-    case UiAtlas::Shape::ArrowLeft: return arrow(-x, y);
-    case UiAtlas::Shape::ArrowRight: return arrow(x, y);
-    case UiAtlas::Shape::ArrowUp: return arrow(y, x);
-    case UiAtlas::Shape::ArrowDown: return arrow(-y, x);
-    default: return 0;
+        case UiAtlas::Shape::White: return 1;
+        case UiAtlas::Shape::Circle: return std::clamp((0.96f - r) * 32, 0.f, 1.f);
+        case UiAtlas::Shape::Ring:
+            return std::clamp((0.96f - r) * 32, 0.f, 1.f) * std::clamp((r - 0.78f) * 32, 0.f, 1.f);
+        case UiAtlas::Shape::ArrowLeft: return arrow(-x, y);
+        case UiAtlas::Shape::ArrowRight: return arrow(x, y);
+        case UiAtlas::Shape::ArrowUp: return arrow(y, x);
+        case UiAtlas::Shape::ArrowDown: return arrow(-y, x);
+        default: return 0;
     }
 }
 }  // namespace
@@ -59,7 +60,8 @@ bool UiAtlas::build(std::string& error) {
             for (int x = 0; x < kShapeSize; ++x) {
                 float fx = (x + 0.5f) / kShapeSize * 2 - 1, fy = 1 - (y + 0.5f) / kShapeSize * 2;
                 float a = shapeAlpha(static_cast<Shape>(s), fx, fy);
-                pixels_[static_cast<size_t>(oy + y) * kSize + ox + x] = static_cast<uint8_t>(std::clamp(a, 0.f, 1.f) * 255);
+                pixels_[static_cast<size_t>(oy + y) * kSize + ox + x] =
+                    static_cast<uint8_t>(std::clamp(a, 0.f, 1.f) * 255);
             }
         float inset = s == 0 ? 4.f : 0.5f;  // the white block is sampled well inside its edge
         shapeUv_[s][0] = vec2(ox + inset, oy + inset) / float(kSize);
@@ -68,7 +70,8 @@ bool UiAtlas::build(std::string& error) {
     // Fonts below.
     const int top = kShapeSize + 4;
     stbtt_pack_context pc;
-    if (!stbtt_PackBegin(&pc, pixels_.data() + static_cast<size_t>(top) * kSize, kSize, kSize - top, kSize, 1, nullptr)) {
+    if (!stbtt_PackBegin(&pc, pixels_.data() + static_cast<size_t>(top) * kSize, kSize, kSize - top, kSize, 1,
+                         nullptr)) {
         error = "cannot start packing the UI fonts";
         return false;
     }
@@ -100,8 +103,9 @@ bool UiAtlas::build(std::string& error) {
         face.glyphs.resize(224);
         for (int i = 0; i < 224; ++i) {
             const stbtt_packedchar& c = chars[static_cast<size_t>(i)];
-            face.glyphs[static_cast<size_t>(i)] = {float(c.x0), float(c.y0 + top), float(c.x1), float(c.y1 + top),
-                                                   c.xoff, c.yoff, c.xoff2, c.yoff2, c.xadvance};
+            face.glyphs[static_cast<size_t>(i)] = {
+                float(c.x0), float(c.y0 + top), float(c.x1), float(c.y1 + top), c.xoff,
+                c.yoff,      c.xoff2,           c.yoff2,     c.xadvance};
         }
         face.ok = true;
     }
@@ -140,7 +144,8 @@ void UiAtlas::text(std::vector<UiVertex>& out, const std::string& s, UiRect::Fon
         if (g->u1 > g->u0) {
             vec2 a{x + g->x0 * k, baseline + g->y0 * k}, b{x + g->x1 * k, baseline + g->y1 * k};
             vec2 t0 = vec2(g->u0, g->v0) / float(kSize), t1 = vec2(g->u1, g->v1) / float(kSize);
-            UiVertex v0{a, t0, color}, v1{{b.x, a.y}, {t1.x, t0.y}, color}, v2{b, t1, color}, v3{{a.x, b.y}, {t0.x, t1.y}, color};
+            UiVertex v0{a, t0, color}, v1{{b.x, a.y}, {t1.x, t0.y}, color}, v2{b, t1, color},
+                v3{{a.x, b.y}, {t0.x, t1.y}, color};
             out.insert(out.end(), {v0, v1, v2, v0, v2, v3});
         }
         x += g->advance * k;

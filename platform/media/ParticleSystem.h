@@ -8,8 +8,8 @@
 // showing it again starts it anew when `playOnAwake` is set.
 class ParticleSystem : public Component {
 public:
-    std::string effect;       // the look: "rain", "snow", ...
-    float emissionRate = 100; // particles per second
+    std::string effect;        // the look: "rain", "snow", ...
+    float emissionRate = 100;  // particles per second
     bool playOnAwake = true;
 
     void play();

@@ -84,7 +84,8 @@ struct NavCrowd::Impl {
         islands.assign(static_cast<size_t>(m.getMaxTiles()), {});
         for (int t = 0; t < m.getMaxTiles(); ++t) {
             const dtMeshTile* tile = m.getTile(t);
-            if (tile && tile->header) islands[static_cast<size_t>(t)].assign(static_cast<size_t>(tile->header->polyCount), -1);
+            if (tile && tile->header)
+                islands[static_cast<size_t>(t)].assign(static_cast<size_t>(tile->header->polyCount), -1);
         }
         int next = 0;
         std::vector<dtPolyRef> open;
@@ -255,9 +256,8 @@ NavCrowd::AgentId NavCrowd::addAgent(glm::vec3 pos, float speed, float radius, f
     dtPolyRef ref = 0;
     glm::vec3 snapped;
     if (!w.snap(pos, ref, snapped)) return -1;
-    const dtCrowdAgentParams params = w.agentParams(std::max(speed, 0.f),
-                                                    std::clamp(radius, 0.05f, w.settings.maxAgentRadius),
-                                                    std::max(accel, 0.f), true);
+    const dtCrowdAgentParams params = w.agentParams(
+        std::max(speed, 0.f), std::clamp(radius, 0.05f, w.settings.maxAgentRadius), std::max(accel, 0.f), true);
     const int index = w.crowd->addAgent(&snapped.x, &params);
     if (index < 0) return -1;
     const AgentId id = w.nextId++;
@@ -377,9 +377,9 @@ float NavCrowd::remainingDistance(AgentId id) const {
 
     float points[kMaxStraightPath * 3];
     int count = 0;
-    const dtStatus status = impl_->query->findStraightPath(ca->npos, corridor.getTarget(), corridor.getPath(),
-                                                           corridor.getPathCount(), points, nullptr, nullptr,
-                                                           &count, kMaxStraightPath);
+    const dtStatus status =
+        impl_->query->findStraightPath(ca->npos, corridor.getTarget(), corridor.getPath(), corridor.getPathCount(),
+                                       points, nullptr, nullptr, &count, kMaxStraightPath);
     if (dtStatusFailed(status) || count == 0) return glm::distance(pos, a->target);
     float total = 0;
     glm::vec3 prev = pos;

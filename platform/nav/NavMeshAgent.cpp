@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "platform/core/GameObject.h"
-#include "platform/nav/NavWorld.h"
 #include "platform/core/Scene.h"
+#include "platform/nav/NavWorld.h"
 
 namespace {
 bool finite(vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }

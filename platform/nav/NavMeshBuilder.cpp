@@ -34,18 +34,16 @@ public:
 
 protected:
     void doLog(const rcLogCategory category, const char* msg, const int len) override {
-        if (category == RC_LOG_ERROR)
-            lastError.assign(msg, static_cast<size_t>(std::max(len, 0)));
+        if (category == RC_LOG_ERROR) lastError.assign(msg, static_cast<size_t>(std::max(len, 0)));
     }
 };
 
 bool finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-
 std::string buildTile(BuildContext& ctx, const NavSettings& s, const rcConfig& base, int tx, int tz, float tileWorld,
                       const std::vector<float>& verts, const std::vector<int>& tris,
-                      const std::vector<unsigned char>& areas, const std::vector<int>& bucket,
-                      TileData& data, int& dataSize, int& polyCount) {
+                      const std::vector<unsigned char>& areas, const std::vector<int>& bucket, TileData& data,
+                      int& dataSize, int& polyCount) {
     rcConfig cfg = base;
     const float border = static_cast<float>(cfg.borderSize) * cfg.cs;
     cfg.bmin[0] = base.bmin[0] + static_cast<float>(tx) * tileWorld - border;
@@ -65,8 +63,8 @@ std::string buildTile(BuildContext& ctx, const NavSettings& s, const rcConfig& b
     RcPtr<rcHeightfield> solid(rcAllocHeightfield());
     if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
         return "out of memory for the heightfield";
-    if (!rcRasterizeTriangles(&ctx, verts.data(), static_cast<int>(verts.size() / 3), tileTris.data(),
-                              tileAreas.data(), static_cast<int>(tileAreas.size()), *solid, cfg.walkableClimb))
+    if (!rcRasterizeTriangles(&ctx, verts.data(), static_cast<int>(verts.size() / 3), tileTris.data(), tileAreas.data(),
+                              static_cast<int>(tileAreas.size()), *solid, cfg.walkableClimb))
         return "could not rasterize triangles";
     // No ledge filter: erosion already keeps agents a radius from drops, and the filter shaves
     // another cell off both sides (a 1.4 m footbridge would close).
@@ -87,17 +85,14 @@ std::string buildTile(BuildContext& ctx, const NavSettings& s, const rcConfig& b
         return "could not build contours";
     if (contours->nconts == 0) return {};
     RcPtr<rcPolyMesh> pmesh(rcAllocPolyMesh());
-    if (!pmesh || !rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *pmesh))
-        return "could not build polygons";
+    if (!pmesh || !rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *pmesh)) return "could not build polygons";
     RcPtr<rcPolyMeshDetail> detail(rcAllocPolyMeshDetail());
-    if (!detail ||
-        !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *detail))
+    if (!detail || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *detail))
         return "could not build the detail mesh";
     if (pmesh->npolys == 0) return {};
     if (pmesh->nverts >= 0xffff) return "too many vertices in one tile; lower the tile size";
 
-    for (int i = 0; i < pmesh->npolys; ++i)
-        pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+    for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
 
     dtNavMeshCreateParams params{};
     params.verts = pmesh->verts;
@@ -281,8 +276,8 @@ NavMeshPtr NavMeshBuilder::build(const std::vector<glm::vec3>& vertices, const s
             if (bucket.empty()) continue;
             Tile tile;
             int polys = 0;
-            std::string bad = buildTile(ctx, s, cfg, x, z, tileWorld, verts, tris, areas, bucket, tile.data,
-                                               tile.size, polys);
+            std::string bad =
+                buildTile(ctx, s, cfg, x, z, tileWorld, verts, tris, areas, bucket, tile.data, tile.size, polys);
             if (!bad.empty()) {
                 error = bad + (ctx.lastError.empty() ? "" : " (" + ctx.lastError + ")");
                 return nullptr;

@@ -31,8 +31,7 @@ public:
     bool build(const std::vector<glm::vec3>& vertices, const std::vector<int>& indices, const Settings&,
                std::string& error);
     // Top faces of walkable axis-aligned boxes given as (center, size).
-    bool buildFromBoxes(const std::vector<std::pair<glm::vec3, glm::vec3>>& boxes, const Settings&,
-                        std::string& error);
+    bool buildFromBoxes(const std::vector<std::pair<glm::vec3, glm::vec3>>& boxes, const Settings&, std::string& error);
     bool ready() const;
     const Settings& settings() const;
     // Drops the mesh and all agents: nothing is walkable until the next build.

@@ -29,7 +29,7 @@ vec3 catmullRom(const vec3 (&p)[4], const float (&t)[4], float u) {
     return ((t[2] - u) * b1 + (u - t[1]) * b2) / (t[2] - t[1]);
 }
 
-} // namespace
+}  // namespace
 
 bool SplinePath::setPoints(std::vector<vec3> points, bool closed, std::string& error) {
     std::vector<vec3> pts;
@@ -41,12 +41,10 @@ bool SplinePath::setPoints(std::vector<vec3> points, bool closed, std::string& e
         }
         if (pts.empty() || glm::distance(pts.back(), p) > kDuplicateEpsilon) pts.push_back(p);
     }
-    if (closed && pts.size() > 1 && glm::distance(pts.back(), pts.front()) <= kDuplicateEpsilon)
-        pts.pop_back();
+    if (closed && pts.size() > 1 && glm::distance(pts.back(), pts.front()) <= kDuplicateEpsilon) pts.pop_back();
     size_t needed = closed ? 3 : 2;
     if (pts.size() < needed) {
-        error = "path needs at least " + std::to_string(needed) + " distinct points, got " +
-                std::to_string(pts.size());
+        error = "path needs at least " + std::to_string(needed) + " distinct points, got " + std::to_string(pts.size());
         return false;
     }
 
@@ -64,7 +62,7 @@ bool SplinePath::setPoints(std::vector<vec3> points, bool closed, std::string& e
     auto push = [&](vec3 pos) {
         if (!samples.empty()) {
             float step = glm::distance(samples.back().position, pos);
-            if (step < 1e-6f) { // a stalled curve adds nothing; keep the exact end point
+            if (step < 1e-6f) {  // a stalled curve adds nothing; keep the exact end point
                 samples.back().position = pos;
                 return;
             }
@@ -105,8 +103,8 @@ bool SplinePath::setPoints(std::vector<vec3> points, bool closed, std::string& e
     for (size_t i = 0; i <= last; ++i) {
         vec3 prev = i > 0 ? samples[i - 1].position : (closed ? samples[last - 1].position : samples[0].position);
         vec3 next = i < last ? samples[i + 1].position : (closed ? samples[1].position : samples[last].position);
-        vec3 along = i < last ? samples[i + 1].position - samples[i].position
-                              : samples[i].position - samples[i - 1].position;
+        vec3 along =
+            i < last ? samples[i + 1].position - samples[i].position : samples[i].position - samples[i - 1].position;
         samples[i].tangent = normalizeOr(next - prev, normalizeOr(along, kForward));
     }
 
@@ -122,7 +120,7 @@ float SplinePath::normalizeDistance(float distance) const {
     if (!closed_) return std::clamp(distance, 0.0f, length_);
     float d = std::fmod(distance, length_);
     if (d < 0) d += length_;
-    return d < length_ ? d : 0; // d + length can round up to length
+    return d < length_ ? d : 0;  // d + length can round up to length
 }
 
 size_t SplinePath::locate(float distance, float& fraction) const {

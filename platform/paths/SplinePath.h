@@ -23,9 +23,9 @@ public:
     float normalizeDistance(float distance) const;
 
     vec3 pointAt(float distance) const;
-    vec3 tangentAt(float distance) const;  // unit direction of travel
-    quat rotationAt(float distance) const; // rotation * kForward == tangentAt, kept upright about kUp
-    float closestDistance(vec3 p) const;   // distance along the path of the point nearest p
+    vec3 tangentAt(float distance) const;   // unit direction of travel
+    quat rotationAt(float distance) const;  // rotation * kForward == tangentAt, kept upright about kUp
+    float closestDistance(vec3 p) const;    // distance along the path of the point nearest p
 
 private:
     struct Sample {

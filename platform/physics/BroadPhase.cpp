@@ -160,7 +160,8 @@ void BroadPhase::applyRegrid(bool keepPairs) {
     for (int slot : regrid_) ++version_[slot];
     // Each change voids about as many pairs as it adds: swept once the list has doubled.
     if (pairsValid_ && pairs_.size() > 2 * sweptSize_ + 64) {
-        std::erase_if(pairs_, [&](const Pair& p) { return version_[p.a] != p.versionA || version_[p.b] != p.versionB; });
+        std::erase_if(pairs_,
+                      [&](const Pair& p) { return version_[p.a] != p.versionA || version_[p.b] != p.versionB; });
         sweptSize_ = pairs_.size();
     }
     for (int a : regrid_) {

@@ -63,9 +63,7 @@ private:
         const int i = static_cast<int>(f);
         return i - (f < static_cast<float>(i));  // floor
     }
-    Range rangeOf(const Aabb& b) const {
-        return {cellOf(b.min.x), cellOf(b.min.z), cellOf(b.max.x), cellOf(b.max.z)};
-    }
+    Range rangeOf(const Aabb& b) const { return {cellOf(b.min.x), cellOf(b.min.z), cellOf(b.max.x), cellOf(b.max.z)}; }
     void change(int slot, const Aabb& bounds, bool valid, bool trigger);
     // A cell range as floats, to tell without rounding whether bounds still fall in it: a cell
     // index is the floor of the scaled coordinate, so x0 <= v * inv < x0 + 1 means cell x0.
@@ -103,10 +101,10 @@ private:
     bool current(uint64_t settledItem) const { return where_[slotOf(settledItem)] == kSettled; }
 
     std::vector<Slot> slots_;
-    std::vector<Aabb> boxes_;       // by slot, apart: the pair tests read only these
-    std::vector<uint8_t> where_;    // by slot: which array holds its current entries (Where)
-    std::vector<Range> cells_;      // by slot
-    std::vector<Span> spans_;       // by slot, the same ranges for the quick test
+    std::vector<Aabb> boxes_;        // by slot, apart: the pair tests read only these
+    std::vector<uint8_t> where_;     // by slot: which array holds its current entries (Where)
+    std::vector<Range> cells_;       // by slot
+    std::vector<Span> spans_;        // by slot, the same ranges for the quick test
     std::vector<uint64_t> settled_;  // sorted; entries of slots no longer kSettled are stale
     std::vector<uint64_t> recent_;   // sorted, exact
     size_t stale_ = 0;               // stale entries in settled_

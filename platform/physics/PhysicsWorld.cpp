@@ -313,11 +313,13 @@ std::optional<RaycastHit> PhysicsWorld::cast(const Ray& ray, float maxDistance, 
 }
 
 std::optional<RaycastHit> PhysicsWorld::raycast(const Ray& ray, float maxDistance) const {
-    return cast(ray, maxDistance, [](const Ray& r, const WorldShape& s, RaycastHit& hit) { return casts::ray(r, s, hit); });
+    return cast(ray, maxDistance,
+                [](const Ray& r, const WorldShape& s, RaycastHit& hit) { return casts::ray(r, s, hit); });
 }
 
 std::optional<RaycastHit> PhysicsWorld::sphereCast(const Ray& ray, float radius, float maxDistance) const {
     if (!std::isfinite(radius) || radius < 0) return std::nullopt;
-    return cast(ray, maxDistance,
-                [radius](const Ray& r, const WorldShape& s, RaycastHit& hit) { return casts::sphere(r, radius, s, hit); });
+    return cast(ray, maxDistance, [radius](const Ray& r, const WorldShape& s, RaycastHit& hit) {
+        return casts::sphere(r, radius, s, hit);
+    });
 }

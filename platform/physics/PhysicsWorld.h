@@ -43,8 +43,7 @@ public:
     void step();
 
     // First hit along the ray; triggers count. A collider the ray starts inside is not hit.
-    std::optional<RaycastHit> raycast(const Ray& ray,
-                                      float maxDistance = std::numeric_limits<float>::infinity()) const;
+    std::optional<RaycastHit> raycast(const Ray& ray, float maxDistance = std::numeric_limits<float>::infinity()) const;
     // A sphere swept along the ray; `distance` is how far its centre travelled, `point` lies on
     // the collider hit. Colliders the sphere already overlaps at the start are not hit.
     std::optional<RaycastHit> sphereCast(const Ray& ray, float radius,
@@ -107,7 +106,7 @@ private:
     // Scratch of the step, kept to reuse the memory.
     std::vector<int> moved_;
     std::vector<uint8_t> isMoved_;  // by slot
-    std::vector<uint64_t> found_;  // pairs found this step, lower slot in the high half
+    std::vector<uint64_t> found_;   // pairs found this step, lower slot in the high half
     std::vector<Contact> nextContacts_;
     std::vector<Event> events_;
     size_t movedLastStep_ = 0;

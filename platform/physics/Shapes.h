@@ -12,7 +12,7 @@ struct WorldShape {
     float radius = 0;
     bool sphere = false;
     bool trigger = false;
-    bool valid = false;  // false for non-finite transforms: such a collider touches nothing
+    bool valid = false;   // false for non-finite transforms: such a collider touches nothing
     bool turned = false;  // axes other than the world's
     Aabb bounds;
 };

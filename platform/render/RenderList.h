@@ -57,9 +57,9 @@ struct UiRect {
     Color color{1, 1, 1, 1};
     std::string sprite;  // sprite, picture or font name
     std::string text;
-    float fill = 1;      // image fill amount, 0..1 from the left
-    float fontSize = 32; // pixels, already scaled to the screen
-    float value = 0;     // a slider's value, 0..1
+    float fill = 1;       // image fill amount, 0..1 from the left
+    float fontSize = 32;  // pixels, already scaled to the screen
+    float value = 0;      // a slider's value, 0..1
     Font font = Font::Sans;
     bool pressed = false;
     bool interactable = true;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
 #include <cmath>
+#include <map>
 #include <unordered_map>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -158,7 +158,8 @@ void RenderListBuilder::build(const Scene& scene, RenderList& out, const UiInput
     const quat facing = out.hasCamera ? Camera::main(scene)->gameObject().rotation() : quat(1, 0, 0, 0);
     for (SpriteRenderer* sr : scene.findObjectsOfType<SpriteRenderer>()) {
         if (!sr->enabled()) continue;
-        auto key = std::make_pair(sr->sprite.name, std::array<float, 4>{sr->color.r, sr->color.g, sr->color.b, sr->color.a});
+        auto key =
+            std::make_pair(sr->sprite.name, std::array<float, 4>{sr->color.r, sr->color.g, sr->color.b, sr->color.a});
         auto it = spriteMaterials.find(key);
         if (it == spriteMaterials.end()) {
             RenderMaterial rm;
@@ -180,7 +181,8 @@ void RenderListBuilder::build(const Scene& scene, RenderList& out, const UiInput
         float step = std::max(road->spacing, 0.25f);
         int n = std::clamp(static_cast<int>(std::ceil(spline.length() / step)), 1, 20000);
         d.centre.reserve(static_cast<size_t>(n) + 1);
-        for (int i = 0; i <= n; ++i) d.centre.push_back(spline.pointAt(spline.length() * i / n) + vec3(0, road->lift, 0));
+        for (int i = 0; i <= n; ++i)
+            d.centre.push_back(spline.pointAt(spline.length() * i / n) + vec3(0, road->lift, 0));
         d.width = road->width;
         d.material = materialIndex(road->material.get());
         d.key = road->gameObject().path() + "#" + std::to_string(n) + "#" + std::to_string(spline.length()) + "#" +
@@ -196,7 +198,8 @@ void RenderListBuilder::build(const Scene& scene, RenderList& out, const UiInput
 void RenderListBuilder::buildUi(const Scene& scene, RenderList& out, const UiInput* ui) {
     std::vector<UiEntry> entries;
     for (auto& root : scene.roots()) collectUi(*root, 0, entries);
-    std::stable_sort(entries.begin(), entries.end(), [](const UiEntry& a, const UiEntry& b) { return a.order < b.order; });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const UiEntry& a, const UiEntry& b) { return a.order < b.order; });
     const vec2 screen = out.screenSize;
     for (const UiEntry& e : entries) {
         const GameObject& o = *e.object;

@@ -138,7 +138,8 @@ void makeFigure(ShapeMesh& m) {
     const float foot = -0.9f;
     for (float s : {-1.f, 1.f}) b.box({s * 0.1f - 0.07f, foot, -0.08f}, {s * 0.1f + 0.07f, foot + 0.8f, 0.08f}, kDark);
     b.box({-0.2f, foot + 0.78f, -0.12f}, {0.2f, foot + 1.45f, 0.12f}, kPaint);
-    for (float s : {-1.f, 1.f}) b.box({s * 0.225f - 0.025f, foot + 0.85f, -0.06f}, {s * 0.225f + 0.025f, foot + 1.42f, 0.06f}, kPaint);
+    for (float s : {-1.f, 1.f})
+        b.box({s * 0.225f - 0.025f, foot + 0.85f, -0.06f}, {s * 0.225f + 0.025f, foot + 1.42f, 0.06f}, kPaint);
     b.sphere({0, foot + 1.62f, 0}, vec3(0.15f, 0.17f, 0.15f), kSkin, 8, 12);
 }
 
@@ -154,10 +155,10 @@ void makeBuilding(ShapeMesh& m) {
                 float v0 = -0.5f + (r + 0.3f) / rows, v1 = -0.5f + (r + 0.75f) / rows;
                 const float d = 0.5f, e = 0.505f;
                 switch (face) {
-                case 0: b.panel({d, v0, u0}, {e, v1, u1}, kGlass); break;
-                case 1: b.panel({-e, v0, u0}, {-d, v1, u1}, kGlass); break;
-                case 2: b.panel({u0, v0, d}, {u1, v1, e}, kGlass); break;
-                default: b.panel({u0, v0, -e}, {u1, v1, -d}, kGlass); break;
+                    case 0: b.panel({d, v0, u0}, {e, v1, u1}, kGlass); break;
+                    case 1: b.panel({-e, v0, u0}, {-d, v1, u1}, kGlass); break;
+                    case 2: b.panel({u0, v0, d}, {u1, v1, e}, kGlass); break;
+                    default: b.panel({u0, v0, -e}, {u1, v1, -d}, kGlass); break;
                 }
             }
 }
@@ -171,8 +172,8 @@ void makePole(ShapeMesh& m) {
 }  // namespace
 
 const std::vector<std::string>& Shapes::names() {
-    static const std::vector<std::string> n = {"box", "cylinder", "sphere", "capsule", "quad", "wheel",
-                                               "bus", "figure", "pole", "building"};
+    static const std::vector<std::string> n = {"box",   "cylinder", "sphere", "capsule", "quad",
+                                               "wheel", "bus",      "figure", "pole",    "building"};
     return n;
 }
 
@@ -190,7 +191,8 @@ bool Shapes::make(const std::string& name, ShapeMesh& out) {
         b.sphere({0, 0.5f, 0}, vec3(0.5f), kPaint);
         b.sphere({0, -0.5f, 0}, vec3(0.5f), kPaint);
     } else if (name == "quad") {
-        for (float s : {-1.f, 1.f}) b.quad({-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}, {0, 0, s}, kPaint);
+        for (float s : {-1.f, 1.f})
+            b.quad({-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}, {0, 0, s}, kPaint);
     } else if (name == "wheel") {
         b.cylinder(vec3(0), 0, 0.5f, 1, kRubber, kHub, 18);
     } else if (name == "bus") {
@@ -238,7 +240,8 @@ ShapeMesh Shapes::strip(const std::vector<vec3>& centre, float width) {
             // Dashes: 3 m paint, 3 m gap, measured along the road.
             if (band.dashed && std::fmod(along, 6.f) >= 3.f) continue;
             vec3 lift = up * band.raise;
-            vec3 a = centre[i] + s0 * (band.offset - band.half) + lift, d = centre[i] + s0 * (band.offset + band.half) + lift;
+            vec3 a = centre[i] + s0 * (band.offset - band.half) + lift,
+                 d = centre[i] + s0 * (band.offset + band.half) + lift;
             vec3 bb = centre[i + 1] + s1 * (band.offset - band.half) + lift,
                  c = centre[i + 1] + s1 * (band.offset + band.half) + lift;
             b.quad(a, bb, c, d, up, band.color);

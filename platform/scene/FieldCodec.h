@@ -202,8 +202,10 @@ struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
             Component* c = findComponentOn(
                 *registry, *o, type,
                 [](Component& x) {
-                    if constexpr (std::is_same_v<T, Component>) return true;
-                    else return dynamic_cast<T*>(&x) != nullptr;
+                    if constexpr (std::is_same_v<T, Component>)
+                        return true;
+                    else
+                        return dynamic_cast<T*>(&x) != nullptr;
                 },
                 err);
             if (!c) return false;

@@ -17,16 +17,16 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/scene/Registry.h"
+#include "platform/services/DailyRewards.h"
 #include "platform/ui/ActivationEvents.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/KeyBinding.h"
 #include "platform/ui/RawImage.h"
+#include "platform/ui/RichText.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
-#include "platform/ui/RichText.h"
-#include "platform/services/DailyRewards.h"
 #include "platform/ui/Widget.h"
 
 // Camera modes by name as authored, or by their number.
@@ -90,7 +90,9 @@ void registerPlatformTypes(Registry& r) {
         .field("farClip", &Camera::farClip)
         .field("orthographic", &Camera::orthographic)
         .field("orthographicSize", &Camera::orthographicSize);
-    r.add<SpriteRenderer>("SpriteRenderer").field("sprite", &SpriteRenderer::sprite).field("color", &SpriteRenderer::color);
+    r.add<SpriteRenderer>("SpriteRenderer")
+        .field("sprite", &SpriteRenderer::sprite)
+        .field("color", &SpriteRenderer::color);
     r.add<NavSurface>("NavSurface").field("size", &NavSurface::size);
     r.add<NavMeshAgent>("NavMeshAgent")
         .field("speed", &NavMeshAgent::speed)
@@ -123,7 +125,9 @@ void registerPlatformTypes(Registry& r) {
     widget<Image>(r, "Image").field("sprite", &Image::sprite).field("fillAmount", &Image::fillAmount);
     widget<RawImage>(r, "RawImage").field("texture", &RawImage::texture);
     widget<Button>(r, "Button").field("onClick", &Button::onClick);
-    r.add<ActivationEvents>("ActivationEvents").field("onShow", &ActivationEvents::onShow).field("onHide", &ActivationEvents::onHide);
+    r.add<ActivationEvents>("ActivationEvents")
+        .field("onShow", &ActivationEvents::onShow)
+        .field("onHide", &ActivationEvents::onHide);
     widget<Slider>(r, "Slider")
         .field("value", &Slider::initialValue)
         .field("onValueChanged", &Slider::onValueChanged)

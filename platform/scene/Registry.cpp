@@ -33,7 +33,6 @@ std::vector<std::string> Registry::typeNames() const {
     return out;
 }
 
-
 bool readFloats(const Json& j, float* out, size_t minCount, size_t maxCount, FieldContext& ctx) {
     if (!j.is_array() || j.size() < minCount || j.size() > maxCount)
         return ctx.fail(minCount == maxCount ? "expected a list of " + std::to_string(minCount) + " numbers"
@@ -142,7 +141,8 @@ bool FieldCodec<Binding>::read(const Json& j, Binding& out, FieldContext& ctx) {
     ctx.defer([path, t, lookup, &registry, dst](std::string& err) {
         GameObject* o = lookup(path);
         if (!o) return err = "binding target: no object at '" + path + "'", false;
-        Component* c = findComponentOn(registry, *o, t->name, [](Component&) { return true; }, err);
+        Component* c = findComponentOn(
+            registry, *o, t->name, [](Component&) { return true; }, err);
         if (!c) return false;
         dst->target = c;
         return true;

@@ -52,12 +52,18 @@ public:
         MethodInfo m{name, kindOf<D>(), {}};
         m.call = [fn](Component& c, const BindingArg& a) {
             C& self = static_cast<C&>(c);
-            if constexpr (std::is_same_v<D, int>) (self.*fn)(a.i);
-            else if constexpr (std::is_same_v<D, float>) (self.*fn)(a.f);
-            else if constexpr (std::is_same_v<D, bool>) (self.*fn)(a.b);
-            else if constexpr (std::is_same_v<D, std::string>) (self.*fn)(a.s);
-            else if constexpr (std::is_same_v<D, GameObject*>) (self.*fn)(a.object.get());
-            else (self.*fn)(a.object);
+            if constexpr (std::is_same_v<D, int>)
+                (self.*fn)(a.i);
+            else if constexpr (std::is_same_v<D, float>)
+                (self.*fn)(a.f);
+            else if constexpr (std::is_same_v<D, bool>)
+                (self.*fn)(a.b);
+            else if constexpr (std::is_same_v<D, std::string>)
+                (self.*fn)(a.s);
+            else if constexpr (std::is_same_v<D, GameObject*>)
+                (self.*fn)(a.object.get());
+            else
+                (self.*fn)(a.object);
         };
         type_.methods[name] = std::move(m);
         return *this;
@@ -66,10 +72,14 @@ public:
 private:
     template <class D>
     static constexpr BindingArg::Kind kindOf() {
-        if constexpr (std::is_same_v<D, int>) return BindingArg::Kind::Int;
-        else if constexpr (std::is_same_v<D, float>) return BindingArg::Kind::Float;
-        else if constexpr (std::is_same_v<D, bool>) return BindingArg::Kind::Bool;
-        else if constexpr (std::is_same_v<D, std::string>) return BindingArg::Kind::String;
+        if constexpr (std::is_same_v<D, int>)
+            return BindingArg::Kind::Int;
+        else if constexpr (std::is_same_v<D, float>)
+            return BindingArg::Kind::Float;
+        else if constexpr (std::is_same_v<D, bool>)
+            return BindingArg::Kind::Bool;
+        else if constexpr (std::is_same_v<D, std::string>)
+            return BindingArg::Kind::String;
         else {
             static_assert(std::is_same_v<D, GameObject*> || std::is_same_v<D, Ref<GameObject>>,
                           "binding arguments: none, int, float, bool, string or object");

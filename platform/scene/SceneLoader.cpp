@@ -9,8 +9,8 @@
 
 namespace {
 
-const char* const kObjectKeys[] = {"name", "tag",      "active",   "position", "rotation", "scale",
-                                   "components", "children", "persistent", "prefab", "overrides"};
+const char* const kObjectKeys[] = {"name",       "tag",      "active",     "position", "rotation", "scale",
+                                   "components", "children", "persistent", "prefab",   "overrides"};
 
 bool isObjectKey(const std::string& k) {
     for (auto* key : kObjectKeys)
@@ -425,8 +425,8 @@ bool SceneLoader::build(const Registry& registry, const ParsedScene& parsed, Sce
     return true;
 }
 
-bool SceneLoader::prepare(const Registry& registry, const ParsedScene& parsed, std::vector<std::unique_ptr<GameObject>>& roots,
-                          std::string& error) {
+bool SceneLoader::prepare(const Registry& registry, const ParsedScene& parsed,
+                          std::vector<std::unique_ptr<GameObject>>& roots, std::string& error) {
     if (!parsed.ok()) return error = parsed.error, false;
     Builder b;
     b.registry = &registry;

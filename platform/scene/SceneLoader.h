@@ -21,12 +21,11 @@ struct ParsedScene {
 class SceneLoader {
 public:
     // `prefabDir` holds "<name>.json" prefab files; in-file "prefabs" come first.
-    static ParsedScene parse(const std::string& text, const std::string& label,
-                             const std::filesystem::path& prefabDir);
+    static ParsedScene parse(const std::string& text, const std::string& label, const std::filesystem::path& prefabDir);
     static ParsedScene parseFile(const std::filesystem::path& file, const std::filesystem::path& prefabDir);
     // Builds the objects outside any scene and resolves every reference; nothing wakes yet.
-    static bool prepare(const Registry& registry, const ParsedScene& parsed, std::vector<std::unique_ptr<GameObject>>& roots,
-                        std::string& error);
+    static bool prepare(const Registry& registry, const ParsedScene& parsed,
+                        std::vector<std::unique_ptr<GameObject>>& roots, std::string& error);
     // prepare, then hand the roots to the scene, which activates them. On error nothing is added.
     static bool build(const Registry& registry, const ParsedScene& parsed, Scene& scene, std::string& error);
 };

@@ -5,14 +5,11 @@
 #include "platform/scene/SceneLoader.h"
 
 namespace {
-const char* const kFiles[SceneManager::kSceneCount] = {"0_startup.json",         "1_main_menu.json",
-                                                       "2_garage.json",          "3_level_selection.json",
-                                                       "4_loading.json",         "5_gameplay.json"};
+const char* const kFiles[SceneManager::kSceneCount] = {"0_startup.json",         "1_main_menu.json", "2_garage.json",
+                                                       "3_level_selection.json", "4_loading.json",   "5_gameplay.json"};
 }
 
-const char* SceneManager::fileName(int index) {
-    return index >= 0 && index < kSceneCount ? kFiles[index] : "";
-}
+const char* SceneManager::fileName(int index) { return index >= 0 && index < kSceneCount ? kFiles[index] : ""; }
 
 SceneManager::SceneManager(Engine& engine) : engine_(engine) {}
 

@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-
 class Engine;
 class Scene;
 struct ParsedScene;

@@ -38,8 +38,10 @@ protected:
     // Raises `e` on the main loop. Without an engine (a service tested alone) it is raised at
     // once, on the caller's thread.
     void deliver(Event AdService::*e) {
-        if (poster_) poster_(e);
-        else (this->*e).raise();
+        if (poster_)
+            poster_(e);
+        else
+            (this->*e).raise();
     }
 
 private:

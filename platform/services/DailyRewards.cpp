@@ -63,8 +63,8 @@ std::string DailyRewards::formatTime(int64_t utc, int offset) {
     civilFromDays(day, y, m, d);
     const int off = offset < 0 ? -offset : offset;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02d:%02d:%02d.0000000%c%02d:%02d", static_cast<long long>(y), m, d,
-                  static_cast<int>(secs / 3600), static_cast<int>(secs / 60 % 60), static_cast<int>(secs % 60),
+    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02d:%02d:%02d.0000000%c%02d:%02d", static_cast<long long>(y), m,
+                  d, static_cast<int>(secs / 3600), static_cast<int>(secs / 60 % 60), static_cast<int>(secs % 60),
                   offset < 0 ? '-' : '+', off / 3600, off / 60 % 60);
     return buf;
 }

@@ -33,7 +33,8 @@ bool FileService::resolveInside(const Path& root, const Path& p, Path& out, std:
     if (ec) return error = "Path " + p.string() + " cannot be resolved: " + ec.message(), false;
     auto b = base.begin(), r = resolved.begin();
     for (; b != base.end(); ++b, ++r)
-        if (r == resolved.end() || *r != *b) return error = "Refused path outside the data folder: " + p.string(), false;
+        if (r == resolved.end() || *r != *b)
+            return error = "Refused path outside the data folder: " + p.string(), false;
     out = resolved;
     return true;
 }
@@ -99,7 +100,7 @@ bool DiskFiles::read(const Path& file, std::string& bytes, size_t maxBytes, std:
     if (!inside(file, f, error)) return false;
     int fd = ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return error = sysError("Cannot open", f), false;
-    struct stat st{};
+    struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return error = "Not a regular file: " + f.string(), false;
@@ -142,8 +143,10 @@ bool DiskFiles::writeAtomic(const Path& file, std::string_view bytes, std::strin
         put += static_cast<size_t>(n);
     }
     if (ok && ::fsync(fd) != 0) ok = false;
-    if (ok) error = "";
-    else error = sysError("Cannot write", f);
+    if (ok)
+        error = "";
+    else
+        error = sysError("Cannot write", f);
     if (::close(fd) != 0 && ok) {
         ok = false;
         error = sysError("Cannot write", f);

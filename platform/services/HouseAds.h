@@ -5,7 +5,6 @@
 #include "platform/ui/Overlay.h"
 #include "platform/ui/UiLayout.h"
 
-
 // The desktop's ad provider: the game's own "house ads", drawn by the engine with no network.
 // It stands where a mediation SDK sits on a phone and speaks the same interface: a banner
 // strip along the bottom, an interstitial card whose close button appears after kCloseDelay,

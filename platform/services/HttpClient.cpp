@@ -37,10 +37,14 @@ bool HttpClient::allowedUrl(const std::string& url) {
     for (unsigned char c : url)
         if (c <= 0x20 || c == 0x7f) return false;
     std::string lower;
-    for (size_t i = 0; i < url.size() && i < 8; ++i) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(url[i])));
+    for (size_t i = 0; i < url.size() && i < 8; ++i)
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(url[i])));
     size_t rest = 0;
-    if (lower.rfind("http://", 0) == 0) rest = 7;
-    else if (lower.rfind("https://", 0) == 0) rest = 8;
-    else return false;
+    if (lower.rfind("http://", 0) == 0)
+        rest = 7;
+    else if (lower.rfind("https://", 0) == 0)
+        rest = 8;
+    else
+        return false;
     return url.size() > rest && url[rest] != '/';
 }

@@ -10,7 +10,8 @@ bool LibImageDecoder::checkSize(long w, long h, const char* kind, std::string& e
     if (w > limits_.maxSide || h > limits_.maxSide ||
         static_cast<unsigned long long>(w) * static_cast<unsigned long long>(h) > limits_.maxPixels)
         return error = "Picture of " + std::to_string(w) + "x" + std::to_string(h) + " is larger than " +
-                       std::to_string(limits_.maxSide) + "x" + std::to_string(limits_.maxSide), false;
+                       std::to_string(limits_.maxSide) + "x" + std::to_string(limits_.maxSide),
+               false;
     return true;
 }
 

@@ -15,9 +15,7 @@ struct Touch {
 };
 
 // Keys the game reacts to, whatever the keyboard layout.
-enum class Key : uint8_t {
-    Up, Down, Left, Right, W, A, S, D, Tab, Space, C, Escape, Enter, F1, F3, F11, Count
-};
+enum class Key : uint8_t { Up, Down, Left, Right, W, A, S, D, Tab, Space, C, Escape, Enter, F1, F3, F11, Count };
 
 // Gamepad, as a standard controller maps it.
 enum class PadButton : uint8_t { A, B, X, Y, Start, Back, Count };

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <cstdlib>
 #include <limits>
 #include <system_error>
 #include <utility>
@@ -32,9 +32,7 @@ struct OpenError {
     bool damaged = false;  // the file itself is bad, as opposed to trouble around it
 };
 
-std::string errorText(sqlite3* db) {
-    return db ? sqlite3_errmsg(db) : "out of memory";
-}
+std::string errorText(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
 
 // Only these say the bytes themselves are wrong; busy, locked, I/O, full, permission and
 // can't-open all leave a healthy file behind.
@@ -96,9 +94,8 @@ bool checkSchema(sqlite3* db, OpenError& err, bool& hasTable) {
         err = {SQLITE_CORRUPT, "not a progress store: it has no kv table", true};
         return false;
     }
-    const bool ours = cols.size() == 3 && cols[0][1] == "key" && cols[0][2] == "TEXT" &&
-                      cols[0][5] == "1" && cols[1][1] == "ival" && cols[1][2] == "INTEGER" &&
-                      cols[2][1] == "sval" && cols[2][2] == "TEXT";
+    const bool ours = cols.size() == 3 && cols[0][1] == "key" && cols[0][2] == "TEXT" && cols[0][5] == "1" &&
+                      cols[1][1] == "ival" && cols[1][2] == "INTEGER" && cols[2][1] == "sval" && cols[2][2] == "TEXT";
     if (!ours) err = {SQLITE_CORRUPT, "not a progress store: the kv table has other columns", true};
     return ours;
 }
@@ -177,7 +174,8 @@ fs::path withSuffix(const fs::path& p, const char* suffix) { return fs::path(p) 
 // SQLite reads any short file as an empty database and would overwrite it. A file it cannot
 // open is left to SQLite to report as a fault.
 bool lacksSqliteHeader(const fs::path& file) {
-    static constexpr char kHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+    static constexpr char kHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
+                                         'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
     char head[sizeof kHeader] = {};
@@ -241,8 +239,7 @@ bool moveAside(const fs::path& file, fs::path& aside, std::error_code& ec) {
 
 }  // namespace
 
-ProgressStore::ProgressStore(Log& log, fs::path file, sqlite3* db)
-    : log_(log), file_(std::move(file)), db_(db) {}
+ProgressStore::ProgressStore(Log& log, fs::path file, sqlite3* db) : log_(log), file_(std::move(file)), db_(db) {}
 
 ProgressStore::~ProgressStore() {
     flush();
@@ -278,7 +275,8 @@ std::unique_ptr<ProgressStore> ProgressStore::open(const fs::path& file, Log& lo
             return nullptr;
         }
         std::string why;
-        if (!readOnly && !saveCopy(db, copy, why)) say("could not refresh its last good copy " + copy.string() + " (" + why + ")");
+        if (!readOnly && !saveCopy(db, copy, why))
+            say("could not refresh its last good copy " + copy.string() + " (" + why + ")");
         return store;
     };
     auto readOnlyStore = [&](std::unique_ptr<ProgressStore> store, const std::string& what) {
@@ -352,23 +350,26 @@ std::unique_ptr<ProgressStore> ProgressStore::open(const fs::path& file, Log& lo
             }
             fs::rename(restoring, file, ec);
             if (ec)
-                return notSaved(damage + "; moved it to " + aside.string() + " but could not put back its last good copy " +
-                                copy.string() + " (" + ec.message() + ")");
+                return notSaved(damage + "; moved it to " + aside.string() +
+                                " but could not put back its last good copy " + copy.string() + " (" + ec.message() +
+                                ")");
             OpenError restoredErr;
             if (auto store = attempt(restoredErr)) {
-                say(damage + "; moved it to " + aside.string() + " and restored its last good copy " + copy.string() + ".");
+                say(damage + "; moved it to " + aside.string() + " and restored its last good copy " + copy.string() +
+                    ".");
                 return store;
             }
-            return notSaved(damage + "; moved it to " + aside.string() + " but its restored last good copy could not be opened (" +
-                            restoredErr.why + ")");
+            return notSaved(damage + "; moved it to " + aside.string() +
+                            " but its restored last good copy could not be opened (" + restoredErr.why + ")");
         }
         removeWithCompanions(restoring);
         if (!copyErr.damaged)
-            return notSaved(damage + " and its last good copy " + copy.string() + " could not be checked (" + copyErr.why + ")");
+            return notSaved(damage + " and its last good copy " + copy.string() + " could not be checked (" +
+                            copyErr.why + ")");
         fs::path copyAside;
         if (!moveAside(copy, copyAside, ec))
-            return notSaved(damage + "; its last good copy is damaged too (" + copyErr.why + ") and could not be moved aside (" +
-                            ec.message() + ")");
+            return notSaved(damage + "; its last good copy is damaged too (" + copyErr.why +
+                            ") and could not be moved aside (" + ec.message() + ")");
         copyNote = "; its last good copy is damaged too (" + copyErr.why + "), moved it to " + copyAside.string();
     }
     fs::path aside;
@@ -378,8 +379,8 @@ std::unique_ptr<ProgressStore> ProgressStore::open(const fs::path& file, Log& lo
         say(damage + "; moved it to " + aside.string() + copyNote + " and started a fresh store.");
         return store;
     }
-    return notSaved(damage + "; moved it to " + aside.string() + copyNote + " but a fresh store could not be created (" +
-                    err.why + ")");
+    return notSaved(damage + "; moved it to " + aside.string() + copyNote +
+                    " but a fresh store could not be created (" + err.why + ")");
 }
 
 fs::path ProgressStore::defaultDataDir() {
@@ -398,8 +399,8 @@ bool ProgressStore::prepareStatements() {
     return sqlite3_prepare_v2(db_, "SELECT ival, sval FROM kv WHERE key = ?1", -1, &get_, nullptr) == SQLITE_OK &&
            sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO kv(key, ival, sval) VALUES(?1, ?2, NULL)", -1, &putInt_,
                               nullptr) == SQLITE_OK &&
-           sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO kv(key, ival, sval) VALUES(?1, NULL, ?2)", -1,
-                              &putString_, nullptr) == SQLITE_OK;
+           sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO kv(key, ival, sval) VALUES(?1, NULL, ?2)", -1, &putString_,
+                              nullptr) == SQLITE_OK;
 }
 
 bool ProgressStore::read(const std::string& key, Value& out) const {
@@ -416,8 +417,9 @@ bool ProgressStore::read(const std::string& key, Value& out) const {
         if (sqlite3_column_type(get_, 0) == SQLITE_INTEGER) {
             // Clamp values a foreign writer may have left outside our range.
             const sqlite3_int64 v = sqlite3_column_int64(get_, 0);
-            out = {true, static_cast<int32_t>(std::clamp<sqlite3_int64>(v, std::numeric_limits<int32_t>::min(),
-                                                                       std::numeric_limits<int32_t>::max())),
+            out = {true,
+                   static_cast<int32_t>(std::clamp<sqlite3_int64>(v, std::numeric_limits<int32_t>::min(),
+                                                                  std::numeric_limits<int32_t>::max())),
                    {}};
         } else {
             const auto* text = sqlite3_column_text(get_, 1);

@@ -21,7 +21,7 @@ public:
     size_t frames = 0;
     size_t lastMeshes = 0;
     size_t lastUi = 0;
-    size_t lastBatches = 0;     // mesh and material pairs
-    size_t lastDrawCalls = 0;   // everything, as a batching renderer would issue it
+    size_t lastBatches = 0;    // mesh and material pairs
+    size_t lastDrawCalls = 0;  // everything, as a batching renderer would issue it
     size_t drawCalls() const override { return lastDrawCalls; }
 };

@@ -31,7 +31,8 @@ struct Entry {
 // A unique name beside `target`, starting with a dot so listings of the parent skip it.
 bool makeSibling(const fs::path& target, const char* what, fs::path& out, std::string& error) {
     std::string tmpl = (target.parent_path() / ("." + target.filename().string() + "." + what + "-XXXXXX")).string();
-    if (!mkdtemp(tmpl.data())) return error = "Cannot create a folder beside " + target.string() + ": " + std::strerror(errno), false;
+    if (!mkdtemp(tmpl.data()))
+        return error = "Cannot create a folder beside " + target.string() + ": " + std::strerror(errno), false;
     out = tmpl;
     return true;
 }
@@ -132,7 +133,8 @@ bool LibzipExtractor::extract(const fs::path& archive, const fs::path& targetDir
     if (count < 0) return error = "Cannot read the archive's directory: " + archive.string(), false;
     if (static_cast<uint64_t>(count) > limits_.maxEntries)
         return error = "Archive refused: " + std::to_string(count) + " entries, at most " +
-                       std::to_string(limits_.maxEntries) + " allowed", false;
+                       std::to_string(limits_.maxEntries) + " allowed",
+               false;
 
     // Every entry is judged before the first byte is written.
     std::vector<Entry> entries;
@@ -161,14 +163,17 @@ bool LibzipExtractor::extract(const fs::path& archive, const fs::path& targetDir
         }
         if (e.folder && e.size != 0) return error = "Archive refused: folder entry '" + e.name + "' holds data", false;
         if (st.size > 0) {
-            if (st.comp_size == 0 || static_cast<double>(st.size) / static_cast<double>(st.comp_size) > limits_.maxRatio)
+            if (st.comp_size == 0 ||
+                static_cast<double>(st.size) / static_cast<double>(st.comp_size) > limits_.maxRatio)
                 return error = "Archive refused: '" + e.name + "' is packed more than " +
-                               std::to_string(static_cast<int>(limits_.maxRatio)) + " to 1", false;
+                               std::to_string(static_cast<int>(limits_.maxRatio)) + " to 1",
+                       false;
         }
         total += st.size;
         if (total > limits_.maxTotalBytes)
-            return error = "Archive refused: more than " + std::to_string(limits_.maxTotalBytes) +
-                           " bytes once unpacked", false;
+            return error =
+                       "Archive refused: more than " + std::to_string(limits_.maxTotalBytes) + " bytes once unpacked",
+                   false;
         entries.push_back(std::move(e));
     }
 

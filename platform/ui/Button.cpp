@@ -9,4 +9,3 @@ bool Button::press() {
     for (auto& l : copy) l();
     return true;
 }
-

@@ -3,4 +3,3 @@
 #include <cmath>
 
 void Image::setFillAmount(float f) { fillAmount = std::isfinite(f) ? (f > 0 ? (f < 1 ? f : 1.f) : 0.f) : 0.f; }
-

@@ -17,9 +17,10 @@
 namespace {
 constexpr std::array<const char*, static_cast<size_t>(Key::Count)> kKeyNames = {
     "Up", "Down", "Left", "Right", "W", "A", "S", "D", "Tab", "Space", "C", "Escape", "Enter", "F1", "F3", "F11"};
-constexpr std::array<const char*, static_cast<size_t>(PadButton::Count)> kPadNames = {"A", "B", "X", "Y", "Start", "Back"};
+constexpr std::array<const char*, static_cast<size_t>(PadButton::Count)> kPadNames = {"A", "B",     "X",
+                                                                                      "Y", "Start", "Back"};
 constexpr std::array<const char*, static_cast<size_t>(PadAxis::Count)> kAxisNames = {"LeftX", "LeftY", "LeftTrigger",
-                                                                                    "RightTrigger"};
+                                                                                     "RightTrigger"};
 
 template <class E, size_t N>
 std::optional<E> named(const std::array<const char*, N>& names, const std::string& n) {
@@ -54,7 +55,9 @@ bool usable(const Widget* w) { return w && w->isActiveAndEnabled() && w->interac
 }  // namespace
 
 std::optional<Key> KeyboardControls::keyNamed(const std::string& n) { return named<Key>(kKeyNames, n); }
-std::optional<PadButton> KeyboardControls::padButtonNamed(const std::string& n) { return named<PadButton>(kPadNames, n); }
+std::optional<PadButton> KeyboardControls::padButtonNamed(const std::string& n) {
+    return named<PadButton>(kPadNames, n);
+}
 std::optional<PadAxis> KeyboardControls::padAxisNamed(const std::string& n) { return named<PadAxis>(kAxisNames, n); }
 const char* KeyboardControls::keyName(Key k) {
     auto i = static_cast<size_t>(k);
@@ -109,7 +112,8 @@ void KeyboardControls::apply(Scene& scene, InputFrame& frame, Log& log) {
             continue;
         }
         float v = frame.axes[static_cast<int>(*axis)] * (b->axisSign < 0 ? -1.f : 1.f);
-        auto st = std::find_if(axisOn_.begin(), axisOn_.end(), [&](const AxisState& a) { return a.binding.get() == b; });
+        auto st =
+            std::find_if(axisOn_.begin(), axisOn_.end(), [&](const AxisState& a) { return a.binding.get() == b; });
         bool was = st != axisOn_.end() && st->on;
         // Hysteresis, so a stick resting near the threshold does not chatter.
         bool on = was ? v > 0.35f : v > 0.5f;
@@ -138,23 +142,22 @@ void KeyboardControls::apply(Scene& scene, InputFrame& frame, Log& log) {
         Widget* w = controlOf(*b);
         auto* slider = dynamic_cast<Slider*>(w);
         switch (b->action) {
-        case KeyBinding::Action::Press:
-            tap(UiLayout::rectOf(w->gameObject(), screen).center());
-            break;
-        case KeyBinding::Action::Step:
-            if (slider) tap(UiInput::sliderPoint(*slider, notch(slider->value(), b->amount), screen));
-            break;
-        case KeyBinding::Action::Flip:
-            if (slider) tap(UiInput::sliderPoint(*slider, slider->value() >= 0.5f ? 0.f : 1.f, screen));
-            break;
-        case KeyBinding::Action::Hold: {
-            if (!slider) break;
-            if (std::any_of(holds_.begin(), holds_.end(), [&](const Hold& x) { return x.binding.get() == b; })) break;
-            Hold h{b, nextFinger(), UiInput::sliderPoint(*slider, b->amount, screen)};
-            frame.touches.push_back({h.finger, TouchPhase::Began, h.point});
-            holds_.push_back(h);
-            break;
-        }
+            case KeyBinding::Action::Press: tap(UiLayout::rectOf(w->gameObject(), screen).center()); break;
+            case KeyBinding::Action::Step:
+                if (slider) tap(UiInput::sliderPoint(*slider, notch(slider->value(), b->amount), screen));
+                break;
+            case KeyBinding::Action::Flip:
+                if (slider) tap(UiInput::sliderPoint(*slider, slider->value() >= 0.5f ? 0.f : 1.f, screen));
+                break;
+            case KeyBinding::Action::Hold: {
+                if (!slider) break;
+                if (std::any_of(holds_.begin(), holds_.end(), [&](const Hold& x) { return x.binding.get() == b; }))
+                    break;
+                Hold h{b, nextFinger(), UiInput::sliderPoint(*slider, b->amount, screen)};
+                frame.touches.push_back({h.finger, TouchPhase::Began, h.point});
+                holds_.push_back(h);
+                break;
+            }
         }
     }
 }

@@ -22,7 +22,10 @@ public:
 
     void apply(Scene& scene, InputFrame& frame, Log& log);
     // Drops held fingers (a scene change).
-    void reset() { holds_.clear(); axisOn_.clear(); }
+    void reset() {
+        holds_.clear();
+        axisOn_.clear();
+    }
 
     static std::optional<Key> keyNamed(const std::string& name);
     static std::optional<PadButton> padButtonNamed(const std::string& name);

@@ -49,7 +49,8 @@ std::vector<ScreenRect> RichText::linkRects(const std::string& name, vec2 screen
     std::vector<ScreenRect> out;
     const ScreenRect r = UiLayout::rectOf(gameObject(), screen);
     const float scale = UiLayout::scaleOf(gameObject(), screen);
-    const float advance = std::max(1.f, fontSize * kAdvance * scale), line = std::max(1.f, fontSize * kLineHeight * scale);
+    const float advance = std::max(1.f, fontSize * kAdvance * scale),
+                line = std::max(1.f, fontSize * kLineHeight * scale);
     const size_t perLine = std::max<size_t>(1, static_cast<size_t>(r.size().x / advance));
     for (const Link& l : links_) {
         if (l.name != name) continue;
@@ -75,8 +76,10 @@ std::vector<ScreenRect> RichText::linkRects(const std::string& name, vec2 screen
             }
             if (i >= l.begin) {
                 vec2 a{r.min.x + col * advance, r.min.y + row * line};
-                if (!open) cur = {a, a + vec2{advance, line}};
-                else cur.max.x = a.x + advance;
+                if (!open)
+                    cur = {a, a + vec2{advance, line}};
+                else
+                    cur.max.x = a.x + advance;
                 open = true;
             }
             ++col;

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -47,7 +47,8 @@ protected:
                           errFile = (dir_ / "err.txt").string();
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 1, outFile.c_str(), O_WRONLY | O_CREAT | (stdoutTo.empty() ? O_TRUNC : 0), 0644);
+        posix_spawn_file_actions_addopen(&fa, 1, outFile.c_str(), O_WRONLY | O_CREAT | (stdoutTo.empty() ? O_TRUNC : 0),
+                                         0644);
         posix_spawn_file_actions_addopen(&fa, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         std::vector<std::string> argStore{bin_};
         argStore.insert(argStore.end(), args.begin(), args.end());
@@ -183,7 +184,8 @@ TEST_F(Runner, UsageErrorsNameTheWrongArgument) {
 // A summary line that cannot be written is an error, never a silent success.
 TEST_F(Runner, FailedSummaryWriteFails) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
-    for (const auto& args : {std::vector<std::string>{"--headless", "--frames", "1"}, std::vector<std::string>{"--help"}}) {
+    for (const auto& args :
+         {std::vector<std::string>{"--headless", "--frames", "1"}, std::vector<std::string>{"--help"}}) {
         RunResult r = run(args, "/dev/full");
         EXPECT_EQ(r.exitCode, 1) << args[0] << ": " << r.err;
         EXPECT_NE(r.err.find("could not write to standard output"), std::string::npos) << r.err;

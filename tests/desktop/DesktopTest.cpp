@@ -199,14 +199,16 @@ TEST_F(Desktop, ThrottleDragKeyAndGamepadEachMoveTheBus) {
     };
     SDL_Joystick* pad = nullptr;
     const std::vector<Case> cases = {
-        {"mouse drag", [](Desktop& t) {
+        {"mouse drag",
+         [](Desktop& t) {
              auto& s = *t.obj("/Canvas/Controls/Driving/Speed").getComponent<Slider>();
              pushMouse(SDL_MOUSEBUTTONDOWN, UiInput::sliderPoint(s, 0.02f, {1280, 720}));
              t.frames(1);
              pushMouse(SDL_MOUSEMOTION, UiInput::sliderPoint(s, 0.45f, {1280, 720}));
              pushMouse(SDL_MOUSEBUTTONUP, UiInput::sliderPoint(s, 0.45f, {1280, 720}));
          }},
-        {"keyboard", [](Desktop& t) {
+        {"keyboard",
+         [](Desktop& t) {
              for (int i = 0; i < 4; ++i) {
                  pushKey(SDL_KEYDOWN, SDLK_UP);
                  t.frames(1);
@@ -214,7 +216,8 @@ TEST_F(Desktop, ThrottleDragKeyAndGamepadEachMoveTheBus) {
                  t.frames(1);
              }
          }},
-        {"gamepad", [&pad](Desktop& t) {
+        {"gamepad",
+         [&pad](Desktop& t) {
              SDL_VirtualJoystickDesc desc{};
              desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
              desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
@@ -380,14 +383,17 @@ TEST(DesktopBuild, RealKeyPressesReachTheGameThroughAnXServer) {
     fs::create_directories(dir);
     fs::path png = dir / "help.png";
     // A display of our own; Xvfb writes its number once it is ready.
-    std::string script =
-        "set -e; cd " + dir.string() + "; Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>display 2>/dev/null & "
-        "xpid=$!; trap 'kill $xpid ${gpid:-} 2>/dev/null || true' EXIT; for i in $(seq 100); do [ -s display ] && break; sleep 0.1; done; export DISPLAY=:$(cat display); "
-        "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " + std::string(BUSGAME_BIN) +
-        " --scene 5 --fps 30 --frames 150 --screenshot " + png.string() + " >game.log 2>&1 & gpid=$!; "
-        "wid=$(timeout 20 xdotool search --sync --name 'Bus Driver' | head -1); timeout 5 xdotool windowfocus --sync $wid; "
-        "sleep 0.5; "
-        "xdotool key F1; rc=0; wait $gpid || rc=$?; exit $rc";
+    std::string script = "set -e; cd " + dir.string() +
+                         "; Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>display 2>/dev/null & "
+                         "xpid=$!; trap 'kill $xpid ${gpid:-} 2>/dev/null || true' EXIT; for i in $(seq 100); do [ -s "
+                         "display ] && break; sleep 0.1; done; export DISPLAY=:$(cat display); "
+                         "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " +
+                         std::string(BUSGAME_BIN) + " --scene 5 --fps 30 --frames 150 --screenshot " + png.string() +
+                         " >game.log 2>&1 & gpid=$!; "
+                         "wid=$(timeout 20 xdotool search --sync --name 'Bus Driver' | head -1); timeout 5 xdotool "
+                         "windowfocus --sync $wid; "
+                         "sleep 0.5; "
+                         "xdotool key F1; rc=0; wait $gpid || rc=$?; exit $rc";
     std::ofstream(dir / "run.sh") << script;
     int rc = std::system(("timeout 60 bash " + (dir / "run.sh").string()).c_str());
     EXPECT_EQ(rc, 0);
@@ -400,8 +406,8 @@ TEST(DesktopBuild, RealKeyPressesReachTheGameThroughAnXServer) {
 
 TEST(DesktopBuild, ScreenshotOptionWritesAPngAndExits) {
     fs::path png = fs::temp_directory_path() / ("busgame-shot-" + std::to_string(getpid()) + ".png");
-    std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 ") + BUSGAME_BIN +
-                      " --scene 0 --frames 3 --screenshot " + png.string() + " >/dev/null 2>&1";
+    std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 ") +
+                      BUSGAME_BIN + " --scene 0 --frames 3 --screenshot " + png.string() + " >/dev/null 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(png, std::ios::binary);
     std::array<char, 8> sig{};

@@ -11,8 +11,8 @@
 
 #include "fuzz/FuzzEntries.h"
 #include "fuzz/ScenePlay.h"
-#include "level/VehicleControls.h"
 #include "game/GameTypes.h"
+#include "level/VehicleControls.h"
 #include "platform/core/Engine.h"
 #include "tests/support/GameStatics.h"
 

@@ -3,8 +3,8 @@
 #include "level/CameraShake.h"
 #include "level/FPS.h"
 #include "platform/media/VehicleCamera.h"
-#include "tests/level/LevelScene.h"
 #include "platform/ui/Text.h"
+#include "tests/level/LevelScene.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "level/CameraShake.h"
 #include "level/MotorController.h"
-#include "platform/physics/Collider.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/Collider.h"
 #include "route/TutorialHandling.h"
 #include "tests/level/LevelScene.h"
 

@@ -1,10 +1,10 @@
 #include "level/GameManager.h"
 
 #include "level/MotorController.h"
-#include "route/SoundManager.h"
-#include "tests/level/LevelScene.h"
 #include "platform/services/HeadlessAds.h"
 #include "platform/ui/Text.h"
+#include "route/SoundManager.h"
+#include "tests/level/LevelScene.h"
 
 namespace {
 

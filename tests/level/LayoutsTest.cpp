@@ -6,34 +6,34 @@
 
 #include <fstream>
 #include <functional>
-#include <set>
-#include <utility>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "level/Autopilot.h"
 #include "level/CameraControl.h"
 #include "level/GameManager.h"
 #include "level/MotorController.h"
-#include "level/VehicleControls.h"
 #include "level/TimeSystem.h"
+#include "level/VehicleControls.h"
 #include "menus/LevelSelection.h"
 #include "platform/media/Material.h"
+#include "platform/media/MeshRenderer.h"
 #include "platform/nav/NavMeshAgent.h"
+#include "platform/nav/NavSurface.h"
 #include "platform/paths/RoutePath.h"
 #include "platform/physics/Collider.h"
 #include "platform/services/ProgressStore.h"
+#include "platform/ui/Text.h"
 #include "route/CrossingSetting.h"
 #include "route/Parking.h"
 #include "route/SoundManager.h"
 #include "route/UITrafficSignalTrigger.h"
 #include "route/VehicleManager.h"
 #include "tests/support/Harness.h"
-#include "platform/nav/NavSurface.h"
-#include "platform/media/MeshRenderer.h"
-#include "platform/ui/Text.h"
 
 namespace {
 
@@ -99,7 +99,8 @@ TEST_F(Layouts, EveryLayoutIsAWholeRouteOfItsOwn) {
         ASSERT_GE(first, 0);
         ASSERT_LT(static_cast<size_t>(first), cams.parkings_points.size());
         ASSERT_TRUE(cams.parkings_points[static_cast<size_t>(first)]) << l;
-        EXPECT_EQ(cams.parkings_points[static_cast<size_t>(first)]->path().rfind("/Level" + std::to_string(l) + "/", 0), 0u)
+        EXPECT_EQ(cams.parkings_points[static_cast<size_t>(first)]->path().rfind("/Level" + std::to_string(l) + "/", 0),
+                  0u)
             << "layout " << l << " starts at " << cams.parkings_points[static_cast<size_t>(first)]->path();
     }
     EXPECT_EQ(h.comp<SoundManager>("/EventHandling").station_start_index.size(), 10u);
@@ -252,7 +253,8 @@ Played play(Harness& h, int g, int mistake = 0, const std::string& text = "") {
     out.pilot->mistake = mistake;
     auto& clock = h.comp<TimeSystem>("/EventHandling");
     out.allotted = clock.time;
-    for (int i = 0; i < static_cast<int>((out.allotted + 20) / kStep) && !out.pilot->finished(); ++i) h.frames(1, kStep);
+    for (int i = 0; i < static_cast<int>((out.allotted + 20) / kStep) && !out.pilot->finished(); ++i)
+        h.frames(1, kStep);
     out.left = clock.time;
     return out;
 }
@@ -333,8 +335,8 @@ struct MistakeCase {
     int level;
     int mistake;
     const char* failure;
-    int reason;       // failure reason shown on the failed panel, -1 none
-    float allotted;   // 0: as authored
+    int reason;      // failure reason shown on the failed panel, -1 none
+    float allotted;  // 0: as authored
 };
 
 class Mistakes : public ::testing::TestWithParam<MistakeCase> {

@@ -4,22 +4,22 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "support/GameStatics.h"
 #include "level/CameraControl.h"
 #include "level/GameManager.h"
 #include "level/TimeSystem.h"
 #include "level/VehicleControls.h"
 #include "menus/LevelSelection.h"
-#include "platform/media/AudioSource.h"
 #include "platform/core/Engine.h"
+#include "platform/media/AudioSource.h"
 #include "platform/services/AdService.h"
 #include "platform/services/HeadlessAds.h"
 #include "platform/services/ProgressStore.h"
-#include "platform/services/UrlOpener.h"
 #include "platform/services/RecordingUrlOpener.h"
-#include "promotion/PluginsInitialization.h"
-#include "tests/support/Harness.h"
+#include "platform/services/UrlOpener.h"
 #include "platform/ui/Slider.h"
+#include "promotion/PluginsInitialization.h"
+#include "support/GameStatics.h"
+#include "tests/support/Harness.h"
 
 // A compact gameplay scene: the "EventHandling" scripts, a bus on a route that runs straight
 // for 40 units and then bends left, a left turn zone on the straight part, an obstacle straight

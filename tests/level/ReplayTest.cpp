@@ -32,8 +32,10 @@ struct Step {
 
 // Throttle up, hold the wrong way at the first turn, and crash into what lies off the road.
 const std::vector<Step> kScript = {
-    {10, kThrottle, TouchPhase::Began, 0.6f},  {12, kThrottle, TouchPhase::Ended, 0.6f},
-    {400, kSteer, TouchPhase::Began, 0.8f},    {430, kSteer, TouchPhase::Moved, 0.9f},
+    {10, kThrottle, TouchPhase::Began, 0.6f},
+    {12, kThrottle, TouchPhase::Ended, 0.6f},
+    {400, kSteer, TouchPhase::Began, 0.8f},
+    {430, kSteer, TouchPhase::Moved, 0.9f},
 };
 constexpr int kFrames = 900;
 

@@ -24,11 +24,11 @@
 #include "platform/core/Scene.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/SceneManager.h"
-#include "platform/ui/Widget.h"
-#include "platform/ui/Text.h"
+#include "platform/services/ProgressStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Slider.h"
-#include "platform/services/ProgressStore.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Widget.h"
 #include "support/GameStatics.h"
 #include "tests/support/Harness.h"
 
@@ -109,8 +109,7 @@ const Sources& sources() {
         out.raw = Json::parse(sceneText(), nullptr, false, true);
         keepLayoutZero(out.raw);
         std::string text = out.raw.dump();
-        ParsedScene parsed = SceneLoader::parse(text, "5_gameplay.json",
-                                                std::string(BUSGAME_CONTENT_DIR) + "/prefabs");
+        ParsedScene parsed = SceneLoader::parse(text, "5_gameplay.json", std::string(BUSGAME_CONTENT_DIR) + "/prefabs");
         out.expanded = {{"scene", parsed.name}, {"objects", parsed.objects}};
         return out;
     }();
@@ -277,12 +276,16 @@ Json* findObject(Json& objects, const std::string& path) {
 
 const Mutation kRegressions[] = {
     {"no layouts", false, "/EventHandling", "GameManager", "levels", "[]", true, ""},
-    {"no garage buses", false, "/BusSpawn", "VehicleManager", "buses", "[]", true, "VehicleManager: bus 0 has no model"},
-    {"no start positions", false, "/BusSpawn", "VehicleManager", "positions", "[]", true, "no start position for layout 0"},
+    {"no garage buses", false, "/BusSpawn", "VehicleManager", "buses", "[]", true,
+     "VehicleManager: bus 0 has no model"},
+    {"no start positions", false, "/BusSpawn", "VehicleManager", "positions", "[]", true,
+     "no start position for layout 0"},
     {"no upgrade records", false, "/BusSpawn", "VehicleManager", "upgrade", "[]", true, "has no upgrade record"},
-    {"no follow targets", true, "/Main Camera", "CameraControl", "buses", "[]", true, "no follow target for stored bus 0"},
+    {"no follow targets", true, "/Main Camera", "CameraControl", "buses", "[]", true,
+     "no follow target for stored bus 0"},
     {"no station cameras", true, "/Main Camera", "CameraControl", "parkings_points", "[]", true, ""},
-    {"no announcements", false, "/EventHandling", "SoundManager", "station_clip", "[]", true, "no station_clip entry 0"},
+    {"no announcements", false, "/EventHandling", "SoundManager", "station_clip", "[]", true,
+     "no station_clip entry 0"},
     {"announcement index past the clips", false, "/EventHandling", "SoundManager", "station_start_index",
      "[99, 99, 99, 99, 99, 99, 99, 99, 99, 99]", true, "no station_clip entry"},
     {"no speedometer sprites", false, "/EventHandling", "VehicleControls", "speed_sprites", "[]", true, ""},
@@ -291,11 +294,12 @@ const Mutation kRegressions[] = {
     {"no throttle", false, "/EventHandling", "VehicleControls", "speed", "", true, ""},
     {"throttle names a text", false, "/EventHandling", "VehicleControls", "speed",
      "\"/Canvas/Controls/Driving/SpeedText:Text\"", false, "VehicleControls.speed"},
-    {"throttle path goes nowhere", false, "/EventHandling", "VehicleControls", "speed",
-     "\"/Nowhere:Slider\"", false, "VehicleControls.speed"},
+    {"throttle path goes nowhere", false, "/EventHandling", "VehicleControls", "speed", "\"/Nowhere:Slider\"", false,
+     "VehicleControls.speed"},
     {"negative allotted time", false, "/EventHandling", "TimeSystem", "time", "-1", true, "must not be negative"},
     {"time near float range", false, "/EventHandling", "TimeSystem", "time", "1e30", true, ""},
-    {"controls canvas gone", true, "/Canvas/Controls", "", "children", "[]", false, "no object at '/Canvas/Controls/Driving"},
+    {"controls canvas gone", true, "/Canvas/Controls", "", "children", "[]", false,
+     "no object at '/Canvas/Controls/Driving"},
 };
 
 class SceneRegression : public SceneFuzz, public ::testing::WithParamInterface<Mutation> {};

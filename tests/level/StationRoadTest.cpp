@@ -13,13 +13,15 @@
 #include "menus/LevelSelection.h"
 #include "platform/media/Animator.h"
 #include "platform/media/AudioSource.h"
+#include "platform/media/VehicleCamera.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/paths/RoutePath.h"
-#include "platform/media/VehicleCamera.h"
-#include "platform/physics/Collider.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/services/ProgressStore.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
 #include "promotion/PluginsInitialization.h"
 #include "route/CrossingSetting.h"
 #include "route/DropPassenger.h"
@@ -27,8 +29,6 @@
 #include "route/PickPassenger.h"
 #include "route/SoundManager.h"
 #include "tests/support/Harness.h"
-#include "platform/ui/Slider.h"
-#include "platform/ui/Text.h"
 
 namespace {
 
@@ -51,9 +51,7 @@ enum Panel { kPause = 0, kComplete = 1, kFailed = 2, kGift = 6, kRateUs = 8 };
 
 class StationRoad : public ::testing::Test {
 protected:
-    void SetUp() override {
-        resetGameStatics();
-    }
+    void SetUp() override { resetGameStatics(); }
     void TearDown() override { resetGameStatics(); }
 
     // The real scene file by build index, and its first frame.
@@ -633,8 +631,8 @@ TEST_P(LeavingTheLevel, ButtonLoadsItsSceneWithTimeRunning) {
 }
 
 const ExitCase kExits[] = {
-    {"PauseRestart", false, "Pause/Restart", 4},     {"PauseMainMenu", false, "Pause/MainMenu", 1},
-    {"FailedRestart", true, "Failed/Restart", 4},     {"FailedSelectBus", true, "Failed/SelectBus", 2},
+    {"PauseRestart", false, "Pause/Restart", 4},    {"PauseMainMenu", false, "Pause/MainMenu", 1},
+    {"FailedRestart", true, "Failed/Restart", 4},   {"FailedSelectBus", true, "Failed/SelectBus", 2},
     {"FailedMainMenu", true, "Failed/MainMenu", 1},
 };
 INSTANTIATE_TEST_SUITE_P(Layout0, LeavingTheLevel, ::testing::ValuesIn(kExits),

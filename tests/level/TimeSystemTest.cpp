@@ -1,7 +1,7 @@
 #include "level/TimeSystem.h"
 
-#include "tests/level/LevelScene.h"
 #include "platform/ui/Text.h"
+#include "tests/level/LevelScene.h"
 
 namespace {
 
@@ -10,9 +10,9 @@ struct TimeRow {
     const char* text;
 };
 const TimeRow kTimes[] = {
-    {125, "0 2  : 0 5"},    {179.99f, "0 2  : 5 9"}, {180, "0 3  : 0 0"}, {59.9f, "0 0  : 5 9"},
-    {0, "0 0  : 0 0"},      {-0.05f, "0 0  : 0 0"},  {104.5f, "0 1  : 4 4"}, {600, "1 0  : 0 0"},
-    {7500, "12 5  : 0 0"},  {3599.5f, "5 9  : 5 9"}, {0.99f, "0 0  : 0 0"}, {61, "0 1  : 0 1"},
+    {125, "0 2  : 0 5"},   {179.99f, "0 2  : 5 9"}, {180, "0 3  : 0 0"},    {59.9f, "0 0  : 5 9"},
+    {0, "0 0  : 0 0"},     {-0.05f, "0 0  : 0 0"},  {104.5f, "0 1  : 4 4"}, {600, "1 0  : 0 0"},
+    {7500, "12 5  : 0 0"}, {3599.5f, "5 9  : 5 9"}, {0.99f, "0 0  : 0 0"},  {61, "0 1  : 0 1"},
 };
 
 TEST(TimeText, Format) {
@@ -33,10 +33,12 @@ TEST_F(Countdown, RunningOutFailsTheLevelOnce) {
     fields("EventHandling", "TimeSystem")["time"] = 1;
     load();
     bool earlyPanel = false;
-    ASSERT_TRUE(runUntil([&] {
-        earlyPanel = earlyPanel || (clock().time > 0 && panel(2));
-        return clock().time <= 0;
-    }, 2));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            earlyPanel = earlyPanel || (clock().time > 0 && panel(2));
+            return clock().time <= 0;
+        },
+        2));
     EXPECT_FALSE(earlyPanel) << "the panel waits for the frame on which the time runs out";
     EXPECT_TRUE(panel(2));
     EXPECT_FALSE(clock().check);
@@ -65,7 +67,8 @@ TEST_F(Countdown, TimeOutDuringTheCrashWaitFailsWithoutAReason) {
 // as driving; each hold of the bus is one stop.
 TEST_F(Countdown, CompletePanelBreaksTheTimeTakenDown) {
     fields("EventHandling", "TimeSystem")["time"] = 300;
-    scene["objects"].push_back(nlohmann::json::parse(R"({ "name": "Breakdown", "components": [ { "type": "Text" } ] })"));
+    scene["objects"].push_back(
+        nlohmann::json::parse(R"({ "name": "Breakdown", "components": [ { "type": "Text" } ] })"));
     fields("EventHandling", "TimeSystem")["level_complete_breakdown"] = "/Breakdown:Text";
     load();
     h.seconds(20);  // driving
@@ -80,7 +83,7 @@ TEST_F(Countdown, CompletePanelBreaksTheTimeTakenDown) {
     EXPECT_NEAR(clock().station_time, 42.5f, 0.05f);
     EXPECT_EQ(clock().stops, 2);
     EXPECT_EQ(h.comp<Text>("/Breakdown").text, "Driving " + TimeSystem::formatTime(taken - clock().station_time) +
-                                                    "    At stations 0 0  : 4 2    Stops 2");
+                                                   "    At stations 0 0  : 4 2    Stops 2");
     EXPECT_EQ(h.comp<Text>("/Canvas/Dialogues/Complete/Time").text, TimeSystem::formatTime(taken));
 }
 

@@ -2,8 +2,8 @@
 // between the stations, the garage buses and the weather, on the real content.
 #include <gtest/gtest.h>
 
-#include "support/Lamps.h"
 #include "support/GameStatics.h"
+#include "support/Lamps.h"
 
 #include <algorithm>
 #include <string>
@@ -13,10 +13,10 @@
 #include "level/VehicleControls.h"
 #include "platform/media/Material.h"
 #include "platform/media/MeshRenderer.h"
-#include "platform/media/RenderSettings.h"
-#include "platform/nav/NavMeshAgent.h"
 #include "platform/media/ParticleSystem.h"
+#include "platform/media/RenderSettings.h"
 #include "platform/media/VehicleCamera.h"
+#include "platform/nav/NavMeshAgent.h"
 #include "platform/services/ProgressStore.h"
 #include "route/CrossFunctionality.h"
 #include "route/CrossingSetting.h"
@@ -54,13 +54,13 @@ protected:
 
 // ---- the junction ---------------------------------------------------------------------------
 
-
 class Junction : public TrafficLayout {
 protected:
     SignalsHandling& junction() { return h.comp<SignalsHandling>(traffic(kJunction)); }
     Lamps lamps(int pole) {
         auto lamp = [&](int child) {
-            GameObject* l = h.obj(traffic(kJunction) + "/Pole" + std::to_string(pole)).child(static_cast<size_t>(child));
+            GameObject* l =
+                h.obj(traffic(kJunction) + "/Pole" + std::to_string(pole)).child(static_cast<size_t>(child));
             const MeshRenderer* r = l ? l->getComponent<MeshRenderer>() : nullptr;
             const auto& list = junction().signals_materials;
             for (size_t i = 0; r && i < list.size(); ++i)
@@ -70,7 +70,9 @@ protected:
         return {lamp(0), lamp(1), lamp(2)};
     }
     GameObject& stopLine(int pole) { return *h.obj(traffic(kJunction) + "/Pole" + std::to_string(pole)).child(3); }
-    vec3 home(int pole) { return h.obj(traffic(kJunction) + "/Pole" + std::to_string(pole) + "/StopLineHome").position(); }
+    vec3 home(int pole) {
+        return h.obj(traffic(kJunction) + "/Pole" + std::to_string(pole) + "/StopLineHome").position();
+    }
     // The bus's body put somewhere; the contact is judged in the next physics steps.
     void bodyTo(vec3 p) {
         h.obj("/Bus/Body").setPosition(p);
@@ -91,16 +93,11 @@ TEST_F(Junction, PolesTakeGreenInTurnAfterASecondOfAmber) {
         bool carStop;  // pole 0's child 5, shown while another pole has green
     };
     const Step steps[] = {
-        {0.5, {GD, RL, AL}, amber, red, red, false},
-        {1.05, red, green, red, red, true},
-        {6.05, red, amber, amber, red, true},
-        {7.05, red, red, green, red, true},
-        {10.05, red, red, amber, amber, true},
-        {11.05, red, red, red, green, true},
-        {16.05, amber, red, red, amber, true},
-        {17.05, green, red, red, red, false},
-        {22.05, amber, amber, red, red, false},
-        {23.05, red, green, red, red, true},
+        {0.5, {GD, RL, AL}, amber, red, red, false}, {1.05, red, green, red, red, true},
+        {6.05, red, amber, amber, red, true},        {7.05, red, red, green, red, true},
+        {10.05, red, red, amber, amber, true},       {11.05, red, red, red, green, true},
+        {16.05, amber, red, red, amber, true},       {17.05, green, red, red, red, false},
+        {22.05, amber, amber, red, red, false},      {23.05, red, green, red, red, true},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.t);
@@ -221,7 +218,8 @@ TEST_F(TrafficLayout, CrossingBusesCycleThroughThePoolOneAtATime) {
     for (int frame = 0; frame < 60 * 30 && order.size() < 7; ++frame) {
         frames(1);
         int visible = 0;
-        for (int i = 0; i < 5; ++i) visible += h.obj(traffic("Crossing0/Crossing/Bus") + std::to_string(i)).activeSelf();
+        for (int i = 0; i < 5; ++i)
+            visible += h.obj(traffic("Crossing0/Crossing/Bus") + std::to_string(i)).activeSelf();
         ASSERT_EQ(visible, 1);
         if (recycler.count != order.back()) {
             order.push_back(recycler.count);
@@ -242,7 +240,7 @@ Color rgb(int r, int g, int b) { return {r / 255.f, g / 255.f, b / 255.f, 1}; }
 TEST_F(TrafficLayout, ChosenGarageBusWithItsPaint) {
     struct Case {
         const char* what;
-        int bus;  // -1: "Bus" never written
+        int bus;              // -1: "Bus" never written
         const char* upgrade;  // "BusUpgrade<bus>", nullptr for none
         const char* model;
         const char* paint;

@@ -6,15 +6,15 @@
 #include "level/MotorController.h"
 #include "platform/media/Animator.h"
 #include "platform/media/VehicleCamera.h"
-#include "route/PassengerHandling.h"
-#include "platform/physics/Collider.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/Collider.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "route/PassengerHandling.h"
 #include "route/SoundManager.h"
 #include "route/TurnSymbol.h"
 #include "tests/level/LevelScene.h"
-#include "platform/ui/Slider.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Text.h"
 
 namespace {
 
@@ -44,10 +44,9 @@ struct StepRow {
 
 // The eleven throttle steps, with values on and just off each step boundary.
 const StepRow kSteps[] = {
-    {0.00f, 0, 0, "speed_0"},    {0.05f, 0, 0, "speed_0"},    {0.10f, 3, 24, "speed_1"},
-    {0.19f, 3, 24, "speed_1"},   {0.20f, 6, 48, "speed_2"},   {0.30f, 9, 72, "speed_3"},
-    {0.40f, 12, 96, "speed_4"},  {0.50f, 15, 120, "speed_5"}, {0.60f, 18, 144, "speed_6"},
-    {0.70f, 21, 168, "speed_7"}, {0.80f, 24, 192, "speed_8"}, {0.90f, 27, 216, "speed_9"},
+    {0.00f, 0, 0, "speed_0"},    {0.05f, 0, 0, "speed_0"},     {0.10f, 3, 24, "speed_1"},   {0.19f, 3, 24, "speed_1"},
+    {0.20f, 6, 48, "speed_2"},   {0.30f, 9, 72, "speed_3"},    {0.40f, 12, 96, "speed_4"},  {0.50f, 15, 120, "speed_5"},
+    {0.60f, 18, 144, "speed_6"}, {0.70f, 21, 168, "speed_7"},  {0.80f, 24, 192, "speed_8"}, {0.90f, 27, 216, "speed_9"},
     {0.99f, 27, 216, "speed_9"}, {1.00f, 30, 240, "speed_10"},
 };
 
@@ -169,10 +168,10 @@ struct CheckRow {
     bool after;
 };
 const CheckRow kChecks[] = {
-    {0, 0.4f, 0.3f, false, true},  {0, 0.7f, 0.2f, false, true},   {0, 0.8f, 0.2f, false, false},
-    {0, 0.4f, 0.7f, true, false},  {0, 0.4f, 0.5f, true, true},    {0, 0.4f, 0.5f, false, false},
-    {0, 0.9f, 0.8f, true, true},   {1, 0.4f, 0.7f, false, true},   {1, 0.4f, 0.3f, true, false},
-    {1, 1.0f, 0.3f, true, true},   {-1, 0.4f, 0.2f, false, false}, {-1, 0.4f, 0.8f, true, true},
+    {0, 0.4f, 0.3f, false, true}, {0, 0.7f, 0.2f, false, true},   {0, 0.8f, 0.2f, false, false},
+    {0, 0.4f, 0.7f, true, false}, {0, 0.4f, 0.5f, true, true},    {0, 0.4f, 0.5f, false, false},
+    {0, 0.9f, 0.8f, true, true},  {1, 0.4f, 0.7f, false, true},   {1, 0.4f, 0.3f, true, false},
+    {1, 1.0f, 0.3f, true, true},  {-1, 0.4f, 0.2f, false, false}, {-1, 0.4f, 0.8f, true, true},
 };
 
 TEST_F(Driving, TurnCheckTable) {

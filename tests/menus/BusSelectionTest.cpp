@@ -77,7 +77,8 @@ TEST_F(Garage, BusSelectOutsideTheFiveIsIgnoredWithAnErrorLine) {
 
 TEST_F(Garage, AuthoredStartingBusOutsideTheFiveStartsOnBusZero) {
     ASSERT_TRUE(h.load(R"({"objects": [
-        {"name": "EventHandling", "components": [{"type": "BusSelection", "bus_select": 9}]}]})", 2));
+        {"name": "EventHandling", "components": [{"type": "BusSelection", "bus_select": 9}]}]})",
+                       2));
     h.frames(2);
     EXPECT_EQ(g().bus_select, 0);
     ASSERT_EQ(h.errorLines().size(), 1u);
@@ -141,10 +142,12 @@ TEST_F(Garage, BarsEaseATenthOfTheWayEachFrameWithTheUpgradeBonus) {
     const float targets[4] = {s.topSpeed + 0.2f, s.acceleration + 0.2f, s.handling + 0.2f, s.weight};
     const char* bars[4] = {"TopSpeed", "Acceleration", "Handling", "Weight"};
     for (int i = 0; i < 4; ++i)
-        EXPECT_NEAR(h.comp<Image>(std::string("/Canvas/Bars/") + bars[i]).fillAmount, targets[i] * 0.1f, 1e-5f) << bars[i];
+        EXPECT_NEAR(h.comp<Image>(std::string("/Canvas/Bars/") + bars[i]).fillAmount, targets[i] * 0.1f, 1e-5f)
+            << bars[i];
     h.frames(1);
     for (int i = 0; i < 4; ++i)
-        EXPECT_NEAR(h.comp<Image>(std::string("/Canvas/Bars/") + bars[i]).fillAmount, targets[i] * 0.19f, 1e-5f) << bars[i];
+        EXPECT_NEAR(h.comp<Image>(std::string("/Canvas/Bars/") + bars[i]).fillAmount, targets[i] * 0.19f, 1e-5f)
+            << bars[i];
     // Bus 1, not upgraded: no bonus.
     g().BusSelect(1);
     h.frames(200);

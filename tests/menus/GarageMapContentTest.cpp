@@ -41,7 +41,8 @@ protected:
             const GameObject& o = b->gameObject();
             if (!b->isActiveAndEnabled() || o.path().rfind(root, 0) != 0) continue;
             ++seen;
-            EXPECT_EQ(UiInput::hit(h.scene(), UiLayout::rectOf(o, screen).center(), screen), b) << o.path() << " is covered";
+            EXPECT_EQ(UiInput::hit(h.scene(), UiLayout::rectOf(o, screen).center(), screen), b)
+                << o.path() << " is covered";
             EXPECT_FALSE(b->onClick.empty()) << o.path();
             bool labelled = false;
             for (auto& c : o.children()) labelled |= c->getComponent<Text>() != nullptr;

@@ -42,8 +42,8 @@ protected:
     void tapMarker(int i) {
         GameObject& map = h.obj("/map");
         map.setPosition(ls().map_positions[static_cast<size_t>(i)]);
-        vec2 p = h.comp<Camera>("/Main Camera").worldToScreenPoint(map.child(static_cast<size_t>(i))->position(),
-                                                                   h.engine().input().screenSize);
+        vec2 p = h.comp<Camera>("/Main Camera")
+                     .worldToScreenPoint(map.child(static_cast<size_t>(i))->position(), h.engine().input().screenSize);
         h.tap(p.x, p.y);
     }
     int sceneIndex() { return h.engine().scenes().currentIndex(); }
@@ -52,10 +52,10 @@ protected:
 
 struct StartCase {
     int stored;
-    int active;      // marker shown as the highest unlocked
-    int rewarded;    // -1: none
+    int active;    // marker shown as the highest unlocked
+    int rewarded;  // -1: none
     int layout, mode;
-    bool error;      // the stored value was outside 0..19
+    bool error;  // the stored value was outside 0..19
 };
 
 class LevelMapStart : public LevelMap, public ::testing::WithParamInterface<StartCase> {};
@@ -65,8 +65,8 @@ TEST_P(LevelMapStart, ShowsPlayedActiveAndRewardedMarkersAndPreselects) {
     {
         ASSERT_NO_FATAL_FAILURE(load(c.stored));
         for (int i = 0; i < 20; ++i) {
-            std::string want = i < c.active    ? "marker_played_" + std::to_string(i)
-                               : i == c.active ? "marker_active_" + std::to_string(i)
+            std::string want = i < c.active      ? "marker_played_" + std::to_string(i)
+                               : i == c.active   ? "marker_active_" + std::to_string(i)
                                : i == c.rewarded ? "marker_rewarded"
                                                  : "marker_locked";
             EXPECT_EQ(look(i), want) << i;
@@ -82,9 +82,8 @@ TEST_P(LevelMapStart, ShowsPlayedActiveAndRewardedMarkersAndPreselects) {
 }
 
 const StartCase kStarts[] = {
-    {0, 0, 1, 0, 0, false},     {9, 9, 10, 9, 0, false},    {10, 10, 11, 0, 10, false},
-    {13, 13, 14, 3, 10, false}, {18, 18, 19, 8, 10, false}, {19, 19, -1, 9, 10, false},
-    {40, 19, -1, 9, 10, true},  {-3, 0, 1, 0, 0, true},
+    {0, 0, 1, 0, 0, false},     {9, 9, 10, 9, 0, false},    {10, 10, 11, 0, 10, false}, {13, 13, 14, 3, 10, false},
+    {18, 18, 19, 8, 10, false}, {19, 19, -1, 9, 10, false}, {40, 19, -1, 9, 10, true},  {-3, 0, 1, 0, 0, true},
 };
 INSTANTIATE_TEST_SUITE_P(LevelNumber, LevelMapStart, ::testing::ValuesIn(kStarts), [](const auto& info) {
     const int v = info.param.stored;

@@ -96,7 +96,8 @@ TEST_F(MenuParts, SplashSceneAndLoadSceneMoveOnAfterTheirWaits) {
 
 TEST_F(MenuParts, ConsentWithoutSplashStoresAndHidesButStays) {
     ASSERT_TRUE(h.load(R"({"objects": [{"name": "Consent", "components": [{"type": "UserConsent"}],
-        "children": [{"name": "Panel", "active": false}]}]})", 0));
+        "children": [{"name": "Panel", "active": false}]}]})",
+                       0));
     h.frames(1);
     EXPECT_TRUE(shown("/Consent/Panel"));
     h.comp<UserConsent>("/Consent").No();
@@ -114,7 +115,8 @@ TEST_F(MenuParts, HrefManagerOpensTheFirstMatchAndIgnoresUnknownNames) {
            "text": "Read the <link=\"terms\">terms</link> or <link=\"faq\">questions</link>."},
           {"type": "HrefManager", "hyperLinkDetails": [
             {"hyperlinkName": "terms", "hyperlinkURL": "https://busgame.example/terms"},
-            {"hyperlinkName": "terms", "hyperlinkURL": "https://busgame.example/second"}]}]}]}]})", 1));
+            {"hyperlinkName": "terms", "hyperlinkURL": "https://busgame.example/second"}]}]}]}]})",
+                       1));
     h.frames(1);
     auto& urls = dynamic_cast<RecordingUrlOpener&>(h.engine().urls());
     ASSERT_TRUE(h.clickLink("terms"));
@@ -148,7 +150,8 @@ TEST_F(MenuParts, StoredSoundValuesOtherThanZeroOrOneCountAsOn) {
         const char* imageAtStart;
         int afterToggle;
     };
-    for (Case c : {Case{0, false, "on", 1}, Case{1, true, "off", 0}, Case{7, false, "on", 1}, Case{-1, false, "on", 1}}) {
+    for (Case c :
+         {Case{0, false, "on", 1}, Case{1, true, "off", 0}, Case{7, false, "on", 1}, Case{-1, false, "on", 1}}) {
         SCOPED_TRACE(c.stored);
         store().setInt("Sound", c.stored);
         ASSERT_TRUE(h.load(menuScene("[]"), 1));

@@ -39,7 +39,8 @@ protected:
     AudioSource& music() { return h.comp<AudioSource>("/Main Camera"); }
     std::vector<bool> panels() {
         std::vector<bool> out;
-        for (const char* p : {"/Canvas/MainPanel", "/Canvas/ExitDialogue", "/Canvas/HelpPanel"}) out.push_back(shown(p));
+        for (const char* p : {"/Canvas/MainPanel", "/Canvas/ExitDialogue", "/Canvas/HelpPanel"})
+            out.push_back(shown(p));
         return out;
     }
     std::vector<bool> helpPages() {
@@ -169,8 +170,10 @@ TEST_F(StartupMenu, LaterLaunchesUseTheStoredAnswer) {
     };
     for (Case c : {Case{0, false}, Case{1, true}, Case{-1, false}}) {
         SCOPED_TRACE(c.isUserConsent);
-        if (c.isUserConsent >= 0) store().setInt("isUserConsent", c.isUserConsent);
-        else store().setString("isUserConsent", "");  // reads as 0, as an absent key
+        if (c.isUserConsent >= 0)
+            store().setInt("isUserConsent", c.isUserConsent);
+        else
+            store().setString("isUserConsent", "");  // reads as 0, as an absent key
         h.relaunch();
         resetGameStatics();
         ASSERT_TRUE(h.loadBuild(0));

@@ -6,11 +6,11 @@
 
 #include <chrono>
 #include <functional>
-#include <thread>
 #include <string>
+#include <thread>
 
-#include "level/VehicleControls.h"
 #include "level/Autopilot.h"
+#include "level/VehicleControls.h"
 #include "menus/BusSelection.h"
 #include "menus/LevelSelection.h"
 #include "menus/StringEx.h"

@@ -3,8 +3,8 @@
 #include "platform/services/HeadlessHttp.h"
 #include "platform/services/ProgressStore.h"
 #include "platform/services/RecordingUrlOpener.h"
-#include "promotion/UpdateManager.h"
 #include "platform/ui/RawImage.h"
+#include "promotion/UpdateManager.h"
 
 using namespace promo;
 
@@ -84,7 +84,8 @@ TEST_F(PromoTest, ServerFaultsLeaveTheLastGoodContentAndRetry) {
         store.setInt(UpdateManager::kDayNumberKey, static_cast<int32_t>(LocalDate::today(*clock_).dayNumber - 7));
         int before = requests();
         h.load(kPromoScene, 0);
-        ASSERT_TRUE(runUntil([&] { return loggedError(c.errorPart); })) << (h.errorLines().empty() ? "" : h.errorLines().back());
+        ASSERT_TRUE(runUntil([&] { return loggedError(c.errorPart); }))
+            << (h.errorLines().empty() ? "" : h.errorLines().back());
         if (!c.reset) {
             EXPECT_EQ(requests(), before + 1);
         }

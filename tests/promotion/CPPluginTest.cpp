@@ -34,7 +34,9 @@ protected:
     void TearDown() override { resetGameStatics(); }
 
     fs::path folder() { return h_.dataDir() / "CP Plugin"; }
-    void put(const std::string& name, const std::string& bytes) { std::ofstream(folder() / name, std::ios::binary) << bytes; }
+    void put(const std::string& name, const std::string& bytes) {
+        std::ofstream(folder() / name, std::ios::binary) << bytes;
+    }
     CPPlugin& plugin() { return h_.comp<CPPlugin>("/PromotionButton"); }
     RawImage& image() { return h_.comp<RawImage>("/PromotionButton/AdButton/AdImage"); }
     bool shown() { return h_.obj("/PromotionButton/AdButton").activeSelf(); }
@@ -52,7 +54,8 @@ protected:
 }  // namespace
 
 TEST_F(CPPluginTest, SequenceModeShowsThePicturesInTurnAndWraps) {
-    for (const char* n : {"a.png", "b.jpg", "c.png", "d.jpg"}) put(n, n[2] == 'p' ? promo::makePng(4, 4) : promo::makeJpeg(4, 4));
+    for (const char* n : {"a.png", "b.jpg", "c.png", "d.jpg"})
+        put(n, n[2] == 'p' ? promo::makePng(4, 4) : promo::makeJpeg(4, 4));
     h_.engine().store().setInt("adImageLoadSequence", 3);
     ASSERT_TRUE(h_.load(kScene, 1));
     h_.seconds(0.6);
@@ -80,7 +83,8 @@ TEST_F(CPPluginTest, AStoredIndexBeyondTheFolderStartsAgainAtTheFirstPicture) {
 }
 
 TEST_F(CPPluginTest, OnlyPngAndJpgNamesAreListedAndTheTapOpensTheEncodedProductPage) {
-    for (const char* n : {"com.a.png.png", "x.PNG", "y.jpeg", "z.Jpg", "notes.txt", "com.b.jpg"}) put(n, promo::makePng(4, 4));
+    for (const char* n : {"com.a.png.png", "x.PNG", "y.jpeg", "z.Jpg", "notes.txt", "com.b.jpg"})
+        put(n, promo::makePng(4, 4));
     fs::create_directories(folder() / "sub.png");
     ASSERT_TRUE(h_.load(kScene, 1));
     EXPECT_EQ(plugin().fileNames, (std::vector<std::string>{"com.a.png.png", "com.b.jpg"}));
@@ -90,7 +94,7 @@ TEST_F(CPPluginTest, OnlyPngAndJpgNamesAreListedAndTheTapOpensTheEncodedProductP
     reactivate();
     EXPECT_TRUE(h_.press("/PromotionButton/AdButton"));
     EXPECT_EQ(opened(), (std::vector<std::string>{"https://store.test/store/apps/details?id=com.b",
-                                                 "https://store.test/store/apps/details?id=com.a"}));
+                                                  "https://store.test/store/apps/details?id=com.a"}));
 }
 
 TEST_F(CPPluginTest, ADamagedPictureIsAnErrorAndTheButtonComesWithoutIt) {

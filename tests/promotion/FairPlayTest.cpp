@@ -63,7 +63,7 @@ TEST_F(FairPlay, NoInterstitialOrVideoOpensWhileTheBusIsDriven) {
     h.seconds(0.5);
     ASSERT_NE(VehicleControls::move_speed, 0);
     ASSERT_TRUE(h.press("/Canvas/Controls/Video"));  // a placement's own button, mid-drive
-    h.obj("/Canvas/Controls").setActive(false);  // the controls come and go as at a stop
+    h.obj("/Canvas/Controls").setActive(false);      // the controls come and go as at a stop
     h.obj("/Canvas/Controls").setActive(true);
     ASSERT_TRUE(runUntil([&] { return panel(2); }, 5));
     const size_t atResult = ads_->calls.size();

@@ -61,7 +61,8 @@ TEST_F(Placements, NothingIsAskedOfTheSdkBeforeItReportsSuccess) {
     EXPECT_EQ(ads().count("hideBanner"), 1u) << "a banner left from the last screen goes";
     h.comp<ShowAds>("/Screen").TestingAd();
     EXPECT_EQ(ads().count("showInterstitial"), 2u);
-    const std::map<std::string, int> placements = {{"showInterstitial", 3}, {"loadRewardedVideo", 2}, {"showBanner", 0}};
+    const std::map<std::string, int> placements = {
+        {"showInterstitial", 3}, {"loadRewardedVideo", 2}, {"showBanner", 0}};
     for (auto& c : ads().calls) {
         auto it = placements.find(c.name);
         if (it != placements.end()) {
@@ -144,8 +145,9 @@ protected:
         h.engine().setAds(std::move(house));
         house_->initialize(true);
         PluginsInitialization::isPluginInitialized = true;
-        scene["objects"].insert(scene["objects"].begin(),
-                                nlohmann::json::parse(R"({"name": "Promo", "components": [{"type": "RewardedVideo", "index": 5}]})"));
+        scene["objects"].insert(
+            scene["objects"].begin(),
+            nlohmann::json::parse(R"({"name": "Promo", "components": [{"type": "RewardedVideo", "index": 5}]})"));
     }
     void tapClose() {
         vec2 at = HouseAds::closeRect(h.engine().input().screenSize).center();

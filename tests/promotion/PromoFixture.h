@@ -18,6 +18,7 @@
 #include "platform/net/CurlHttpClient.h"
 #include "platform/services/Clock.h"
 #include "platform/services/LocalDate.h"
+#include "platform/services/ManualClock.h"
 #include "platform/ui/RawImage.h"
 #include "promotion/CPPlugin.h"
 #include "promotion/CPPluginInitializer.h"
@@ -25,7 +26,6 @@
 #include "tests/support/Harness.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/PromoBuilders.h"
-#include "platform/services/ManualClock.h"
 
 namespace promo {
 
@@ -55,7 +55,8 @@ protected:
         data_ = outer_ / "data";
         fs::create_directories(data_);
         clock_ = std::make_shared<ManualClock>(LocalDate::dayNumberOf(2026, 3, 10) * 86400 + 12 * 3600);
-        server_.server.Get(R"(/(.+))", [this](const httplib::Request& req, httplib::Response& res) { answer(req, res); });
+        server_.server.Get(R"(/(.+))",
+                           [this](const httplib::Request& req, httplib::Response& res) { answer(req, res); });
         server_.start();
         resetServer_.server.Get(R"(/(.+))", [](const httplib::Request&, httplib::Response& res) {
             res.set_content_provider(10000, "application/zip", [](size_t offset, size_t, httplib::DataSink& sink) {
@@ -184,12 +185,13 @@ private:
             case Serve::Stall: {
                 // Half a minute without a byte: only the deadline ends it within runUntil's patience.
                 LocalServer* srv = &server_;
-                res.set_content_provider(10000, "application/zip", [srv](size_t offset, size_t, httplib::DataSink& sink) {
-                    if (offset == 0) return sink.write("PK", 2);
-                    for (int i = 0; i < 3000 && !srv->stopping && sink.is_writable(); ++i)
-                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                    return false;
-                });
+                res.set_content_provider(10000, "application/zip",
+                                         [srv](size_t offset, size_t, httplib::DataSink& sink) {
+                                             if (offset == 0) return sink.write("PK", 2);
+                                             for (int i = 0; i < 3000 && !srv->stopping && sink.is_writable(); ++i)
+                                                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                             return false;
+                                         });
                 break;
             }
         }

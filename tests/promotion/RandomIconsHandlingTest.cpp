@@ -4,11 +4,11 @@
 
 #include "platform/media/Animator.h"
 #include "platform/services/RecordingUrlOpener.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "promotion/RandomIconsHandling.h"
 #include "tests/support/GameStatics.h"
 #include "tests/support/Harness.h"
-#include "platform/ui/Button.h"
 
 namespace {
 
@@ -22,7 +22,8 @@ std::string panel(int slots, int icons) {
     s += R"(]}], "children": [{"name": "Slots", "children": [)";
     // Side by side, as a panel shows them: a finger presses the one it is on.
     for (int i = 0; i < slots; ++i)
-        s += (i ? "," : "") + std::string(R"({"name": "Slot", "components": [{"type": "Image", "anchoredPosition": [)") +
+        s += (i ? "," : "") +
+             std::string(R"({"name": "Slot", "components": [{"type": "Image", "anchoredPosition": [)") +
              std::to_string(i * 150 - 500) + R"(, 0]}, {"type": "Animator"}, {"type": "Button"}]})";
     return s + "]}]}]}";
 }
@@ -54,7 +55,8 @@ TEST_F(RandomIconsHandlingTest, EveryRefillShowsEachIconOnceAndComesEverySevenSe
         EXPECT_EQ(shown, (std::set<std::string>{"i0", "i1", "i2"})) << round;
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(shownIn(i), "i" + std::to_string(icons().link_index[i]));
-            EXPECT_EQ(h_.comp<Animator>("/Panel/Slots/" + std::to_string(i)).currentClip(), RandomIconsHandling::kSlotClip);
+            EXPECT_EQ(h_.comp<Animator>("/Panel/Slots/" + std::to_string(i)).currentClip(),
+                      RandomIconsHandling::kSlotClip);
         }
         orders.insert(icons().link_index);
         EXPECT_EQ(updates(), round + 1);

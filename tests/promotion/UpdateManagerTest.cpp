@@ -3,11 +3,11 @@
 #include "platform/scene/Registry.h"
 #include "platform/services/Clock.h"
 #include "platform/services/LocalDate.h"
+#include "platform/services/ManualClock.h"
 #include "platform/services/ProgressStore.h"
 #include "promotion/UpdateManager.h"
 #include "tests/support/GameStatics.h"
 #include "tests/support/Harness.h"
-#include "platform/services/ManualClock.h"
 
 namespace {
 
@@ -39,7 +39,8 @@ protected:
     ProgressStore& store() { return h_.engine().store(); }
 
     std::shared_ptr<ManualClock> clock_ = std::make_shared<ManualClock>();
-    Harness h_{std::filesystem::path{}, [](Registry& r) { r.add<RefreshCounter>("RefreshCounter").method("Hit", &RefreshCounter::Hit); },
+    Harness h_{std::filesystem::path{},
+               [](Registry& r) { r.add<RefreshCounter>("RefreshCounter").method("Hit", &RefreshCounter::Hit); },
                [this](EngineConfig& cfg) { cfg.clock = clock_; }};
 };
 
@@ -61,13 +62,14 @@ TEST_F(UpdateManagerTest, ARefreshComesOnceSevenDaysHavePassed) {
         bool due;
     };
     const Case cases[] = {
-        {2026, 5, 3, 2026, 5, 9, false}, {2026, 5, 3, 2026, 5, 10, true}, {2026, 1, 28, 2026, 2, 4, true},
+        {2026, 5, 3, 2026, 5, 9, false},  {2026, 5, 3, 2026, 5, 10, true}, {2026, 1, 28, 2026, 2, 4, true},
         {2026, 1, 31, 2026, 2, 6, false}, {2026, 3, 31, 2026, 4, 7, true}, {2026, 3, 31, 2026, 4, 6, false},
         {2025, 12, 29, 2026, 1, 5, true}, {2024, 2, 29, 2024, 3, 7, true}, {2026, 5, 20, 2026, 5, 10, false},
         {2026, 5, 3, 2026, 9, 1, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.m1) + "/" + std::to_string(c.d1) + " -> " + std::to_string(c.m2) + "/" + std::to_string(c.d2));
+        SCOPED_TRACE(std::to_string(c.m1) + "/" + std::to_string(c.d1) + " -> " + std::to_string(c.m2) + "/" +
+                     std::to_string(c.d2));
         store().setInt("DailyCounter", 2);
         store().setInt("weeklyUpdate", c.d1);
         store().setInt(UpdateManager::kDayNumberKey, static_cast<int32_t>(LocalDate::dayNumberOf(c.y1, c.m1, c.d1)));
@@ -84,13 +86,15 @@ TEST_F(UpdateManagerTest, AStoreWithTheDayOfTheMonthAloneStillRefreshesAcrossAMo
         int stored, y, m, d;
         bool due;
     };
-    const Case cases[] = {{3, 2026, 5, 9, false}, {3, 2026, 5, 10, true}, {28, 2026, 2, 4, true},
+    const Case cases[] = {{3, 2026, 5, 9, false},  {3, 2026, 5, 10, true}, {28, 2026, 2, 4, true},
                           {31, 2026, 4, 6, false}, {31, 2026, 4, 7, true}, {0, 2026, 4, 2, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.stored) + " -> " + std::to_string(c.m) + "/" + std::to_string(c.d));
         // An engine of its own per case: its store starts from the two keys of old only.
-        Harness old(std::filesystem::path{}, [](Registry& r) { r.add<RefreshCounter>("RefreshCounter").method("Hit", &RefreshCounter::Hit); },
-                    [this](EngineConfig& cfg) { cfg.clock = clock_; });
+        Harness old(
+            std::filesystem::path{},
+            [](Registry& r) { r.add<RefreshCounter>("RefreshCounter").method("Hit", &RefreshCounter::Hit); },
+            [this](EngineConfig& cfg) { cfg.clock = clock_; });
         old.engine().store().setInt("DailyCounter", 6);
         old.engine().store().setInt("weeklyUpdate", c.stored);
         ASSERT_TRUE(old.load(kScene, 0));

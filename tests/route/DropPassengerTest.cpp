@@ -23,7 +23,8 @@ Json leaver(const std::string& name, vec3 at, const std::string& goal) {
 // the east side, and their goal 16 m west.
 std::string station() {
     Json objects = {
-        object("Ground", {{"position", {0, -0.1, 0}}, {"components", {{{"type", "NavSurface"}, {"size", {30, 0.2, 20}}}}}}),
+        object("Ground",
+               {{"position", {0, -0.1, 0}}, {"components", {{{"type", "NavSurface"}, {"size", {30, 0.2, 20}}}}}}),
         object("EventHandling", {{"components", {{{"type", "GameManager"}}, {{"type", "PassengerHandling"}}}}}),
         controls(),
         dialogues(),

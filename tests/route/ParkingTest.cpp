@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "level/GameManager.h"
-#include "platform/ui/Widget.h"
-#include "platform/ui/Text.h"
 #include "platform/services/ProgressStore.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Widget.h"
 #include "route/Parking.h"
 #include "route/PassengerHandling.h"
 #include "tests/route/RouteScene.h"
@@ -33,10 +33,9 @@ std::string bays(const std::string& bayTag, const std::string& nextSignTag, bool
                             {hidden("ParkSensor", {{"tag", "Untagged"},
                                                    {"components", {trigger({4, 2, 8}), {{"type", "Parking"}}}},
                                                    {"children", {object("Sign", {{"tag", nextSignTag}})}}})}}}),
-        object("Bus", {{"position", {0, 0, -50}},
-                       {"children",
-                        {object("ParkSensor", {{"tag", "Player"},
-                                               {"components", {trigger({1, 1, 1})}}})}}}),
+        object("Bus",
+               {{"position", {0, 0, -50}},
+                {"children", {object("ParkSensor", {{"tag", "Player"}, {"components", {trigger({1, 1, 1})}}})}}}),
     });
 }
 
@@ -63,7 +62,7 @@ TEST_F(ParkingTest, StopIsAcceptedOnlyBelowTwelveEitherWay) {
         float speed;
         bool accepted;
     };
-    const Case cases[] = {{9, true}, {-9, true}, {0, true}, {3, true}, {11.9f, true},
+    const Case cases[] = {{9, true},   {-9, true},   {0, true},   {3, true},   {11.9f, true},
                           {12, false}, {-12, false}, {15, false}, {-30, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.speed);
@@ -143,7 +142,7 @@ TEST_F(ParkingTest, BayAndNextBayTellTheKindOfStop) {
         EXPECT_EQ(p.last_drop, c.last);
         EXPECT_EQ(fresh.obj("/Marker2/ParkSensor").activeSelf(), c.withNext);
         EXPECT_FALSE(fresh.obj("/Dialogues/Panel1").activeSelf());  // the level ends at the door close
-        p.CheckLastStation();  // what the door close does first
+        p.CheckLastStation();                                       // what the door close does first
         EXPECT_EQ(fresh.obj("/Dialogues/Panel1").activeSelf(), c.last);
     }
 }

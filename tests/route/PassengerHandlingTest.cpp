@@ -118,7 +118,7 @@ TEST_F(PassengerHandlingTest, StationInfoSetsTheKindOfStop) {
         int next;
         bool pick, drop, last;
     };
-    const Case cases[] = {{1, true, false, false}, {2, false, true, false}, {3, false, false, true},
+    const Case cases[] = {{1, true, false, false},  {2, false, true, false},  {3, false, false, true},
                           {4, false, false, false}, {0, false, false, false}, {-1, false, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.next);
@@ -158,7 +158,8 @@ TEST_F(PassengerHandlingTest, ContentShortOfFiguresIsReportedNotFatal) {
 TEST(PassengerHandlingScene, MissingGroupsAreReported) {
     route_scene::resetStatics();
     Harness h;
-    ASSERT_TRUE(h.load(sceneText(Json::array({object("EventHandling", {{"components", Json::array({{{"type", "PassengerHandling"}}})}})}))));
+    ASSERT_TRUE(h.load(sceneText(
+        Json::array({object("EventHandling", {{"components", Json::array({{{"type", "PassengerHandling"}}})}})}))));
     h.frames(1);
     auto& ph = h.comp<PassengerHandling>("/EventHandling");
     EXPECT_TRUE(h.engine().log().contains("no object tagged \"BusPassenger\""));

@@ -37,11 +37,15 @@ Json door(const std::string& name, vec3 local) {
 std::string station(int waiting, bool withStray = false) {
     Json crowd = Json::array();
     for (int i = 0; i < waiting; ++i)
-        crowd.push_back(passenger("P" + std::to_string(i), {-12.f + 1.2f * (i % 5), 0, -2.f + 1.5f * (i / 5)}, i % 2 == 1));
+        crowd.push_back(
+            passenger("P" + std::to_string(i), {-12.f + 1.2f * (i % 5), 0, -2.f + 1.5f * (i / 5)}, i % 2 == 1));
     Json objects = {
-        object("West", {{"position", {-9, -0.1, 0}}, {"components", {{{"type", "NavSurface"}, {"size", {10, 0.2, 14}}}}}}),
-        object("East", {{"position", {8, -0.1, 0}}, {"components", {{{"type", "NavSurface"}, {"size", {10, 0.2, 14}}}}}}),
-        object("Bridge", {{"position", {-0.5, -0.1, 6}}, {"components", {{{"type", "NavSurface"}, {"size", {8, 0.2, 2}}}}}}),
+        object("West",
+               {{"position", {-9, -0.1, 0}}, {"components", {{{"type", "NavSurface"}, {"size", {10, 0.2, 14}}}}}}),
+        object("East",
+               {{"position", {8, -0.1, 0}}, {"components", {{{"type", "NavSurface"}, {"size", {10, 0.2, 14}}}}}}),
+        object("Bridge",
+               {{"position", {-0.5, -0.1, 6}}, {"components", {{{"type", "NavSurface"}, {"size", {8, 0.2, 2}}}}}}),
         object("EventHandling", {{"components", {{{"type", "GameManager"}}, {{"type", "PassengerHandling"}}}}}),
         controls(),
         dialogues(),
@@ -57,8 +61,8 @@ std::string station(int waiting, bool withStray = false) {
         object("Leaving", {{"tag", "DropPassenger"}}),
     };
     if (withStray)
-        objects.push_back(object("Stray", {{"position", {30, 0, 30}},
-                                           {"components", {{{"type", "SphereCollider"}, {"isTrigger", true}}}}}));
+        objects.push_back(object(
+            "Stray", {{"position", {30, 0, 30}}, {"components", {{{"type", "SphereCollider"}, {"isTrigger", true}}}}}));
     return sceneText(objects);
 }
 
@@ -107,8 +111,8 @@ TEST_F(PickPassengerTest, TenPassengersWalkTheNavmeshToTheDoorsAndBoard) {
     int seatsAfterFirst = -1;
     for (int frame = 0; frame < 60 * 40 && waitingLeft() > 0; ++frame) {
         for (auto& p : h.obj("/Waiting/Crowd0").children())
-            ASSERT_TRUE(overGround(p->position())) << p->name() << " left the walkable ground at x "
-                                                   << p->position().x << " z " << p->position().z;
+            ASSERT_TRUE(overGround(p->position()))
+                << p->name() << " left the walkable ground at x " << p->position().x << " z " << p->position().z;
         h.frames(1);
         if (seatsAfterFirst < 0 && waitingLeft() < 10) seatsAfterFirst = seatsShown();
         if (waitingLeft() > 0 && doorCloseShown()) closeShownEarly = true;

@@ -1,11 +1,11 @@
 #pragma once
 #include <string>
 
-#include "support/GameStatics.h"
 #include "level/VehicleControls.h"
 #include "menus/LevelSelection.h"
 #include "platform/scene/Registry.h"
 #include "route/PickPassenger.h"
+#include "support/GameStatics.h"
 #include "support/Harness.h"
 
 // Pieces of the fixture scenes of the route tests: the level's script object, the control and

@@ -2,25 +2,24 @@
 
 #include <memory>
 
-#include "support/Lamps.h"
 #include "level/MotorController.h"
 #include "level/VehicleControls.h"
 #include "platform/media/Material.h"
 #include "platform/media/MeshRenderer.h"
 #include "route/SignalsHandling.h"
 #include "route/UITrafficSignalTrigger.h"
+#include "support/Lamps.h"
 #include "tests/route/TrafficScene.h"
 
 using namespace traffic_scene;
 
 namespace {
 
-
 const Lamps kAuthored{GD, RL, AD};  // how the pole prefab comes
 const Lamps kGreen{GL, RD, AD};
 const Lamps kRed{GD, RL, AD};
-const Lamps kAmber{GD, RD, AL};         // losing green, or about to get it
-const Lamps kFirstLosing{GD, RL, AL};   // the very first amber: pole 0 loses a green it never had
+const Lamps kAmber{GD, RD, AL};        // losing green, or about to get it
+const Lamps kFirstLosing{GD, RL, AL};  // the very first amber: pole 0 loses a green it never had
 
 // The junction prefab in the level fixture, with its clock counted from the junction's start.
 struct JunctionRig {
@@ -123,7 +122,7 @@ TEST(SignalsTest, GreenPushesItsStopLineTwentyUnitsAFrameAndAmberPutsItBack) {
     r.frames(1);
     EXPECT_NEAR(glm::distance(line.position(), before), 20.f, 1e-3f);
     EXPECT_LT(line.position().y, before.y);  // the prefab's lines sink out of the road
-    r.at(6.5);  // amber: back home, and it stays there
+    r.at(6.5);                               // amber: back home, and it stays there
     EXPECT_NEAR(glm::distance(line.position(), home), 0.f, 1e-3f);
     r.frames(2);
     EXPECT_NEAR(glm::distance(line.position(), home), 0.f, 1e-3f);
@@ -136,9 +135,8 @@ TEST(SignalsTest, StopLineFailsWithReasonOneDuringAmberOrRedButNotDuringGreen) {
         bool fails;
     };
     const Case cases[] = {
-        {"first amber", 0.5, true},         {"red while pole 1 is green", 3, true},
-        {"amber before its green", 16.5, true}, {"its green", 19.5, false},
-        {"amber after its green", 22.5, true},
+        {"first amber", 0.5, true}, {"red while pole 1 is green", 3, true}, {"amber before its green", 16.5, true},
+        {"its green", 19.5, false}, {"amber after its green", 22.5, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.when);
@@ -188,8 +186,9 @@ TEST(SignalsTest, IndicatorShowsThePolesLightOnEntryAndFollowsTheZoneEnteredLast
 
 TEST(SignalsTest, AJunctionLeftBehindKeepsLightingTheSharedIndicator) {
     // The second junction comes into view 3 s later, so its cycle runs 3 s behind the first's.
-    JunctionRig r(3, Json::object(), true,
-                  Json::array({{{"prefab", "junction"}, {"name", "Next"}, {"position", {300, 0, 0}}, {"active", false}}}));
+    JunctionRig r(
+        3, Json::object(), true,
+        Json::array({{{"prefab", "junction"}, {"name", "Next"}, {"position", {300, 0, 0}}, {"active", false}}}));
     r.at(0.5);
     r.playerInto("/Junction/Approach1");
     r.playerAway();
@@ -233,11 +232,12 @@ TEST(SignalsTest, TutorialApproachZoneHoldsTheBusForTwoSecondsOnlyOnLayoutZero) 
 }
 
 TEST(SignalsTest, SinglePoleJunctionAlternatesFiveSecondsGreenAndOneAmber) {
-    JunctionRig r(3, {{"overrides",
-                       {{"", {{"components",
-                               {{"SignalsHandling",
-                                 {{"poles", {"Pole2"}}, {"trigger_position", {"Pole2/StopLineHome"}}}}}}}}}}});
-    const std::pair<double, Lamps> steps[] = {{0.5, kAmber}, {1.05, kGreen}, {5.95, kGreen},
+    JunctionRig r(
+        3, {{"overrides",
+             {{"",
+               {{"components",
+                 {{"SignalsHandling", {{"poles", {"Pole2"}}, {"trigger_position", {"Pole2/StopLineHome"}}}}}}}}}}});
+    const std::pair<double, Lamps> steps[] = {{0.5, kAmber},  {1.05, kGreen}, {5.95, kGreen},
                                               {6.05, kAmber}, {7.05, kGreen}, {12.05, kAmber}};
     for (auto& [t, lamps] : steps) {
         SCOPED_TRACE(t);

@@ -21,15 +21,14 @@ std::string level(std::vector<int> startIndex = {0, 3, 5, 28, 0, 0, 0, 0, 0, 29}
     for (int i = 0; i < 30; ++i) stations.push_back("s" + std::to_string(i));
     return sceneText({
         object("Main Camera", {{"tag", "MainCamera"}, {"components", Json::array({source("music", true)})}}),
-        object("EventHandling",
-               {{"components",
-                 {source(""),
-                  {{"type", "GameManager"}},
-                  {{"type", "SoundManager"},
-                   {"audio_source", "/EventHandling:AudioSource"},
-                   {"clips", {"horn", "complete", "failed", "crash"}},
-                   {"station_clip", stations},
-                   {"station_start_index", startIndex}}}}}),
+        object("EventHandling", {{"components",
+                                  {source(""),
+                                   {{"type", "GameManager"}},
+                                   {{"type", "SoundManager"},
+                                    {"audio_source", "/EventHandling:AudioSource"},
+                                    {"clips", {"horn", "complete", "failed", "crash"}},
+                                    {"station_clip", stations},
+                                    {"station_start_index", startIndex}}}}}),
         object("Bus", {{"components", Json::array({source("engine", true)})}}),
         controls(),
         dialogues(),
@@ -66,8 +65,8 @@ TEST_F(SoundManagerTest, LevelOpensWithItsFirstAnnouncementAndTheListWraps) {
         int level;
         std::vector<std::string> heard;
     };
-    const Case cases[] = {{0, {"s0", "s1", "s2"}}, {2, {"s5", "s6", "s7"}}, {3, {"s28", "s29", "s0", "s1"}},
-                          {9, {"s29", "s0", "s1"}}};
+    const Case cases[] = {
+        {0, {"s0", "s1", "s2"}}, {2, {"s5", "s6", "s7"}}, {3, {"s28", "s29", "s0", "s1"}}, {9, {"s29", "s0", "s1"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         Harness fresh;

@@ -29,14 +29,18 @@ Json car(const std::string& name, vec3 at, bool forward = true, Json fields = Js
     Json ai = {{"path", "/Loop"}, {"path_forward", forward}};
     Json ov = {{"components", {{"TrafficAI", ai}}}};
     if (!fields.empty()) ov["components"]["NavMeshAgent"] = fields;
-    return {{"prefab", "ai_car"}, {"name", name}, {"position", {at.x, at.y, at.z}}, {"rotation", {0, yaw, 0}},
+    return {{"prefab", "ai_car"},
+            {"name", name},
+            {"position", {at.x, at.y, at.z}},
+            {"rotation", {0, yaw, 0}},
             {"overrides", {{"", ov}}}};
 }
 
 std::string world(const Json& extra) {
     auto lane = [](const std::string& name, vec3 centre, vec3 size) {
-        return object(name, {{"position", {centre.x, centre.y, centre.z}},
-                             {"components", Json::array({{{"type", "NavSurface"}, {"size", {size.x, size.y, size.z}}}})}});
+        return object(name,
+                      {{"position", {centre.x, centre.y, centre.z}},
+                       {"components", Json::array({{{"type", "NavSurface"}, {"size", {size.x, size.y, size.z}}}})}});
     };
     Json objects = {lane("South", {20, -0.5f, 0}, {44, 1, 4}), lane("East", {40, -0.5f, 20}, {4, 1, 44}),
                     lane("North", {20, -0.5f, 40}, {44, 1, 4}), lane("West", {0, -0.5f, 20}, {4, 1, 44}), loop()};
@@ -70,10 +74,10 @@ TEST(TrafficAITest, HeadsForTheWaypointAfterTheNearestInDrivingOrder) {
         int heads;  // waypoint by child index
     };
     const Case cases[] = {
-        {{1, 0, 1}, true, 1},    {{39, 0, 2}, true, 2},   {{39, 0, 38}, true, 3}, {{1, 0, 39}, true, 0},
-        {{1, 0, 1}, false, 3},   {{39, 0, 2}, false, 0},  {{1, 0, 39}, false, 2},
-        {{20, 0, 0}, true, 1},   // a tie: the earlier of W0 and W1 in driving order is W0
-        {{20, 0, 0}, false, 0},  // reversed the earlier is W1
+        {{1, 0, 1}, true, 1},   {{39, 0, 2}, true, 2}, {{39, 0, 38}, true, 3},
+        {{1, 0, 39}, true, 0},  {{1, 0, 1}, false, 3}, {{39, 0, 2}, false, 0},
+        {{1, 0, 39}, false, 2}, {{20, 0, 0}, true, 1},  // a tie: the earlier of W0 and W1 in driving order is W0
+        {{20, 0, 0}, false, 0},                         // reversed the earlier is W1
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.z << (c.forward ? " forward" : " reversed"));
@@ -96,7 +100,8 @@ TEST(TrafficAITest, DrivesTheLoopRoundInEitherOrder) {
                 visited.push_back(r.heading("Car"));
             }
         }
-        const std::vector<int> expected = forward ? std::vector<int>{1, 2, 3, 0, 1, 2} : std::vector<int>{3, 2, 1, 0, 3, 2};
+        const std::vector<int> expected =
+            forward ? std::vector<int>{1, 2, 3, 0, 1, 2} : std::vector<int>{3, 2, 1, 0, 3, 2};
         EXPECT_EQ(visited, expected);
     }
 }
@@ -107,13 +112,14 @@ TEST(TrafficAITest, CarsQueueBehindEachOtherAndDriveOnAtTen) {
                                   {"components", Json::array({{{"type", "BoxCollider"}, {"size", {3, 2, 4}}}})}});
     Json second = block;  // a second contact in the first car's sensor
     second["name"] = "Block2";
-    TrafficRig r(Json::array({car("Ahead", {20, 0, 0}), car("Behind", {6, 0, 0}, true, {{"speed", 6}}), block, second}));
+    TrafficRig r(
+        Json::array({car("Ahead", {20, 0, 0}), car("Behind", {6, 0, 0}, true, {{"speed", 6}}), block, second}));
     r.h.seconds(4);
     EXPECT_EQ(r.agent("Ahead").getSpeed(), 0.f);
     EXPECT_EQ(r.agent("Behind").getSpeed(), 0.f);
     const vec3 ahead = r.at("Ahead"), behind = r.at("Behind");
-    EXPECT_GT(behind.x, 12.f);            // it drove up to the queue
-    EXPECT_LT(behind.x, ahead.x - 4.f);   // and stopped behind the first car's body
+    EXPECT_GT(behind.x, 12.f);           // it drove up to the queue
+    EXPECT_LT(behind.x, ahead.x - 4.f);  // and stopped behind the first car's body
     GameObject& wheel = r.h.obj("/Behind/Wheels/FrontLeft");
     const quat still = wheel.localRotation();
     r.h.seconds(1);
@@ -139,7 +145,8 @@ TEST(TrafficAITest, CarsQueueBehindEachOtherAndDriveOnAtTen) {
 TEST(TrafficAITest, OnAWideRoadTheCarBehindQueuesInItsLaneInsteadOfSwerving) {
     Json road = object("Road", {{"position", {30, -0.5f, 0}},
                                 {"components", Json::array({{{"type", "NavSurface"}, {"size", {80, 1, 14}}}})}});
-    Json line = object("Line", {{"children", {object("A", {{"position", {-5, 0, 0}}}), object("B", {{"position", {65, 0, 0}}})}}});
+    Json line = object(
+        "Line", {{"children", {object("A", {{"position", {-5, 0, 0}}}), object("B", {{"position", {65, 0, 0}}})}}});
     Json block = object("Block", {{"tag", "Traffic"},
                                   {"position", {31, 0.75, 0}},
                                   {"components", Json::array({{{"type", "BoxCollider"}, {"size", {3, 2, 4}}}})}});
@@ -153,8 +160,8 @@ TEST(TrafficAITest, OnAWideRoadTheCarBehindQueuesInItsLaneInsteadOfSwerving) {
     h.seconds(4);
     const vec3 ahead = h.obj("/Ahead").position(), behind = h.obj("/Behind").position();
     EXPECT_EQ(h.comp<NavMeshAgent>("/Behind").getSpeed(), 0.f);
-    EXPECT_NEAR(behind.z, 0.f, 0.2f);      // still in line
-    EXPECT_LT(behind.x, ahead.x - 3.9f);   // nose to tail, not alongside
+    EXPECT_NEAR(behind.z, 0.f, 0.2f);     // still in line
+    EXPECT_LT(behind.x, ahead.x - 3.9f);  // nose to tail, not alongside
     EXPECT_GT(behind.x, ahead.x - 8.f);
 }
 

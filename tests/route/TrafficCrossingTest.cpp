@@ -65,7 +65,8 @@ protected:
         Json block = object("Block", {{"tag", "OtherBus"},
                                       {"position", {100, 1.5, 40}},
                                       {"components", Json::array({{{"type", "BoxCollider"}, {"size", {3, 3, 1}}}})}});
-        Json nose = object("PlayerNose", {{"tag", "Player"}, {"position", {0, 0, 300}}, {"components", {trigger({2, 2, 2})}}});
+        Json nose =
+            object("PlayerNose", {{"tag", "Player"}, {"position", {0, 0, 300}}, {"components", {trigger({2, 2, 2})}}});
         ASSERT_TRUE(h.load(levelScene({ahead, behind, block, nose})));
         h.frames(1);
         ASSERT_TRUE(h.errorLines().empty()) << h.errorLines().front();

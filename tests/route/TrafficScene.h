@@ -17,23 +17,24 @@ using route_scene::trigger;
 // "EventHandling", the canvases and the bus. `extra` is appended to the scene's objects.
 inline std::string levelScene(const Json& extra) {
     Json objects = {
-        object("EventHandling",
-               {{"components",
-                 {{{"type", "GameManager"}, {"trafficSignalUI", "/Canvas/Signal"}},
-                  {{"type", "VehicleControls"}, {"manager", "/EventHandling:GameManager"}},
-                  {{"type", "TutorialHandling"},
-                   {"vehicle_control", "/EventHandling:VehicleControls"},
-                   {"traffic_rules", "/Canvas/TrafficRules"}}}}}),
+        object("EventHandling", {{"components",
+                                  {{{"type", "GameManager"}, {"trafficSignalUI", "/Canvas/Signal"}},
+                                   {{"type", "VehicleControls"}, {"manager", "/EventHandling:GameManager"}},
+                                   {{"type", "TutorialHandling"},
+                                    {"vehicle_control", "/EventHandling:VehicleControls"},
+                                    {"traffic_rules", "/Canvas/TrafficRules"}}}}}),
         object("Canvas", {{"children",
                            {hidden("Signal", {{"children", {hidden("Red"), hidden("Amber"), hidden("Green")}}}),
                             hidden("TrafficRules")}}}),
         route_scene::controls(),
         route_scene::dialogues(),
-        object("Route", {{"components", Json::array({{{"type", "RoutePath"}, {"points", {{0, 0, -500}, {0, 0, 500}}}}})}}),
+        object("Route",
+               {{"components", Json::array({{{"type", "RoutePath"}, {"points", {{0, 0, -500}, {0, 0, 500}}}}})}}),
         object("Bus", {{"tag", "Bus"},
                        {"components", Json::array({{{"type", "MotorController"}, {"path", "/Route:RoutePath"}}})},
-                       {"children", {object("Body", {{"tag", "Player"},
-                                                     {"components", {trigger({2, 2, 2}), {{"type", "CollisionDetection"}}}}})}}}),
+                       {"children",
+                        {object("Body", {{"tag", "Player"},
+                                         {"components", {trigger({2, 2, 2}), {{"type", "CollisionDetection"}}}}})}}}),
     };
     for (auto& o : extra) objects.push_back(o);
     return route_scene::sceneText(objects);

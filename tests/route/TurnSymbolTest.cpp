@@ -8,11 +8,11 @@ using namespace route_scene;
 namespace {
 
 std::string hintLayer() {
-    return sceneText(Json::array({object(
-        "Hints", {{"components", Json::array({{{"type", "TurnSymbol"},
-                                                {"turn_images", {"/Hints/Left", "/Hints/Right"}},
-                                                {"slow_down_warning", "/Hints/SlowDown"}}})},
-                  {"children", {hidden("Left"), hidden("Right"), hidden("SlowDown")}}})}));
+    return sceneText(
+        Json::array({object("Hints", {{"components", Json::array({{{"type", "TurnSymbol"},
+                                                                   {"turn_images", {"/Hints/Left", "/Hints/Right"}},
+                                                                   {"slow_down_warning", "/Hints/SlowDown"}}})},
+                                      {"children", {hidden("Left"), hidden("Right"), hidden("SlowDown")}}})}));
 }
 
 class TurnSymbolTest : public ::testing::Test {

@@ -3,16 +3,16 @@
 #include <algorithm>
 
 #include "level/VehicleControls.h"
+#include "platform/ui/Slider.h"
 #include "route/TutorialHandling.h"
 #include "tests/route/RouteScene.h"
-#include "platform/ui/Slider.h"
 
 using namespace route_scene;
 
 namespace {
 
-const char* const kHints[] = {"speed_up",     "speed_down",    "steering_notify", "steering_right",
-                              "gear_notify",  "traffic_rules", "park_rules"};
+const char* const kHints[] = {"speed_up",    "speed_down",    "steering_notify", "steering_right",
+                              "gear_notify", "traffic_rules", "park_rules"};
 
 const char* const kStartHints[] = {"speed_up", "steering_notify", "gear_notify"};
 
@@ -30,12 +30,13 @@ std::string tutorialScene(bool startHintsShown = false) {
     }
     return sceneText({
         object("Route", {{"components", Json::array({{{"type", "RoutePath"}, {"points", {{0, 0, 0}, {0, 0, 200}}}}})}}),
-        object("Bus", {{"tag", "Bus"}, {"components", Json::array({{{"type", "MotorController"}, {"path", "/Route:RoutePath"}}})}}),
-        object("EventHandling", {{"components",
-                                  {{{"type", "VehicleControls"},
-                                    {"speed", "/Canvas/Throttle:Slider"},
-                                    {"steer", "/Canvas/Steer:Slider"}},
-                                   tutorial}}}),
+        object("Bus", {{"tag", "Bus"},
+                       {"components", Json::array({{{"type", "MotorController"}, {"path", "/Route:RoutePath"}}})}}),
+        object(
+            "EventHandling",
+            {{"components",
+              {{{"type", "VehicleControls"}, {"speed", "/Canvas/Throttle:Slider"}, {"steer", "/Canvas/Steer:Slider"}},
+               tutorial}}}),
         object("Canvas", {{"children", hints}}),
     });
 }

@@ -6,8 +6,8 @@
 #include "level/VehicleControls.h"
 #include "menus/StringEx.h"
 #include "platform/media/Material.h"
-#include "platform/media/RenderSettings.h"
 #include "platform/media/ParticleSystem.h"
+#include "platform/media/RenderSettings.h"
 #include "platform/services/ProgressStore.h"
 #include "route/Animations.h"
 #include "route/VehicleManager.h"
@@ -35,7 +35,7 @@ TEST(WorldStringExTest, HexadecimalTextsBecomeColours) {
         {"FF8000FF", {1, 128 / 255.f, 0, 1}},
         {"00000080", {0, 0, 0, 128 / 255.f}},
         {"#ffc0cb", {1, 192 / 255.f, 203 / 255.f, 1}},
-        {"FFF", {0, 0, 15 / 255.f, 1}},          // one number, 0x00000FFF
+        {"FFF", {0, 0, 15 / 255.f, 1}},             // one number, 0x00000FFF
         {"#000000000080", {0, 0, 0, 128 / 255.f}},  // leading zeros still fit 32 bits
     };
     for (auto& [text, want] : cases) {
@@ -66,9 +66,9 @@ std::string busScene() {
         std::string n = std::to_string(i);
         materials.push_back(object("Paint" + n, {{"components", Json::array({{{"type", "Material"}}})}}));
         materials.push_back(object("Side" + n, {{"components", Json::array({{{"type", "Material"}}})}}));
-        buses.push_back(hidden("Bus" + n, {{"tag", "Bus"},
-                                           {"components", Json::array({{{"type", "MotorController"},
-                                                                        {"path", "/Route:RoutePath"}}})}}));
+        buses.push_back(hidden(
+            "Bus" + n, {{"tag", "Bus"},
+                        {"components", Json::array({{{"type", "MotorController"}, {"path", "/Route:RoutePath"}}})}}));
         upgrades.push_back({{"orignalColor", "#10203" + n},
                             {"_hexColor", "#F0E0D" + n},
                             {"ColorChangeMat", "/Materials/Paint" + n + ":Material"},
@@ -92,8 +92,8 @@ std::string busScene() {
 TEST(WorldBusTest, ChosenBusShowsStockOrUpgradePaintAndStartsAtItsLayoutsPosition) {
     struct Case {
         const char* what;
-        int bus;           // -1: "Bus" never written
-        const char* key;   // a "BusUpgrade" key to write
+        int bus;          // -1: "Bus" never written
+        const char* key;  // a "BusUpgrade" key to write
         const char* value;
         int level;
         int shown;
@@ -169,13 +169,16 @@ TEST(WorldBusTest, BrokenBusDataIsReportedAndNothingBreaks) {
 // The snow object comes after the weather script in the file, as nothing orders them.
 std::string weatherScene() {
     return route_scene::sceneText({
-        object("Skies", {{"children",
-                          {object("Day", {{"components", Json::array({{{"type", "Material"}, {"mainTexture", "sky_day"}}})}}),
-                           object("Dusk", {{"components", Json::array({{{"type", "Material"}, {"mainTexture", "sky_dusk"}}})}})}}}),
+        object(
+            "Skies",
+            {{"children",
+              {object("Day", {{"components", Json::array({{{"type", "Material"}, {"mainTexture", "sky_day"}}})}}),
+               object("Dusk", {{"components", Json::array({{{"type", "Material"}, {"mainTexture", "sky_dusk"}}})}})}}}),
         object("Rain", {{"components", Json::array({{{"type", "ParticleSystem"}, {"effect", "rain"}}})}}),
-        object("Weather", {{"components", Json::array({{{"type", "WeatherHandling"},
-                                                        {"skybox_material", {"/Skies/Day:Material", "/Skies/Dusk:Material"}},
-                                                        {"rain_particles", "/Rain"}}})}}),
+        object("Weather",
+               {{"components", Json::array({{{"type", "WeatherHandling"},
+                                             {"skybox_material", {"/Skies/Day:Material", "/Skies/Dusk:Material"}},
+                                             {"rain_particles", "/Rain"}}})}}),
         object("Snow", {{"tag", "Snow_Particle"},
                         {"components", Json::array({{{"type", "ParticleSystem"}, {"effect", "snow"}}})}}),
     });
@@ -188,9 +191,9 @@ TEST(WorldWeatherTest, EveryLayoutGetsItsSkyRainAndSnow) {
         bool rain, snow;
     };
     const Case cases[] = {
-        {0, "Day", false, true},   {1, "Dusk", false, false}, {2, "Day", true, false},  {3, "Dusk", false, false},
-        {4, "Day", false, true},   {5, "Dusk", false, false}, {6, "Day", true, false},  {7, "Dusk", false, false},
-        {8, "Day", false, true},   {9, "Day", true, false},   {10, "Dusk", false, false}, {-1, "Dusk", false, false},
+        {0, "Day", false, true}, {1, "Dusk", false, false}, {2, "Day", true, false},    {3, "Dusk", false, false},
+        {4, "Day", false, true}, {5, "Dusk", false, false}, {6, "Day", true, false},    {7, "Dusk", false, false},
+        {8, "Day", false, true}, {9, "Day", true, false},   {10, "Dusk", false, false}, {-1, "Dusk", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
@@ -219,7 +222,8 @@ TEST(WorldWeatherTest, SceneWithoutSnowOrSkiesSaysSo) {
     LevelSelection::current_level = 8;
     Harness h;
     ASSERT_TRUE(h.load(route_scene::sceneText(Json::array({object(
-        "Weather", {{"components", Json::array({{{"type", "WeatherHandling"}, {"skybox_material", Json::array()}}})}})}))));
+        "Weather",
+        {{"components", Json::array({{{"type", "WeatherHandling"}, {"skybox_material", Json::array()}}})}})}))));
     h.frames(2);
     EXPECT_TRUE(h.engine().log().contains("skybox_material has no sky 0"));
     EXPECT_TRUE(h.engine().log().contains("no active object tagged \"Snow_Particle\""));
@@ -255,8 +259,8 @@ TEST(WorldParticleTest, PlaysWhileShownAndCountsScaledTime) {
 
 TEST(WorldPropTest, SpinsOneDegreeAFrameAboutTheWorldsForwardAxis) {
     Harness h;
-    ASSERT_TRUE(h.load(route_scene::sceneText(
-        Json::array({object("Fan", {{"rotation", {30, 0, 0}}, {"components", Json::array({{{"type", "Animations"}}})}})}))));
+    ASSERT_TRUE(h.load(route_scene::sceneText(Json::array(
+        {object("Fan", {{"rotation", {30, 0, 0}}, {"components", Json::array({{{"type", "Animations"}}})}})}))));
     const quat start = h.obj("/Fan").rotation();
     h.frames(45, 1.f / 30);  // per frame, whatever the frame time
     h.frames(45, 1.f / 120);

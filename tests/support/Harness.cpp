@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "platform/ui/UiLayout.h"
-#include "platform/ui/Slider.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RichText.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/UiLayout.h"
 
 Harness::Harness(const std::filesystem::path& contentDir, std::function<void(Registry&)> extraTypes)
     : Harness(contentDir, std::move(extraTypes), {}) {}

@@ -3,12 +3,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <map>
 #include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -35,7 +35,8 @@ public:
     // `contentDir`: scenes, prefabs and settings; empty means the game's own content folder.
     explicit Harness(const std::filesystem::path& contentDir = {}, std::function<void(Registry&)> extraTypes = {});
     // A test's own component types on top of the program's.
-    explicit Harness(std::function<void(Registry&)> extraTypes) : Harness(std::filesystem::path{}, std::move(extraTypes)) {}
+    explicit Harness(std::function<void(Registry&)> extraTypes)
+        : Harness(std::filesystem::path{}, std::move(extraTypes)) {}
     // Services, folders or a seed of the test's own, set on the configuration before the engine
     // is made.
     // A data folder set here belongs to the test (kept after the harness, e.g. for a next launch).

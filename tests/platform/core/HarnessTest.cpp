@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/Harness.h"
 #include "platform/scene/Registry.h"
 #include "platform/ui/Slider.h"
+#include "tests/support/Harness.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ TEST_F(HarnessUse, SlidersDragAndRelease) {
     EXPECT_FLOAT_EQ(slider.value(), 0.5f);
     EXPECT_TRUE(h.drag("/Canvas/Steer", 0.9f));
     EXPECT_TRUE(h.drag("/Canvas/Steer", 0.9f));  // no change, no change event
-    EXPECT_TRUE(h.drag("/Canvas/Steer", 7));      // clamped
+    EXPECT_TRUE(h.drag("/Canvas/Steer", 7));     // clamped
     EXPECT_FLOAT_EQ(slider.value(), 1.f);
     EXPECT_EQ(screen().valueChanges, 2);
     EXPECT_TRUE(h.release("/Canvas/Steer"));

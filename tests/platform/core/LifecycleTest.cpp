@@ -75,8 +75,8 @@ TEST_F(Lifecycle, OneFrameRunsTheHooksInEngineOrder) {
     p.onLate = [&](Probe& self) { self.scene().destroy(self.gameObject()); };
     h.frames(1, 0.02f);
 
-    const Calls expected = {"A:awake",  "A:onEnable",    "event",        "A:start",       "A:fixedUpdate",
-                            "A:update", "A:routine",     "A:lateUpdate", "A:fixedUpdate", "A:update",
+    const Calls expected = {"A:awake",      "A:onEnable",  "event",        "A:start",       "A:fixedUpdate",
+                            "A:update",     "A:routine",   "A:lateUpdate", "A:fixedUpdate", "A:update",
                             "A:lateUpdate", "A:onDisable", "A:onDestroy"};
     EXPECT_EQ(calls, expected);
     EXPECT_EQ(scene().find("A"), nullptr);
@@ -123,54 +123,53 @@ TEST_P(ActivationHooks, EnableAndDisableMatchEveryChange) {
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, ActivationHooks,
-    ::testing::Values(
-        ActivationCase{"AddedToActiveObject", [](GameObject&, GameObject&, Probe&) {}, {1, 1, 0}},
-        ActivationCase{"ObjectOffAndOn",
-                       [](GameObject&, GameObject& c, Probe&) {
-                           c.setActive(false);
-                           c.setActive(true);
-                       },
-                       {1, 2, 1}},
-        ActivationCase{"RepeatedSameValueIsNoChange",
-                       [](GameObject&, GameObject& c, Probe&) {
-                           c.setActive(true);
-                           c.setActive(false);
-                           c.setActive(false);
-                       },
-                       {1, 1, 1}},
-        ActivationCase{"ParentOffAndOn",
-                       [](GameObject& p, GameObject&, Probe&) {
-                           p.setActive(false);
-                           p.setActive(true);
-                       },
-                       {1, 2, 1}},
-        ActivationCase{"ParentTogglesWhileChildIsOff",
-                       [](GameObject& p, GameObject& c, Probe&) {
-                           c.setActive(false);
-                           p.setActive(false);
-                           p.setActive(true);
-                       },
-                       {1, 1, 1}},
-        ActivationCase{"ChildOnWhileParentIsOff",
-                       [](GameObject& p, GameObject& c, Probe&) {
-                           p.setActive(false);
-                           c.setActive(false);
-                           c.setActive(true);
-                       },
-                       {1, 1, 1}},
-        ActivationCase{"ComponentOffAndOn",
-                       [](GameObject&, GameObject&, Probe& pr) {
-                           pr.setEnabled(false);
-                           pr.setEnabled(true);
-                       },
-                       {1, 2, 1}},
-        ActivationCase{"ComponentOffThenObjectToggles",
-                       [](GameObject&, GameObject& c, Probe& pr) {
-                           pr.setEnabled(false);
-                           c.setActive(false);
-                           c.setActive(true);
-                       },
-                       {1, 1, 1}}),
+    ::testing::Values(ActivationCase{"AddedToActiveObject", [](GameObject&, GameObject&, Probe&) {}, {1, 1, 0}},
+                      ActivationCase{"ObjectOffAndOn",
+                                     [](GameObject&, GameObject& c, Probe&) {
+                                         c.setActive(false);
+                                         c.setActive(true);
+                                     },
+                                     {1, 2, 1}},
+                      ActivationCase{"RepeatedSameValueIsNoChange",
+                                     [](GameObject&, GameObject& c, Probe&) {
+                                         c.setActive(true);
+                                         c.setActive(false);
+                                         c.setActive(false);
+                                     },
+                                     {1, 1, 1}},
+                      ActivationCase{"ParentOffAndOn",
+                                     [](GameObject& p, GameObject&, Probe&) {
+                                         p.setActive(false);
+                                         p.setActive(true);
+                                     },
+                                     {1, 2, 1}},
+                      ActivationCase{"ParentTogglesWhileChildIsOff",
+                                     [](GameObject& p, GameObject& c, Probe&) {
+                                         c.setActive(false);
+                                         p.setActive(false);
+                                         p.setActive(true);
+                                     },
+                                     {1, 1, 1}},
+                      ActivationCase{"ChildOnWhileParentIsOff",
+                                     [](GameObject& p, GameObject& c, Probe&) {
+                                         p.setActive(false);
+                                         c.setActive(false);
+                                         c.setActive(true);
+                                     },
+                                     {1, 1, 1}},
+                      ActivationCase{"ComponentOffAndOn",
+                                     [](GameObject&, GameObject&, Probe& pr) {
+                                         pr.setEnabled(false);
+                                         pr.setEnabled(true);
+                                     },
+                                     {1, 2, 1}},
+                      ActivationCase{"ComponentOffThenObjectToggles",
+                                     [](GameObject&, GameObject& c, Probe& pr) {
+                                         pr.setEnabled(false);
+                                         c.setActive(false);
+                                         c.setActive(true);
+                                     },
+                                     {1, 1, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Lifecycle, AwakeWaitsForTheFirstActivation) {
@@ -453,11 +452,8 @@ TEST_F(Lifecycle, MovingAlongOwnAxes) {
         vec3 expected;
     };
     const Case cases[] = {
-        {0, {0, 0, 5}, {0, 0, 5}},
-        {90, {0, 0, 5}, {5, 0, 0}},
-        {180, {0, 0, 5}, {0, 0, -5}},
-        {90, {1, 0, 0}, {0, 0, -1}},
-        {-90, {0, 2, 3}, {-3, 2, 0}},
+        {0, {0, 0, 5}, {0, 0, 5}},   {90, {0, 0, 5}, {5, 0, 0}},   {180, {0, 0, 5}, {0, 0, -5}},
+        {90, {1, 0, 0}, {0, 0, -1}}, {-90, {0, 2, 3}, {-3, 2, 0}},
     };
     for (const auto& c : cases) {
         GameObject& o = scene().createObject("Mover");

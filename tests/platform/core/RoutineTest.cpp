@@ -205,10 +205,8 @@ TEST_P(RoutineEnds, StopsAndFreesTheWait) {
 INSTANTIATE_TEST_SUITE_P(
     Ways, RoutineEnds,
     ::testing::Values(EndCase{"StopAll", [](Harness&, GameObject&, Waiter& c) { c.stopAllRoutines(); }},
-                      EndCase{"ComponentDestroyed",
-                              [](Harness& h, GameObject&, Waiter& c) { h.scene().destroy(c); }},
-                      EndCase{"ObjectDestroyed",
-                              [](Harness& h, GameObject& o, Waiter&) { h.scene().destroy(o); }},
+                      EndCase{"ComponentDestroyed", [](Harness& h, GameObject&, Waiter& c) { h.scene().destroy(c); }},
+                      EndCase{"ObjectDestroyed", [](Harness& h, GameObject& o, Waiter&) { h.scene().destroy(o); }},
                       EndCase{"ObjectDeactivatedAndBack",
                               [](Harness&, GameObject& o, Waiter&) {
                                   o.setActive(false);

@@ -35,9 +35,14 @@ TEST_F(Clock, FrameTimeIsCappedAndScaled) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
-        {1.f / 60, 1, 1.f / 60, 1.f / 60}, {0.5f, 1, 0.1f, 0.1f},  {0.05f, 0.5f, 0.025f, 0.05f},
-        {0.05f, 0, 0, 0.05f},              {-1, 1, 0, 0},          {nan, 1, 0, 0},
-        {inf, 1, 0.1f, 0.1f},              {0.05f, 2, 0.1f, 0.05f},
+        {1.f / 60, 1, 1.f / 60, 1.f / 60},
+        {0.5f, 1, 0.1f, 0.1f},
+        {0.05f, 0.5f, 0.025f, 0.05f},
+        {0.05f, 0, 0, 0.05f},
+        {-1, 1, 0, 0},
+        {nan, 1, 0, 0},
+        {inf, 1, 0.1f, 0.1f},
+        {0.05f, 2, 0.1f, 0.05f},
     };
     for (const auto& c : cases) {
         h.engine().setTimeScale(c.scale);
@@ -89,16 +94,14 @@ TEST_P(FixedSteps, TwoHundredthsOfScaledTime) {
     EXPECT_GT(t().fixedTime + 0.02, t().time - 1e-4);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, FixedSteps,
-                         ::testing::Values(StepCase{"SixtyHertzOneSecond", 1.f / 60, 1, 60, 50},
-                                           StepCase{"SixtyHertzOneMinute", 1.f / 60, 1, 3600, 3000},
-                                           StepCase{"HalfSpeed", 1.f / 60, 0.5f, 120, 50},
-                                           StepCase{"SlowFrames", 0.05f, 1, 20, 50},
-                                           StepCase{"CappedFrames", 0.5f, 1, 10, 50},
-                                           StepCase{"DoubleSpeed", 1.f / 30, 2, 30, 100},
-                                           StepCase{"Frozen", 1.f / 60, 0, 600, 0},
-                                           StepCase{"OddRate", 0.0173f, 1, 10000, 8650}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Rates, FixedSteps,
+    ::testing::Values(StepCase{"SixtyHertzOneSecond", 1.f / 60, 1, 60, 50},
+                      StepCase{"SixtyHertzOneMinute", 1.f / 60, 1, 3600, 3000},
+                      StepCase{"HalfSpeed", 1.f / 60, 0.5f, 120, 50}, StepCase{"SlowFrames", 0.05f, 1, 20, 50},
+                      StepCase{"CappedFrames", 0.5f, 1, 10, 50}, StepCase{"DoubleSpeed", 1.f / 30, 2, 30, 100},
+                      StepCase{"Frozen", 1.f / 60, 0, 600, 0}, StepCase{"OddRate", 0.0173f, 1, 10000, 8650}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Clock, FrozenTimeKeepsRealTimeRunning) {
     h.frames(30);

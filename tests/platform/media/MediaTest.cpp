@@ -4,9 +4,9 @@
 
 #include "platform/media/Animator.h"
 #include "platform/media/AudioSource.h"
-#include "platform/paths/RoutePath.h"
-#include "platform/paths/PathFollower.h"
 #include "platform/media/VehicleCamera.h"
+#include "platform/paths/PathFollower.h"
+#include "platform/paths/RoutePath.h"
 #include "tests/support/Harness.h"
 
 namespace {
@@ -106,8 +106,8 @@ TEST(AudioSourceTest, HeardVolumeIsClampedAndScaled) {
     struct Case {
         float volume, scale, heard;
     };
-    const Case cases[] = {{1, 1, 1}, {0.5f, 0.5f, 0.25f}, {2, 1, 1}, {-1, 1, 0}, {0.8f, 3, 1}, {1, -2, 0},
-                          {NAN, 1, 0}, {1, NAN, 0}};
+    const Case cases[] = {{1, 1, 1},    {0.5f, 0.5f, 0.25f}, {2, 1, 1},   {-1, 1, 0},
+                          {0.8f, 3, 1}, {1, -2, 0},          {NAN, 1, 0}, {1, NAN, 0}};
     Harness h;
     ASSERT_TRUE(h.load(oneObject(R"({"type": "AudioSource", "clip": "loop"})")));
     auto& a = h.comp<AudioSource>("/Thing");
@@ -210,7 +210,8 @@ struct CameraScene {
         return h.load(R"({"objects": [
           {"name": "Route", "components": [{"type": "RoutePath", "points": [[0,0,0],[0,0,1000]]}]},
           {"name": "Bus", "components": [{"type": "PathFollower", "path": "/Route:RoutePath", "distance": 100,
-                                          "speed": )" + std::to_string(targetSpeed) + R"(}],
+                                          "speed": )" +
+                      std::to_string(targetSpeed) + R"(}],
            "children": [{"name": "Point", "position": [0, 2, 0]}]},
           {"name": "Main Camera", "components": [{"type": "VehicleCamera", "target": "/Bus/Point")" +
                       (rigFields.empty() ? "" : ", " + rigFields) + R"(}]}
@@ -351,7 +352,8 @@ TEST_F(CameraTest, ModeIsAuthoredByNameOrNumber) {
         SCOPED_TRACE(bad);
         CameraScene t;
         EXPECT_FALSE(t.h.engine().scenes().loadFromText(
-            R"({"objects": [{"name": "C", "components": [{"type": "VehicleCamera", "mode": )" + std::string(bad) + "}]}]}",
+            R"({"objects": [{"name": "C", "components": [{"type": "VehicleCamera", "mode": )" + std::string(bad) +
+                "}]}]}",
             "fixture.json", 5));
         EXPECT_TRUE(t.h.engine().log().contains("VehicleCamera.mode: "));
     }

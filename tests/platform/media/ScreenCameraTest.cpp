@@ -14,7 +14,8 @@ class ScreenCamera : public ::testing::Test {
 protected:
     void load(const std::string& camera) {
         ASSERT_TRUE(h.load(R"({"objects": [{"name": "Cam", "tag": "MainCamera", "position": [1, 2, -10],
-            "components": [)" + camera + "]}]}"));
+            "components": [)" +
+                           camera + "]}]}"));
     }
     Camera& cam() { return h.comp<Camera>("/Cam"); }
     Harness h;
@@ -27,10 +28,10 @@ TEST_F(ScreenCamera, OrthographicRaysAreParallelAndSpanTheSizeUpAndDown) {
         vec2 world;  // x, y of the point on the camera's plane
     };
     const Case cases[] = {
-        {{640, 360}, {1, 2}},                       // centre
-        {{640, 0}, {1, 6}},                         // top edge: size above the centre
-        {{640, 720}, {1, -2}},                      // bottom edge
-        {{0, 360}, {1 - 4 * 1280.f / 720, 2}},      // left edge: size times the aspect
+        {{640, 360}, {1, 2}},                   // centre
+        {{640, 0}, {1, 6}},                     // top edge: size above the centre
+        {{640, 720}, {1, -2}},                  // bottom edge
+        {{0, 360}, {1 - 4 * 1280.f / 720, 2}},  // left edge: size times the aspect
         {{1280, 180}, {1 + 4 * 1280.f / 720, 4}},
     };
     for (const auto& c : cases) {

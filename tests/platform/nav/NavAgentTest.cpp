@@ -17,7 +17,8 @@ public:
     Ref<GameObject> goal;
     bool accepted = false;
     void start() override {
-        if (auto* a = gameObject().getComponent<NavMeshAgent>(); a && goal) accepted = a->setDestination(goal->position());
+        if (auto* a = gameObject().getComponent<NavMeshAgent>(); a && goal)
+            accepted = a->setDestination(goal->position());
     }
 };
 void registerNavTestTypes(Registry& r) { r.add<GoThere>("GoThere").field("goal", &GoThere::goal); }
@@ -73,8 +74,8 @@ protected:
 }  // namespace
 
 TEST_F(NavAgentTest, AgentInALoadedSceneWalksOverTheMeshToItsGoalAndArrives) {
-    ASSERT_TRUE(h.load(world(agent("Walker", {-15, 0, -15}, R"("speed": 2.5)",
-                                   R"(, {"type": "GoThere", "goal": "/Goal"})"))));
+    ASSERT_TRUE(
+        h.load(world(agent("Walker", {-15, 0, -15}, R"("speed": 2.5)", R"(, {"type": "GoThere", "goal": "/Goal"})"))));
     EXPECT_TRUE(h.scene().nav().ready());
     GameObject& w = h.obj("/Walker");
     const vec3 goal = h.obj("/Goal").position();
@@ -250,7 +251,8 @@ TEST_F(NavAgentTest, TenPassengersWalkToOneDoorTogether) {
     std::string crowd;
     for (int i = 0; i < 10; ++i) {
         if (i) crowd += ",";
-        crowd += agent("P" + std::to_string(i), {-6 + 1.2f * static_cast<float>(i % 5), 0, -8 - 1.2f * static_cast<float>(i / 5)},
+        crowd += agent("P" + std::to_string(i),
+                       {-6 + 1.2f * static_cast<float>(i % 5), 0, -8 - 1.2f * static_cast<float>(i / 5)},
                        R"("speed": 2)", R"(, {"type": "GoThere", "goal": "/Goal"})");
     }
     ASSERT_TRUE(h.load(world(crowd)));
@@ -273,8 +275,9 @@ TEST_F(NavAgentTest, SceneWithoutUsableGroundLeavesAgentsStanding) {
     };
     const Case cases[] = {
         {"no surfaces", R"({"objects": [)" + agent("Walker", {1, 0, 1}) + "]}", ""},
-        {"flat surface", R"({"scene": "flat", "objects": [{"name": "G", "components": [{"type": "NavSurface", "size": [0, 1, 0]}]},)" +
-                             agent("Walker", {1, 0, 1}) + "]}",
+        {"flat surface",
+         R"({"scene": "flat", "objects": [{"name": "G", "components": [{"type": "NavSurface", "size": [0, 1, 0]}]},)" +
+             agent("Walker", {1, 0, 1}) + "]}",
          "Navigation mesh of scene 'flat' was not built: "},
         {"too small for an agent",
          R"({"scene": "tiny", "objects": [{"name": "G", "components": [{"type": "NavSurface", "size": [0.5, 1, 0.5]}]},)" +
@@ -475,10 +478,10 @@ TEST_F(NavAgentTest, WithoutAvoidanceACarQueuesBehindAStoppedCarInItsLane) {
         SCOPED_TRACE(c.avoids ? "avoiding" : "not avoiding");
         Harness local;
         // The stopped car is halted the way its front sensor halts it: speed 0.
-        ASSERT_TRUE(local.load(world(
-            agent("Stopped", {5, 0, 0}, R"("speed": 0, "radius": 1)") + "," +
-            agent("Car", {-15, 0, 0}, std::string(R"("speed": 6, "radius": 1, "acceleration": 20)") +
-                                          (*c.fields ? ", " : "") + c.fields))));
+        ASSERT_TRUE(local.load(world(agent("Stopped", {5, 0, 0}, R"("speed": 0, "radius": 1)") + "," +
+                                     agent("Car", {-15, 0, 0},
+                                           std::string(R"("speed": 6, "radius": 1, "acceleration": 20)") +
+                                               (*c.fields ? ", " : "") + c.fields))));
         auto& car = local.comp<NavMeshAgent>("/Car");
         EXPECT_EQ(car.avoidance, c.avoids);
         local.frames(1);

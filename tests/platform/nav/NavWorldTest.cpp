@@ -220,8 +220,8 @@ TEST_F(NavWorldTest, UnreachableTargetIsRefused) {
     EXPECT_TRUE(nav.reachable({-8, 0, 0}, {-4, 0, 3}));
     const NavWorld::AgentId id = nav.addAgent({-8, 0, 0}, 3);
     ASSERT_TRUE(nav.setDestination(id, {-6, 0, 0}));
-    EXPECT_FALSE(nav.setDestination(id, {8, 0, 0}));    // other island
-    EXPECT_FALSE(nav.setDestination(id, {0, 0, 30}));   // off the mesh
+    EXPECT_FALSE(nav.setDestination(id, {8, 0, 0}));   // other island
+    EXPECT_FALSE(nav.setDestination(id, {0, 0, 30}));  // off the mesh
     EXPECT_FALSE(nav.setDestination(id + 99, {-6, 0, 0}));
     // The refused requests left the earlier move alone.
     walk(id, 10);

@@ -1,5 +1,5 @@
-#include "platform/paths/RoutePath.h"
 #include "platform/paths/PathFollower.h"
+#include "platform/paths/RoutePath.h"
 
 #include <gtest/gtest.h>
 
@@ -25,10 +25,12 @@ void registerPathTestTypes(Registry& r) { r.add<SharedSpeedFollower>("SharedSpee
 // 30 m straight north, a bend to the east, 30 m straight east (the straights are exact lines).
 std::string scene(const std::string& follower, bool routeActive = true, const std::string& points = "") {
     return R"({"objects": [
-      {"name": "Route", "active": )" + std::string(routeActive ? "true" : "false") + R"(, "position": [5, 0, 5],
+      {"name": "Route", "active": )" +
+           std::string(routeActive ? "true" : "false") + R"(, "position": [5, 0, 5],
        "components": [{"type": "RoutePath", "points": )" +
            (points.empty() ? "[[0,0,0],[0,0,30],[0,0,40],[10,0,50],[20,0,50],[50,0,50]]" : points) + R"(}]},
-      {"name": "Bus", "components": [)" + follower + R"(]}
+      {"name": "Bus", "components": [)" +
+           follower + R"(]}
     ]})";
 }
 
@@ -136,8 +138,8 @@ TEST_F(RoutePathTest, ClampedAtTheEndsOfAnOpenPath) {
 }
 
 TEST_F(RoutePathTest, ClosedLoopWrapsAround) {
-    ASSERT_TRUE(h.load(scene(follower("\"distance\": 1, \"speed\": -3"),
-                             true, R"([[0,0,0],[0,0,20],[20,0,20],[20,0,0]], "closed": true)")));
+    ASSERT_TRUE(h.load(scene(follower("\"distance\": 1, \"speed\": -3"), true,
+                             R"([[0,0,0],[0,0,20],[20,0,20],[20,0,0]], "closed": true)")));
     h.seconds(1);
     const float len = spline().length();
     expectOnPath(len - 2);
@@ -220,7 +222,8 @@ TEST_F(RoutePathTest, BrokenPathIsReportedAndLeavesTheObjectAlone) {
 }
 
 TEST_F(RoutePathTest, AuthoredFieldsLoadAndWrongOnesAreRefused) {
-    ASSERT_TRUE(h.load(scene(follower("\"speed\": -7.5, \"MaxSpeed\": 12, \"distance\": 3, \"alignRotation\": false"))));
+    ASSERT_TRUE(
+        h.load(scene(follower("\"speed\": -7.5, \"MaxSpeed\": 12, \"distance\": 3, \"alignRotation\": false"))));
     EXPECT_EQ(bus().speed, -7.5f);
     EXPECT_EQ(bus().MaxSpeed, 12);
     EXPECT_FALSE(bus().alignRotation);

@@ -27,7 +27,7 @@ protected:
     SplinePath path = makePath(points);
 };
 
-} // namespace
+}  // namespace
 
 TEST(SplinePath, TwoPointPathIsAnExactLine) {
     SplinePath path = makePath({{1, 2, 3}, {4, 6, 3}});
@@ -63,7 +63,7 @@ TEST(SplinePath, QuarterCircleFollowsTheArc) {
 }
 
 TEST_F(UnevenPath, EqualTimeStepsCoverEqualDistances) {
-    const float speed = 5, dt = 0.05f; // 0.25 m a step
+    const float speed = 5, dt = 0.05f;  // 0.25 m a step
     PathCursor cursor;
     vec3 prev = path.pointAt(0);
     int steps = 0;
@@ -88,7 +88,7 @@ TEST_F(UnevenPath, PassesThroughEveryControlPoint) {
     for (vec3 cp : points) {
         float d = path.closestDistance(cp);
         expectNear(path.pointAt(d), cp, 1e-3f);
-        EXPECT_GT(d, last); // in order along the path
+        EXPECT_GT(d, last);  // in order along the path
         last = d;
     }
     EXPECT_FLOAT_EQ(last, path.length());
@@ -125,14 +125,8 @@ TEST_F(UnevenPath, CursorClampsAtBothEnds) {
         bool hit;
     };
     const Case cases[] = {
-        {0, -5, 0, true},
-        {0.2f, -5, 0, true},
-        {0, 5, 0.5f, false},
-        {len - 0.1f, 5, len, true},
-        {len, 5, len, true},
-        {len, -5, len - 0.5f, false},
-        {len, 0, len, false},
-        {3, NAN, 3, false},
+        {0, -5, 0, true},    {0.2f, -5, 0, true},          {0, 5, 0.5f, false},  {len - 0.1f, 5, len, true},
+        {len, 5, len, true}, {len, -5, len - 0.5f, false}, {len, 0, len, false}, {3, NAN, 3, false},
     };
     for (const Case& c : cases) {
         PathCursor cursor{c.start};
@@ -146,7 +140,7 @@ TEST_F(UnevenPath, CursorClampsAtBothEnds) {
 TEST(SplinePath, ClosedLoopWraps) {
     SplinePath path = makePath({{0, 0, 0}, {10, 0, 0}, {10, 0, 10}, {0, 0, 10}}, true);
     const float len = path.length();
-    EXPECT_GT(len, 40); // longer than the square it passes through
+    EXPECT_GT(len, 40);  // longer than the square it passes through
     EXPECT_LT(len, 48);
     EXPECT_TRUE(path.closed());
 

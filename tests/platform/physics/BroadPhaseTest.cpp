@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/physics/BroadPhase.h"
 #include "platform/physics/Aabb.h"
+#include "platform/physics/BroadPhase.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <limits>
 
 #include "platform/media/Camera.h"
-#include "platform/physics/PhysicsWorld.h"
-#include "support/Harness.h"
-#include "platform/physics/SphereCollider.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/SphereCollider.h"
+#include "support/Harness.h"
 
 namespace {
 
@@ -129,8 +129,10 @@ TEST_F(PhysicsTest, HandlerThatDestroysOrDeactivatesIsSafe) {
     auto& probe = bus.addComponent<Probe>();
     // The first passenger touched is destroyed; the second is deactivated from its own enter.
     probe.onEnter = [&](Collider& o) {
-        if (o.gameObject().name() == "p1") h.scene().destroy(o.gameObject());
-        else o.gameObject().setActive(false);
+        if (o.gameObject().name() == "p1")
+            h.scene().destroy(o.gameObject());
+        else
+            o.gameObject().setActive(false);
     };
     Ref<GameObject> r1(p1);
     step();
@@ -165,8 +167,7 @@ TEST_F(PhysicsTest, ShapeOverlapTable) {
         GameObject& a = c.sphereA ? sphere("A", {0, 0, 0}, 0.5f) : box("A", {0, 0, 0});
         GameObject& b = c.sphereB ? sphere("B", c.posB, 0.5f) : box("B", c.posB);
         b.setRotation(eulerDegrees({0, c.angleB, 0}));
-        EXPECT_EQ(PhysicsWorld::overlap(*a.getComponent<Collider>(), *b.getComponent<Collider>()), c.overlap)
-            << c.what;
+        EXPECT_EQ(PhysicsWorld::overlap(*a.getComponent<Collider>(), *b.getComponent<Collider>()), c.overlap) << c.what;
         h.scene().destroy(a);
         h.scene().destroy(b);
         step();
@@ -253,7 +254,12 @@ TEST_F(PhysicsTest, SphereCastTable) {
     };
     const Case cases[] = {
         {"face of the box", {0, 0, 0}, {0, 0, 1}, 0.5f, "wall", 8.5f},
-        {"grazes the edge a thin ray would miss", {1.3f, 0, 0}, {0, 0, 1}, 0.5f, "wall", 9.0f - std::sqrt(0.25f - 0.09f)},
+        {"grazes the edge a thin ray would miss",
+         {1.3f, 0, 0},
+         {0, 0, 1},
+         0.5f,
+         "wall",
+         9.0f - std::sqrt(0.25f - 0.09f)},
         {"wide miss", {3, 0, 0}, {0, 0, 1}, 0.5f, nullptr, 0},
         {"sphere against sphere", {0, 0, 0}, {1, 0, 0}, 1, "ball", 8},
         {"overlapping at the start is no hit", {0, 0, 9.5f}, {0, 0, 1}, 1, nullptr, 0},

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/Files.h"
 #include "platform/media/AnimatedPart.h"
 #include "platform/media/Animator.h"
 #include "platform/media/AudioSource.h"
-#include "platform/core/Files.h"
 #include "platform/render/RenderList.h"
 #include "platform/render/Shapes.h"
 #include "platform/services/Renderer.h"
@@ -128,7 +128,8 @@ TEST(Shapes, EveryShapeWindsClockwiseFromOutsideAndFillsItsBox) {
         for (auto& v : m.vertices) lo = glm::min(lo, v.position), hi = glm::max(hi, v.position);
         size_t outward = 0;
         for (size_t i = 0; i < m.indices.size(); i += 3) {
-            const ShapeVertex &a = m.vertices[m.indices[i]], &b = m.vertices[m.indices[i + 1]], &c = m.vertices[m.indices[i + 2]];
+            const ShapeVertex &a = m.vertices[m.indices[i]], &b = m.vertices[m.indices[i + 1]],
+                              &c = m.vertices[m.indices[i + 2]];
             vec3 n = glm::cross(b.position - a.position, c.position - a.position);
             if (glm::dot(n, a.normal + b.normal + c.normal) > 0) ++outward;
         }

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Binding.h"
+#include "platform/scene/Registry.h"
 #include "platform/scene/SceneLoader.h"
 #include "tests/support/Harness.h"
-#include "platform/scene/Registry.h"
-#include "platform/core/Binding.h"
 
 namespace {
 
@@ -153,15 +153,14 @@ TEST_F(Loader, ColoursAndEnabledFlag) {
         Color expected;
     };
     const Case cases[] = {
-        {R"("#00FF00")", {0, 1, 0, 1}},
-        {R"("0000FF")", {0, 0, 1, 1}},
-        {R"("#FFFFFF00")", {1, 1, 1, 0}},
-        {"[0.25, 0.5, 0.75]", {0.25f, 0.5f, 0.75f, 1}},
+        {R"("#00FF00")", {0, 1, 0, 1}},      {R"("0000FF")", {0, 0, 1, 1}},
+        {R"("#FFFFFF00")", {1, 1, 1, 0}},    {"[0.25, 0.5, 0.75]", {0.25f, 0.5f, 0.75f, 1}},
         {"[0, 0, 0, 0.5]", {0, 0, 0, 0.5f}},
     };
     for (const auto& c : cases) {
         std::string scene = std::string(R"({"objects": [{"name": "C", "components": [
-            {"type": "LoaderFields", "enabled": false, "tint": )") + c.json + "}]}]}";
+            {"type": "LoaderFields", "enabled": false, "tint": )") +
+                            c.json + "}]}]}";
         ASSERT_TRUE(h.load(scene)) << c.json;
         auto& f = h.comp<LoaderFields>("/C");
         EXPECT_EQ(f.tint, c.expected) << c.json;
@@ -202,9 +201,8 @@ TEST_F(Loader, BindingsCallTheirMethodWithEachArgumentKind) {
     auto& f = h.comp<LoaderFields>("/Button");
     ASSERT_EQ(f.calls.size(), 7u);
     for (auto& b : f.calls) EXPECT_TRUE(b.invoke());
-    const std::vector<std::string> expected = {"Ping",           "SetInt -3",        "SetFloat 0.500000",
-                                               "SetBool true",   "Say Pause",        "Show /Canvas/Panel",
-                                               "Show null"};
+    const std::vector<std::string> expected = {"Ping",      "SetInt -3",          "SetFloat 0.500000", "SetBool true",
+                                               "Say Pause", "Show /Canvas/Panel", "Show null"};
     EXPECT_EQ(h.comp<LoaderDerived>("/EventHandling").heard, expected);
 
     // A binding whose target is gone does nothing.
@@ -338,29 +336,39 @@ std::vector<ErrorCase> errorCases() {
         {"DanglingObject", fields(R"("target": "/Missing")"), {"/Root", "LoaderFields.target", "'/Missing'"}},
         {"DanglingRelative", fields(R"("target": "Child/Deeper")"), {"/Root", "LoaderFields.target", "Child/Deeper"}},
         {"DanglingInList", fields(R"("panels": ["Child", "/Nope"])"), {"LoaderFields.panels", "'/Nope'"}},
-        {"MissingComponent", fields(R"("handler": "Child:LoaderTarget")"),
+        {"MissingComponent",
+         fields(R"("handler": "Child:LoaderTarget")"),
          {"/Root", "LoaderFields.handler", "has no LoaderTarget"}},
         {"ReferenceNotAPath", fields(R"("target": 5)"), {"LoaderFields.target", "object path"}},
         {"ReferenceUnknownType", fields(R"("handler": "/Root:Nope")"), {"LoaderFields.handler", "'Nope'"}},
-        {"BindingUnknownMethod", bind(R"({"target": "/Target:LoaderTarget", "call": "Nope"})"),
+        {"BindingUnknownMethod",
+         bind(R"({"target": "/Target:LoaderTarget", "call": "Nope"})"),
          {"LoaderFields.calls", "no bindable method 'Nope'"}},
         {"BindingNoType", bind(R"({"target": "/Root", "call": "Ping"})"), {"LoaderFields.calls", "path:Type"}},
-        {"BindingArgKind", bind(R"({"target": "/Target:LoaderTarget", "call": "SetInt", "arg": "x"})"),
+        {"BindingArgKind",
+         bind(R"({"target": "/Target:LoaderTarget", "call": "SetInt", "arg": "x"})"),
          {"LoaderFields.calls", "SetInt takes an integer"}},
-        {"BindingArgTooBig", bind(R"({"target": "/Target:LoaderTarget", "call": "SetInt", "arg": 9000000000})"),
+        {"BindingArgTooBig",
+         bind(R"({"target": "/Target:LoaderTarget", "call": "SetInt", "arg": 9000000000})"),
          {"LoaderFields.calls", "SetInt takes an integer"}},
-        {"BindingFloatTooBig", bind(R"({"target": "/Target:LoaderTarget", "call": "SetFloat", "arg": 1e40})"),
+        {"BindingFloatTooBig",
+         bind(R"({"target": "/Target:LoaderTarget", "call": "SetFloat", "arg": 1e40})"),
          {"LoaderFields.calls", "SetFloat"}},
-        {"BindingArgForNone", bind(R"({"target": "/Target:LoaderTarget", "call": "Ping", "arg": 1})"),
+        {"BindingArgForNone",
+         bind(R"({"target": "/Target:LoaderTarget", "call": "Ping", "arg": 1})"),
          {"LoaderFields.calls", "takes no argument"}},
-        {"BindingDanglingTarget", bind(R"({"target": "/Gone:LoaderTarget", "call": "Ping"})"),
+        {"BindingDanglingTarget",
+         bind(R"({"target": "/Gone:LoaderTarget", "call": "Ping"})"),
          {"/Root", "LoaderFields.calls", "no object at '/Gone'"}},
-        {"BindingTargetLacksType", bind(R"({"target": "/Root:LoaderTarget", "call": "Ping"})"),
+        {"BindingTargetLacksType",
+         bind(R"({"target": "/Root:LoaderTarget", "call": "Ping"})"),
          {"LoaderFields.calls", "has no LoaderTarget"}},
-        {"BindingObjectArgDangling", bind(R"({"target": "/Target:LoaderTarget", "call": "Show", "arg": "/X"})"),
+        {"BindingObjectArgDangling",
+         bind(R"({"target": "/Target:LoaderTarget", "call": "Show", "arg": "/X"})"),
          {"/Root", "LoaderFields.calls", "no object at '/X'"}},
         {"NameNotString", R"({"objects": [{"name": 5}]})", {"\"name\" must be a string"}},
-        {"ChildNameNotString", R"({"objects": [{"name": "A", "children": [{"name": ["x"]}]}]})",
+        {"ChildNameNotString",
+         R"({"objects": [{"name": "A", "children": [{"name": ["x"]}]}]})",
          {"/A", "\"name\" must be a string"}},
         {"TagNotString", R"({"objects": [{"name": "A", "tag": 1}]})", {"/A", "\"tag\""}},
         {"ActiveNotBool", R"({"objects": [{"name": "A", "active": "yes"}]})", {"/A", "\"active\""}},
@@ -370,7 +378,8 @@ std::vector<ErrorCase> errorCases() {
         {"UnknownPrefab", R"({"objects": [{"name": "A", "prefab": "Nope"}]})", {"/A", "unknown prefab 'Nope'"}},
         {"PrefabNameLeavesFolder", R"({"objects": [{"prefab": "../../etc/passwd"}]})", {"bad prefab name"}},
         {"PrefabNotAnObject", R"({"prefabs": {"P": 5}, "objects": [{"prefab": "P"}]})", {"prefab 'P'"}},
-        {"PrefabInstanceNameNotString", R"({"prefabs": {"P": {}}, "objects": [{"prefab": "P", "name": 1}]})",
+        {"PrefabInstanceNameNotString",
+         R"({"prefabs": {"P": {}}, "objects": [{"prefab": "P", "name": 1}]})",
          {"\"name\" must be a string"}},
         {"PrefabComponentsNotAList",
          R"({"prefabs": {"P": {"components": 5}},
@@ -396,7 +405,8 @@ std::vector<ErrorCase> errorCases() {
              "objects": [{"prefab": "P", "overrides": {"": {"components": {"LoaderFields": {"cnt": 1}}}}}]})",
          {"/P", "LoaderFields.cnt", "unknown field"}},
         {"OverridesWithoutPrefab", R"({"objects": [{"name": "A", "overrides": {}}]})", {"/A", "needs a \"prefab\""}},
-        {"PrefabContainsItself", R"({"prefabs": {"P": {"children": [{"prefab": "P"}]}}, "objects": [{"prefab": "P"}]})",
+        {"PrefabContainsItself",
+         R"({"prefabs": {"P": {"children": [{"prefab": "P"}]}}, "objects": [{"prefab": "P"}]})",
          {"nest too deep"}},
         {"PrefabsMultiplyBeyondReason",
          R"({"prefabs": {

@@ -6,8 +6,8 @@
 #include <string>
 #include <thread>
 
-#include "tests/support/Harness.h"
 #include "platform/scene/Registry.h"
+#include "tests/support/Harness.h"
 
 namespace {
 
@@ -65,10 +65,9 @@ struct FixtureContent {
         dir = tmpl;
         std::filesystem::create_directories(dir / "scenes");
         for (int i = 0; i < 6; ++i)
-            std::ofstream(dir / "scenes" / kFiles[i])
-                << R"({"scene": ")" << kNames[i] << R"(", "objects": [
+            std::ofstream(dir / "scenes" / kFiles[i]) << R"({"scene": ")" << kNames[i] << R"(", "objects": [
                      {"name": "Main Camera", "tag": "MainCamera"}, {"name": "Screen)"
-                << i << R"("}]})";
+                                                      << i << R"("}]})";
     }
     ~FixtureContent() {
         std::error_code ec;
@@ -208,8 +207,7 @@ TEST_F(Scenes, BrokenFilesLeaveTheCurrentSceneInPlace) {
         const char* mentions;
     };
     for (const Case c : {Case{2, "2_garage.json: /G: unknown component type 'Nope'"},
-                         Case{3, "3_level_selection.json: not valid JSON"},
-                         Case{4, "cannot read the scene file"}}) {
+                         Case{3, "3_level_selection.json: not valid JSON"}, Case{4, "cannot read the scene file"}}) {
         engine.log().clear();
         EXPECT_FALSE(engine.scenes().loadNow(c.index));
         engine.scenes().loadScene(c.index);

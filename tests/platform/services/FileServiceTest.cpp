@@ -53,8 +53,9 @@ TEST_F(FileServiceTest, PathsThatLeaveTheDataFolderAreRefused) {
     DiskFiles files(data_);
     fs::create_symlink(outer_, data_ / "escape");
     std::string error, bytes;
-    const fs::path outside[] = {outer_ / "outside.txt", data_ / ".." / "outside.txt", "../outside.txt",
-                                data_ / "escape" / "outside.txt", "/etc/passwd", data_.string() + "2/x"};
+    const fs::path outside[] = {outer_ / "outside.txt", data_ / ".." / "outside.txt",
+                                "../outside.txt",       data_ / "escape" / "outside.txt",
+                                "/etc/passwd",          data_.string() + "2/x"};
     for (const fs::path& p : outside) {
         EXPECT_FALSE(files.writeAtomic(p, "evil", error)) << p;
         EXPECT_NE(error.find("outside the data folder"), std::string::npos) << p << ": " << error;

@@ -32,7 +32,8 @@ HttpLimits shortLimits() {
 // Routes for every way a server can let a download down.
 void addFaultRoutes(LocalServer& s) {
     auto& srv = s.server;
-    srv.Get("/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "application/zip"); });
+    srv.Get("/ok",
+            [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "application/zip"); });
     srv.Get("/error", [](const httplib::Request&, httplib::Response& res) {
         res.status = 500;
         res.set_content("oops", "text/plain");
@@ -72,7 +73,8 @@ void addFaultRoutes(LocalServer& s) {
         });
     });
     srv.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
-    srv.Get("/to-file", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/passwd"); });
+    srv.Get("/to-file",
+            [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/passwd"); });
     srv.Get("/hop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/ok"); });
 }
 

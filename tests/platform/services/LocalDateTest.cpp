@@ -2,8 +2,8 @@
 
 #include <ctime>
 
-#include "platform/services/ManualClock.h"
 #include "platform/services/LocalDate.h"
+#include "platform/services/ManualClock.h"
 #include "platform/services/SystemClock.h"
 
 TEST(LocalDateTest, LocalDateIsUtcPlusTheOffsetAndDayNumbersIgnoreMonthLengths) {

@@ -70,7 +70,9 @@ int shmMap(sqlite3_file* f, int page, int size, int extend, void volatile** out)
     if (extend) return SQLITE_IOERR_SHMSIZE;
     return inner(f)->pMethods->xShmMap(inner(f), page, size, extend, out);
 }
-int shmLock(sqlite3_file* f, int offset, int n, int flags) { return inner(f)->pMethods->xShmLock(inner(f), offset, n, flags); }
+int shmLock(sqlite3_file* f, int offset, int n, int flags) {
+    return inner(f)->pMethods->xShmLock(inner(f), offset, n, flags);
+}
 void shmBarrier(sqlite3_file* f) { inner(f)->pMethods->xShmBarrier(inner(f)); }
 int shmUnmap(sqlite3_file* f, int del) { return inner(f)->pMethods->xShmUnmap(inner(f), del); }
 int fetch(sqlite3_file*, sqlite3_int64, int, void** out) {
@@ -79,9 +81,9 @@ int fetch(sqlite3_file*, sqlite3_int64, int, void** out) {
 }
 int unfetch(sqlite3_file*, sqlite3_int64, void*) { return SQLITE_OK; }
 
-const sqlite3_io_methods methods = {3,         close,    read,      write,          truncate,   sync,    fileSize,
-                                    lock,      unlock,   checkLock, control,        sectorSize, characteristics,
-                                    shmMap,    shmLock,  shmBarrier, shmUnmap,      fetch,      unfetch};
+const sqlite3_io_methods methods = {
+    3,          close,           read,   write,   truncate,   sync,     fileSize, lock,   unlock, checkLock, control,
+    sectorSize, characteristics, shmMap, shmLock, shmBarrier, shmUnmap, fetch,    unfetch};
 
 int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
     File* file = reinterpret_cast<File*>(f);
@@ -106,8 +108,8 @@ void install() {
 // read-only one. Only root can mount, and only in a mount namespace of this test's own, so
 // nothing outside the test process ever sees it.
 bool privateMounts() {
-    static const bool ok = geteuid() == 0 && unshare(CLONE_NEWNS) == 0 &&
-                           mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    static const bool ok =
+        geteuid() == 0 && unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
     return ok;
 }
 
@@ -129,11 +131,9 @@ void fillUp(const fs::path& dir) {
     const int fd = ::open((dir / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
     const std::string block(4096, 'f');
-    while (::write(fd, block.data(), block.size()) > 0) {
-    }
+    while (::write(fd, block.data(), block.size()) > 0) {}
     const std::string byte(1, 'f');
-    while (::write(fd, byte.data(), 1) > 0) {
-    }
+    while (::write(fd, byte.data(), 1) > 0) {}
     ::close(fd);
 }
 
@@ -155,7 +155,9 @@ protected:
         fs::permissions(top_, fs::perms(0755));
         dir_ = top_ / "busgame";
         fs::create_directory(dir_);
-        if (asRoot_) { ASSERT_EQ(chown(dir_.c_str(), kPlayer, kPlayer), 0); }
+        if (asRoot_) {
+            ASSERT_EQ(chown(dir_.c_str(), kPlayer, kPlayer), 0);
+        }
     }
     void TearDown() override {
         std::error_code ec;
@@ -254,7 +256,7 @@ struct Env {
     bool needsMount;  // a row that mounts a file system of its own
     bool fullDisk;    // the full disk injected through the VFS
     bool dieInThird;  // the third launch leaves its -wal behind
-    std::function<void(const fs::path& file, bool asRoot)> apply, undo;
+    std::function<void(const fs::path&file, bool asRoot)> apply, undo;
     // What the next launch sees.
     bool inMemory, readOnly;
     const char* says;  // part of its one line
@@ -272,14 +274,18 @@ void foreignJournals(const fs::path& file, bool asRoot) {
     for (const char* suffix : {"-wal", "-shm"}) {
         const fs::path p = fs::path(file) += suffix;
         ASSERT_TRUE(fs::exists(p)) << p;
-        if (asRoot) { ASSERT_EQ(chown(p.c_str(), 0, 0), 0); }
+        if (asRoot) {
+            ASSERT_EQ(chown(p.c_str(), 0, 0), 0);
+        }
         chmodOrFail(p, asRoot ? 0600 : 0);
     }
 }
 void ownJournals(const fs::path& file, bool asRoot) {
     for (const char* suffix : {"-wal", "-shm"}) {
         const fs::path p = fs::path(file) += suffix;
-        if (asRoot) { ASSERT_EQ(chown(p.c_str(), kPlayer, kPlayer), 0); }
+        if (asRoot) {
+            ASSERT_EQ(chown(p.c_str(), kPlayer, kPlayer), 0);
+        }
         chmodOrFail(p, 0644);
     }
 }
@@ -314,30 +320,23 @@ const Env kEnvironments[] = {
     {"foreign -wal with the last writes", false, false, true, foreignJournals, ownJournals, true, false,
      "will not be saved", -1, 400, false},
     // Damage: set aside, and the values of the last start come back from the last good copy.
-    {"truncated to 0", false, false, false, [](const fs::path& f, bool) { truncateTo(f, -1, 0); }, nothing, false, false,
-     "restored", 250, 250, true},
-    {"truncated to 1", false, false, false, [](const fs::path& f, bool) { truncateTo(f, -1, 1); }, nothing, false, false,
-     "restored", 250, 250, true},
-    {"truncated to 100", false, false, false, [](const fs::path& f, bool) { truncateTo(f, -1, 100); }, nothing, false, false,
-     "restored", 250, 250, true},
-    {"truncated to half", false, false, false, [](const fs::path& f, bool) { truncateTo(f, 0.5, 0); }, nothing, false, false,
-     "restored", 250, 250, true},
-    {"a folder in its place",
-     false,
-     false,
-     false,
+    {"truncated to 0", false, false, false, [](const fs::path& f, bool) { truncateTo(f, -1, 0); }, nothing, false,
+     false, "restored", 250, 250, true},
+    {"truncated to 1", false, false, false, [](const fs::path& f, bool) { truncateTo(f, -1, 1); }, nothing, false,
+     false, "restored", 250, 250, true},
+    {"truncated to 100", false, false, false, [](const fs::path& f, bool) { truncateTo(f, -1, 100); }, nothing, false,
+     false, "restored", 250, 250, true},
+    {"truncated to half", false, false, false, [](const fs::path& f, bool) { truncateTo(f, 0.5, 0); }, nothing, false,
+     false, "restored", 250, 250, true},
+    {"a folder in its place", false, false, false,
      [](const fs::path& f, bool asRoot) {
          fs::rename(f, fs::path(f) += ".elsewhere");
          fs::create_directory(f);
-         if (asRoot) { ASSERT_EQ(chown(f.c_str(), kPlayer, kPlayer), 0); }
+         if (asRoot) {
+             ASSERT_EQ(chown(f.c_str(), kPlayer, kPlayer), 0);
+         }
      },
-     nothing,
-     false,
-     false,
-     "restored",
-     250,
-     250,
-     true},
+     nothing, false, false, "restored", 250, 250, true},
 };
 
 TEST_F(StoreEnvironment, EachTroubleKeepsWhatThePlayerHas) {
@@ -468,7 +467,9 @@ protected:
         StoreEnvironment::SetUp();
         dir_ = top_ / "odd %3F?mode=rw#& name";
         fs::create_directory(dir_);
-        if (asRoot_) { ASSERT_EQ(chown(dir_.c_str(), kPlayer, kPlayer), 0); }
+        if (asRoot_) {
+            ASSERT_EQ(chown(dir_.c_str(), kPlayer, kPlayer), 0);
+        }
     }
 };
 

@@ -110,7 +110,9 @@ TEST_F(ProgressStoreTest, ValuesRoundTripAndSurviveReopen) {
     const std::vector<std::pair<std::string, std::string>> strings = {
         {"empty", ""},
         {"plain", "Harbour Line"},
-        {"utf8", "Stra\xc3\x9f" "e \xe2\x86\x92 Bahnhof"},
+        {"utf8",
+         "Stra\xc3\x9f"
+         "e \xe2\x86\x92 Bahnhof"},
         {"it's; DROP TABLE kv;--", "quotes ' \" and ; in keys and values"},
         {"nul", std::string("a\0b", 3)},
     };
@@ -159,20 +161,11 @@ struct AddCase {
 
 TEST_F(ProgressStoreTest, ArithmeticSaturatesAtBothEnds) {
     const AddCase cases[] = {
-        {0, 0, 0},
-        {kMax, 1, kMax},
-        {kMax - 1, 1, kMax},
-        {kMax - 1, 2, kMax},
-        {kMax, kMax, kMax},
-        {kMax, -1, kMax - 1},
-        {kMin, -1, kMin},
-        {kMin + 1, -1, kMin},
-        {kMin + 1, -2, kMin},
-        {kMin, kMin, kMin},
-        {kMin, 1, kMin + 1},
-        {kMin, kMax, -1},
-        {kMax, kMin, -1},
-        {-1000, 1500, 500},
+        {0, 0, 0},           {kMax, 1, kMax},      {kMax - 1, 1, kMax},
+        {kMax - 1, 2, kMax}, {kMax, kMax, kMax},   {kMax, -1, kMax - 1},
+        {kMin, -1, kMin},    {kMin + 1, -1, kMin}, {kMin + 1, -2, kMin},
+        {kMin, kMin, kMin},  {kMin, 1, kMin + 1},  {kMin, kMax, -1},
+        {kMax, kMin, -1},    {-1000, 1500, 500},
     };
     auto store = open();
     for (const auto& c : cases) {
@@ -182,9 +175,9 @@ TEST_F(ProgressStoreTest, ArithmeticSaturatesAtBothEnds) {
         EXPECT_EQ(store->addInt("Cash", c.b), c.sum);
         EXPECT_EQ(store->getInt("Cash"), c.sum);
     }
-    EXPECT_EQ(store->addInt("Fresh", -40), -40);       // absent counts as 0
+    EXPECT_EQ(store->addInt("Fresh", -40), -40);  // absent counts as 0
     store->setString("Odd", "text");
-    EXPECT_EQ(store->addInt("Odd", 5), 5);             // so does a string
+    EXPECT_EQ(store->addInt("Odd", 5), 5);  // so does a string
     store.reset();
     EXPECT_EQ(open()->getInt("Fresh"), -40);
 }

@@ -9,13 +9,13 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Event.h"
 #include "platform/core/Log.h"
-#include "platform/services/AdService.h"
+#include "platform/desktop/SystemUrlOpener.h"
 #include "platform/scene/Registry.h"
+#include "platform/services/AdService.h"
 #include "platform/services/HeadlessAds.h"
+#include "platform/services/RecordingUrlOpener.h"
 #include "platform/services/Settings.h"
 #include "platform/services/UrlOpener.h"
-#include "platform/services/RecordingUrlOpener.h"
-#include "platform/desktop/SystemUrlOpener.h"
 #include "tests/support/Harness.h"
 
 namespace {
@@ -86,7 +86,7 @@ TEST(AdServiceTest, HeadlessAdsRecordCallsAndRaiseWhatTheTestSays) {
     EXPECT_EQ(watched, 2);
 
     const std::vector<std::pair<std::string, int>> expected = {
-        {"registerTestDevice", -1}, {"initialize", -1},       {"initialize", -1},       {"showBanner", 0},
+        {"registerTestDevice", -1}, {"initialize", -1},      {"initialize", -1},       {"showBanner", 0},
         {"hideBanner", -1},         {"showInterstitial", 3}, {"loadRewardedVideo", 5}, {"showRewardedVideo", 5}};
     ASSERT_EQ(ads.calls.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -214,7 +214,9 @@ TEST(SettingsTest, ReadsAFlatObjectOfStringsAndReportsTheRest) {
     };
     const Case cases[] = {
         {"good", R"({"a": "https://a", /* comments are fine */ "b": ""})", {{"a", "https://a"}, {"b", ""}}, {}},
-        {"mixed", R"({"a": "x", "n": 3, "o": {"k": "v"}, "c": "y"})", {{"a", "x"}, {"c", "y"}, {"n", ""}, {"o", ""}},
+        {"mixed",
+         R"({"a": "x", "n": 3, "o": {"k": "v"}, "c": "y"})",
+         {{"a", "x"}, {"c", "y"}, {"n", ""}, {"o", ""}},
          {"Setting 'n' in ", "Setting 'o' in "}},
         {"not json", "{\"a\": ", {{"a", ""}}, {"is not a JSON object; using defaults"}},
         {"not an object", R"(["a", "b"])", {{"a", ""}}, {"is not a JSON object; using defaults"}},

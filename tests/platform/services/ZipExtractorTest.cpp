@@ -54,7 +54,8 @@ protected:
 
 TEST_F(ZipExtractorTest, AGoodArchiveReplacesTheWholeFolder) {
     std::string png = promo::makePng(8, 8);
-    auto a = archive(promo::makeZip({{"com.x.one.png", png}, {"sub/", "", 040755, false, true}, {"sub/deep.jpg", "j"}}));
+    auto a =
+        archive(promo::makeZip({{"com.x.one.png", png}, {"sub/", "", 040755, false, true}, {"sub/deep.jpg", "j"}}));
     LibzipExtractor zip;
     std::string error;
     ASSERT_TRUE(zip.extract(a, target_.string() + "/", error)) << error;
@@ -62,7 +63,8 @@ TEST_F(ZipExtractorTest, AGoodArchiveReplacesTheWholeFolder) {
     EXPECT_EQ(slurp(target_ / "sub" / "deep.jpg"), "j");
     EXPECT_FALSE(fs::exists(target_ / "old.png"));  // the old content went as a whole
     // No temporary folder is left beside it.
-    EXPECT_EQ(everything(), (std::set<std::string>{"data/a.zip", "data/CP Plugin/com.x.one.png", "data/CP Plugin/sub/deep.jpg"}));
+    EXPECT_EQ(everything(),
+              (std::set<std::string>{"data/a.zip", "data/CP Plugin/com.x.one.png", "data/CP Plugin/sub/deep.jpg"}));
 }
 
 // Refused before anything is written: the folder keeps its last good content and nothing
@@ -88,8 +90,10 @@ TEST_F(ZipExtractorTest, HostileArchivesAreRefusedWithNothingWritten) {
         {"fifo", {{"pipe.png", "", 010644}}, "not a plain file", {}},
         {"too many entries", many, "1001 entries", {}},
         {"packed too tightly", {{"zeros.png", zeros}}, "packed more than 100 to 1", {}},
-        {"too much in total", {{"a.png", std::string(15000, 'a'), 0100644, true}, {"b.png", std::string(15000, 'b'), 0100644, true}},
-         "bytes once unpacked", ZipLimits{1000, 20000, 100}},
+        {"too much in total",
+         {{"a.png", std::string(15000, 'a'), 0100644, true}, {"b.png", std::string(15000, 'b'), 0100644, true}},
+         "bytes once unpacked",
+         ZipLimits{1000, 20000, 100}},
     };
     for (const Case& c : cases) {
         std::string bytes = promo::makeZip(c.entries);
@@ -108,8 +112,8 @@ TEST_F(ZipExtractorTest, DamagedArchivesFailAndLeaveTheFolder) {
     std::string good = promo::makeZip({{"a.png", std::string(5000, 'a')}, {"b.png", std::string(5000, 'b')}});
     std::string flipped = good;
     flipped[60] ^= 0x55;  // inside the first entry's packed data: its check sum fails
-    for (const std::string& bytes : {std::string("<html>Not found</html>"), good.substr(0, good.size() / 2), flipped,
-                                     std::string()}) {
+    for (const std::string& bytes :
+         {std::string("<html>Not found</html>"), good.substr(0, good.size() / 2), flipped, std::string()}) {
         auto a = archive(bytes);
         LibzipExtractor zip;
         std::string error;

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/scene/Registry.h"
-#include "tests/support/Harness.h"
-#include "platform/ui/Slider.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Slider.h"
+#include "tests/support/Harness.h"
 
 namespace {
 
@@ -48,7 +48,10 @@ const char* kScene = R"({"objects": [
 
 struct KeyboardControlsTest : ::testing::Test {
     Harness h{registerKeyProbe};
-    void SetUp() override { ASSERT_TRUE(h.load(kScene)); h.frames(1); }
+    void SetUp() override {
+        ASSERT_TRUE(h.load(kScene));
+        h.frames(1);
+    }
     void key(Key k) {
         h.input().keyDown(k);
         h.frames(1);

@@ -8,10 +8,10 @@
 #include "platform/scene/Registry.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/UiLayout.h"
 #include "tests/support/Harness.h"
-#include "platform/ui/Image.h"
 
 namespace {
 
@@ -33,9 +33,12 @@ std::string screen(bool panelShown) {
     return std::string(R"({"objects": [
   {"name": "Log", "components": [{"type": "Clicks"}]},
   {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
-    )") + button("Left", R"("anchorMin": [0, 0.5], "anchorMax": [0, 0.5], "anchoredPosition": [100, 0], "size": [100, 80])") +
+    )") +
+           button("Left",
+                  R"("anchorMin": [0, 0.5], "anchorMax": [0, 0.5], "anchoredPosition": [100, 0], "size": [100, 80])") +
            "},\n    " +
-           button("Right", R"("anchorMin": [1, 0.5], "anchorMax": [1, 0.5], "anchoredPosition": [-300, 0], "size": [100, 80])") +
+           button("Right",
+                  R"("anchorMin": [1, 0.5], "anchorMax": [1, 0.5], "anchoredPosition": [-300, 0], "size": [100, 80])") +
            R"(},
     {"name": "Labelled", "components": [{"type": "Button", "anchoredPosition": [0, 200], "size": [200, 80],
         "onClick": [{"target": "/Log:Clicks", "call": "Hit", "arg": "Labelled"}]}],

@@ -1,9 +1,9 @@
-#include "platform/ui/Widget.h"
-#include "platform/ui/Text.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
-#include "platform/ui/Button.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Widget.h"
 
 #include <gtest/gtest.h>
 
