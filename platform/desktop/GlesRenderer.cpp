@@ -9,6 +9,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/desktop/Shaders.h"
+#include "platform/desktop/SpritePainter.h"
 #include "platform/render/RenderList.h"
 #include "platform/render/Shapes.h"
 
@@ -32,28 +33,9 @@ unsigned shader(GLenum kind, const char* src, std::string& error) {
     return s;
 }
 
-struct SpriteLook {
-    UiAtlas::Shape shape;
-    Color tint;
-};
-
-// The game's sprite names drawn as shapes; anything else is a plain rectangle.
-SpriteLook spriteLook(const std::string& name) {
-    auto starts = [&](const char* p) { return name.rfind(p, 0) == 0; };
-    if (name == "lamp_red") return {UiAtlas::Shape::Circle, {0.95f, 0.2f, 0.15f, 1}};
-    if (name == "lamp_amber") return {UiAtlas::Shape::Circle, {1, 0.7f, 0.1f, 1}};
-    if (name == "lamp_green") return {UiAtlas::Shape::Circle, {0.2f, 0.9f, 0.3f, 1}};
-    if (name == "turn_left") return {UiAtlas::Shape::ArrowLeft, {1, 0.8f, 0.1f, 1}};
-    if (name == "turn_right") return {UiAtlas::Shape::ArrowRight, {1, 0.8f, 0.1f, 1}};
-    if (name == "gear_forward") return {UiAtlas::Shape::ArrowUp, {0.3f, 0.85f, 0.35f, 1}};
-    if (name == "gear_reverse") return {UiAtlas::Shape::ArrowDown, {0.95f, 0.45f, 0.2f, 1}};
-    if (starts("speedometer")) return {UiAtlas::Shape::Ring, {1, 1, 1, 0.9f}};
-    if (name == "dashboard") return {UiAtlas::Shape::White, {0.12f, 0.12f, 0.14f, 0.92f}};
-    return {UiAtlas::Shape::White, {1, 1, 1, 1}};
-}
 }  // namespace
 
-GlesRenderer::GlesRenderer(Log& log) : log_(log) {}
+GlesRenderer::GlesRenderer(Log& log) : log_(log), painter_(atlas_) {}
 
 GlesRenderer::~GlesRenderer() {
     if (!ready_) return;
@@ -254,9 +236,14 @@ void GlesRenderer::drawMeshes(const RenderList& list, const glm::mat4& viewProj)
     glUniform3fv(meshProg_.at("uFogColor"), 1, &horizon[0]);
     glUniform2f(meshProg_.at("uFog"), list.fogStart, list.fogEnd);
 
-    // Instances sorted into batches; see-through materials after the opaque ones.
-    std::vector<uint32_t> order(list.meshes.size());
-    std::iota(order.begin(), order.end(), 0u);
+    // World sprites are pictures, painted with the UI (behind it, far ones first); the other
+    // instances are sorted into batches, see-through materials last.
+    std::vector<uint32_t> order, pictures;
+    for (uint32_t i = 0; i < list.meshes.size(); ++i) {
+        const MeshInstance& m = list.meshes[i];
+        (m.sprite && m.material < list.materials.size() ? pictures : order).push_back(i);
+    }
+    paintPictures(list, viewProj, pictures);
     auto clear = [&](uint32_t mat) { return mat < list.materials.size() && list.materials[mat].color.a < 0.999f; };
     std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
         const MeshInstance &x = list.meshes[a], &y = list.meshes[b];
@@ -328,6 +315,39 @@ void GlesRenderer::drawMeshes(const RenderList& list, const glm::mat4& viewProj)
     glDisable(GL_CULL_FACE);
 }
 
+void GlesRenderer::paintPictures(const RenderList& list, const glm::mat4& viewProj,
+                                 const std::vector<uint32_t>& pictures) {
+    struct Placed {
+        float depth;
+        uint32_t index;
+        vec2 min, max;
+    };
+    std::vector<Placed> placed;
+    const vec2 screen(static_cast<float>(width_), static_cast<float>(height_));
+    for (uint32_t i : pictures) {
+        const glm::mat4 m = viewProj * list.meshes[i].world;
+        vec2 lo(1e30f), hi(-1e30f);
+        float depth = 0;
+        bool behind = false;
+        for (vec2 corner : {vec2(-0.5f, -0.5f), vec2(0.5f, -0.5f), vec2(0.5f, 0.5f), vec2(-0.5f, 0.5f)}) {
+            vec4 clip = m * vec4(corner, 0, 1);
+            if (clip.w <= 1e-5f) behind = true;
+            if (behind) break;
+            vec3 ndc = vec3(clip) / clip.w;
+            vec2 px{(ndc.x * 0.5f + 0.5f) * screen.x, (0.5f - ndc.y * 0.5f) * screen.y};
+            lo = glm::min(lo, px);
+            hi = glm::max(hi, px);
+            depth = ndc.z;
+        }
+        if (!behind) placed.push_back({depth, i, lo, hi});
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.depth > b.depth; });
+    for (const Placed& p : placed) {
+        const RenderMaterial& mat = list.materials[list.meshes[p.index].material];
+        painter_.paint(spriteVerts_, mat.texture.name, p.min, p.max, rgba(mat.color));
+    }
+}
+
 void GlesRenderer::drawParticles(const RenderList& list, const glm::mat4& viewProj) {
     if (list.particles.empty()) return;
     glUseProgram(particleProg_.id);
@@ -369,20 +389,19 @@ void GlesRenderer::drawParticles(const RenderList& list, const glm::mat4& viewPr
 }
 
 void GlesRenderer::drawUi(const RenderList& list) {
-    if (list.ui.empty()) return;
-    uiVerts_.clear();
+    // World pictures first (behind the UI), then the UI in its own order.
+    uiVerts_ = std::move(spriteVerts_);
+    spriteVerts_.clear();
     for (const UiRect& u : list.ui) {
         vec4 c = rgba(u.color);
         float dim = u.interactable ? 1.f : 0.55f;
         switch (u.kind) {
             case UiRect::Kind::Rect: atlas_.rect(uiVerts_, u.min, u.max, c); break;
             case UiRect::Kind::Image: {
-                SpriteLook look = spriteLook(u.sprite);
-                vec4 col = c * rgba(look.tint);
+                vec4 col = c;
                 if (u.pressed) col = vec4(vec3(col) * 0.7f, col.a);
                 col.a *= dim;
-                vec2 max = {u.min.x + (u.max.x - u.min.x) * u.fill, u.max.y};
-                atlas_.rect(uiVerts_, u.min, max, col, look.shape);
+                painter_.paint(uiVerts_, u.sprite, u.min, u.max, col, u.fill);
                 break;
             }
             case UiRect::Kind::RawImage: atlas_.rect(uiVerts_, u.min, u.max, c * vec4(0.5f, 0.5f, 0.55f, 1)); break;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/SpritePainter.h"
 #include "platform/desktop/UiAtlas.h"
 #include "platform/services/Renderer.h"
 
@@ -45,6 +46,7 @@ private:
     void drawSky(const RenderList& list, const glm::mat4& viewProj);
     void drawMeshes(const RenderList& list, const glm::mat4& viewProj);
     void drawParticles(const RenderList& list, const glm::mat4& viewProj);
+    void paintPictures(const RenderList& list, const glm::mat4& viewProj, const std::vector<uint32_t>& pictures);
     void drawUi(const RenderList& list);
     void release(Mesh& m);
 
@@ -59,7 +61,8 @@ private:
     unsigned instanceVbo_ = 0, skyVao_ = 0, skyVbo_ = 0, quadVao_ = 0, quadVbo_ = 0;
     unsigned uiVao_ = 0, uiVbo_ = 0, atlasTex_ = 0;
     UiAtlas atlas_;
-    std::vector<UiVertex> uiVerts_;
+    SpritePainter painter_;
+    std::vector<UiVertex> uiVerts_, spriteVerts_;
     std::vector<glm::mat4> instanceData_;
     bool ready_ = false;
 };

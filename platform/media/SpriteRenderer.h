@@ -4,9 +4,11 @@
 #include "platform/core/Math.h"
 
 // A flat picture in the world at its object's place, facing the camera's way (map markers);
-// `color` tints it.
+// `color` tints it; `size` is its width and height in the object's units, apart from the
+// object's scale, so a background can be large without scaling the objects under it.
 class SpriteRenderer : public Component {
 public:
     Sprite sprite;
     Color color{};
+    vec2 size{1, 1};
 };

@@ -5,11 +5,17 @@
 
 size_t RenderList::drawCalls() const {
     std::set<std::pair<std::string, uint32_t>> batches;
-    for (auto& m : meshes) batches.insert({m.mesh, m.material});
+    bool sprites = false;
+    for (auto& m : meshes) {
+        if (m.sprite)
+            sprites = true;
+        else
+            batches.insert({m.mesh, m.material});
+    }
     std::set<std::string> effects;
     for (auto& p : particles) effects.insert(p.effect);
     size_t calls = batches.size() + strips.size() + effects.size();
     if (hasCamera) ++calls;  // the sky
-    if (!ui.empty()) ++calls;
+    if (!ui.empty() || sprites) ++calls;
     return calls;
 }

@@ -25,6 +25,9 @@ struct MeshInstance {
     std::string mesh;       // a built-in shape name ("box", "cylinder", ...)
     uint32_t material = 0;  // index into RenderList::materials
     glm::mat4 world{1};
+    // A world sprite: a picture (its material's texture names it) that a renderer may paint
+    // flat with the UI, behind it, instead of as a lit quad.
+    bool sprite = false;
 };
 
 struct RenderMaterial {
@@ -94,6 +97,6 @@ struct RenderList {
         ui.clear();
     }
     // Draw calls a batching renderer makes for this list: one per mesh and material pair, one
-    // per strip and particle effect, the sky, and one for the whole UI.
+    // per strip and particle effect, the sky, and one for the whole UI with the world sprites.
     size_t drawCalls() const;
 };

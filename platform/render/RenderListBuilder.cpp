@@ -170,7 +170,7 @@ void RenderListBuilder::build(const Scene& scene, RenderList& out, const UiInput
         }
         const GameObject& o = sr->gameObject();
         glm::mat4 m = glm::translate(glm::mat4(1), o.position()) * glm::mat4_cast(facing);
-        out.meshes.push_back({"quad", it->second, glm::scale(m, o.lossyScale())});
+        out.meshes.push_back({"quad", it->second, glm::scale(m, o.lossyScale() * vec3(sr->size, 1)), true});
     }
     for (RoadStrip* road : scene.findObjectsOfType<RoadStrip>()) {
         const RoutePath* path = road->path.get();

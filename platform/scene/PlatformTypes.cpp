@@ -92,7 +92,8 @@ void registerPlatformTypes(Registry& r) {
         .field("orthographicSize", &Camera::orthographicSize);
     r.add<SpriteRenderer>("SpriteRenderer")
         .field("sprite", &SpriteRenderer::sprite)
-        .field("color", &SpriteRenderer::color);
+        .field("color", &SpriteRenderer::color)
+        .field("size", &SpriteRenderer::size);
     r.add<NavSurface>("NavSurface").field("size", &NavSurface::size);
     r.add<NavMeshAgent>("NavMeshAgent")
         .field("speed", &NavMeshAgent::speed)

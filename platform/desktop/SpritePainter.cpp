@@ -1,0 +1,263 @@
+#include "platform/desktop/SpritePainter.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+using Shape = UiAtlas::Shape;
+
+bool starts(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
+
+// The number at the end of a name such as "bus_3" or "marker_played_12"; -1 when there is none.
+int trailingNumber(const std::string& s, size_t from) {
+    if (from >= s.size()) return -1;
+    int n = 0;
+    for (size_t i = from; i < s.size(); ++i) {
+        if (s[i] < '0' || s[i] > '9' || n > 100000) return -1;
+        n = n * 10 + (s[i] - '0');
+    }
+    return n;
+}
+
+// Simple looks: one piece in one colour.
+struct Look {
+    Shape shape;
+    vec4 color;
+};
+
+bool simpleLook(const std::string& name, Look& out) {
+    static const std::array<std::pair<const char*, Look>, 11> kLooks = {{
+        {"lamp_red", {Shape::Circle, {0.95f, 0.2f, 0.15f, 1}}},
+        {"lamp_amber", {Shape::Circle, {1, 0.7f, 0.1f, 1}}},
+        {"lamp_green", {Shape::Circle, {0.2f, 0.9f, 0.3f, 1}}},
+        {"turn_left", {Shape::ArrowLeft, {1, 0.8f, 0.1f, 1}}},
+        {"turn_right", {Shape::ArrowRight, {1, 0.8f, 0.1f, 1}}},
+        {"gear_forward", {Shape::ArrowUp, {0.3f, 0.85f, 0.35f, 1}}},
+        {"gear_reverse", {Shape::ArrowDown, {0.95f, 0.45f, 0.2f, 1}}},
+        {"dashboard", {Shape::White, {0.12f, 0.12f, 0.14f, 0.92f}}},
+        {"dim", {Shape::White, {0, 0, 0, 0.72f}}},
+        {"marker_highlight", {Shape::Ring, {1, 0.93f, 0.35f, 1}}},
+        {"loading_spinner", {Shape::Ring, {0.95f, 0.75f, 0.15f, 1}}},
+    }};
+    for (const auto& [n, look] : kLooks)
+        if (name == n) {
+            out = look;
+            return true;
+        }
+    if (starts(name, "speedometer")) {
+        out = {Shape::Ring, {1, 1, 1, 0.9f}};
+        return true;
+    }
+    return false;
+}
+
+// One paint per bus of the garage; the upgraded ones add a stripe.
+vec4 busPaint(int i) {
+    static const vec4 kPaint[] = {{0.96f, 0.76f, 0.12f, 1},
+                                  {0.85f, 0.2f, 0.17f, 1},
+                                  {0.18f, 0.45f, 0.85f, 1},
+                                  {0.2f, 0.65f, 0.35f, 1},
+                                  {0.93f, 0.93f, 0.95f, 1}};
+    return kPaint[static_cast<size_t>(i) % 5];
+}
+
+vec2 lerp2(vec2 a, vec2 b, float tx, float ty) { return {a.x + (b.x - a.x) * tx, a.y + (b.y - a.y) * ty}; }
+}  // namespace
+
+void SpritePainter::paint(std::vector<UiVertex>& out, const std::string& s, vec2 min, vec2 max, vec4 tint,
+                          float fill) const {
+    const vec2 size = max - min;
+    auto piece = [&](vec2 a, vec2 b, vec4 c, Shape shape = Shape::White) { atlas_.rect(out, a, b, c * tint, shape); };
+    Look look;
+    if (simpleLook(s, look)) {
+        piece(min, {min.x + size.x * fill, max.y}, look.color, look.shape);
+    } else if (s == "bar_fill") {
+        // The bar's track shows how much is left to fill.
+        piece(min, max, {0.08f, 0.1f, 0.14f, 0.85f});
+        const float inset = std::max(1.f, size.y * 0.12f);
+        vec2 a = min + inset, b = max - inset;
+        piece(a, {a.x + (b.x - a.x) * fill, b.y}, {0.3f, 0.85f, 0.4f, 1});
+    } else if (s == "button") {
+        const float edge = std::max(2.f, size.y * 0.07f);
+        piece(min, max, {0.55f, 0.42f, 0.08f, 1});
+        piece(min, {max.x, max.y - edge}, {0.95f, 0.75f, 0.15f, 1});
+    } else if (s == "panel") {
+        const float edge = std::max(2.f, std::min(size.x, size.y) * 0.012f);
+        piece(min, max, {0.9f, 0.92f, 0.96f, 1});
+        piece(min + edge, max - edge, {0.15f, 0.3f, 0.55f, 1});
+    } else if (starts(s, "bus_")) {
+        const int n = trailingNumber(s, 4);
+        const bool upgraded = s.size() > 13 && s.compare(s.size() - 9, 9, "_upgraded") == 0;
+        const int index = upgraded ? trailingNumber(s.substr(0, s.size() - 9), 4) : n;
+        bus(out, min, max, busPaint(std::max(index, 0)), upgraded, tint);
+    } else if (s == "lock") {
+        padlock(out, min, max, tint);
+    } else if (starts(s, "marker_")) {
+        marker(out, s, min, max, tint);
+    } else if (s == "map_background") {
+        city(out, min, max, tint);
+    } else if (starts(s, "objective_")) {
+        // A route card: the street and the bus that drives it.
+        piece(min, max, {0.12f, 0.2f, 0.32f, 0.92f});
+        piece(lerp2(min, max, 0, 0.62f), lerp2(min, max, 1, 0.86f), {0.35f, 0.36f, 0.4f, 1});
+        for (float t = 0.05f; t < 0.95f; t += 0.16f)
+            piece(lerp2(min, max, t, 0.73f), lerp2(min, max, t + 0.08f, 0.75f), {0.95f, 0.9f, 0.6f, 1});
+        const int n = trailingNumber(s, 10);
+        bus(out, lerp2(min, max, 0.2f, 0.12f), lerp2(min, max, 0.8f, 0.74f), busPaint(std::max(n, 0)), false, tint);
+    } else if (s == "garage_background") {
+        // A workshop: a slatted door on the back wall and a concrete floor.
+        piece(min, max, {0.2f, 0.23f, 0.28f, 1});
+        piece(lerp2(min, max, 0.12f, 0.08f), lerp2(min, max, 0.88f, 0.7f), {0.32f, 0.36f, 0.42f, 1});
+        for (float t = 0.12f; t < 0.7f; t += 0.055f)
+            piece(lerp2(min, max, 0.12f, t), lerp2(min, max, 0.88f, t + 0.006f), {0.24f, 0.27f, 0.32f, 1});
+        piece(lerp2(min, max, 0, 0.7f), max, {0.36f, 0.37f, 0.39f, 1});
+        piece(lerp2(min, max, 0, 0.7f), lerp2(min, max, 1, 0.712f), {0.95f, 0.75f, 0.15f, 1});
+    } else if (s == "menu_background" || s == "splash") {
+        skyline(out, min, max, tint);
+    } else {
+        piece(min, {min.x + size.x * fill, max.y}, {1, 1, 1, 1});
+    }
+}
+
+void SpritePainter::bus(std::vector<UiVertex>& out, vec2 min, vec2 max, vec4 paint, bool upgraded, vec4 tint) const {
+    // Side view, facing right, kept at the bus's own proportions inside the rectangle.
+    vec2 size = max - min;
+    float w = std::min(size.x, size.y * 2.6f), h = w / 2.6f;
+    vec2 o = (min + max) * 0.5f - vec2(w, h) * 0.5f;
+    auto at = [&](float x, float y) { return o + vec2(x * w, y * h); };
+    auto piece = [&](vec2 a, vec2 b, vec4 c, Shape shape = Shape::White) { atlas_.rect(out, a, b, c * tint, shape); };
+    const vec4 dark = {paint.r * 0.6f, paint.g * 0.6f, paint.b * 0.6f, 1};
+    const vec4 glass = {0.55f, 0.75f, 0.9f, 1}, tyre = {0.1f, 0.1f, 0.11f, 1}, hub = {0.7f, 0.72f, 0.75f, 1};
+    piece(at(0.02f, 0.08f), at(0.98f, 0.8f), dark);  // outline and roof edge
+    piece(at(0.03f, 0.1f), at(0.97f, 0.78f), paint);
+    piece(at(0.03f, 0.1f), at(0.97f, 0.16f), dark);  // roof
+    for (int i = 0; i < 6; ++i) {
+        float x = 0.07f + i * 0.12f;
+        piece(at(x, 0.24f), at(x + 0.1f, 0.5f), glass);
+    }
+    piece(at(0.8f, 0.24f), at(0.9f, 0.7f), {0.3f, 0.38f, 0.45f, 1});  // door
+    piece(at(0.84f, 0.24f), at(0.845f, 0.7f), dark);
+    piece(at(0.92f, 0.24f), at(0.97f, 0.52f), glass);                   // windscreen
+    piece(at(0.94f, 0.62f), at(0.97f, 0.7f), {1, 0.95f, 0.7f, 1});      // headlight
+    piece(at(0.03f, 0.62f), at(0.05f, 0.72f), {0.9f, 0.15f, 0.1f, 1});  // tail light
+    if (upgraded) {
+        const vec4 stripe = paint.r + paint.g + paint.b > 2.4f ? vec4(0.85f, 0.2f, 0.17f, 1) : vec4(1, 1, 1, 1);
+        piece(at(0.03f, 0.54f), at(0.8f, 0.6f), stripe);
+        piece(at(0.03f, 0.62f), at(0.8f, 0.65f), {0.95f, 0.75f, 0.15f, 1});
+        piece(at(0.3f, 0.02f), at(0.7f, 0.08f), dark);  // roof unit
+    }
+    for (float x : {0.22f, 0.76f}) {
+        piece(at(x - 0.075f, 0.62f), at(x + 0.075f, 1.0f), tyre, Shape::Circle);
+        piece(at(x - 0.035f, 0.72f), at(x + 0.035f, 0.9f), hub, Shape::Circle);
+    }
+}
+
+void SpritePainter::padlock(std::vector<UiVertex>& out, vec2 min, vec2 max, vec4 tint) const {
+    vec2 size = max - min;
+    float k = std::min(size.x, size.y);
+    vec2 o = (min + max) * 0.5f - vec2(k) * 0.5f;
+    auto at = [&](float x, float y) { return o + vec2(x, y) * k; };
+    auto piece = [&](vec2 a, vec2 b, vec4 c, Shape shape = Shape::White) { atlas_.rect(out, a, b, c * tint, shape); };
+    piece(at(0.22f, 0.04f), at(0.78f, 0.6f), {0.78f, 0.8f, 0.84f, 1}, Shape::Ring);  // shackle
+    piece(at(0.12f, 0.42f), at(0.88f, 0.96f), {0.45f, 0.3f, 0.05f, 1});
+    piece(at(0.14f, 0.44f), at(0.86f, 0.92f), {0.95f, 0.72f, 0.15f, 1});
+    piece(at(0.42f, 0.56f), at(0.58f, 0.72f), {0.15f, 0.12f, 0.08f, 1}, Shape::Circle);  // keyhole
+    piece(at(0.47f, 0.66f), at(0.53f, 0.82f), {0.15f, 0.12f, 0.08f, 1});
+}
+
+void SpritePainter::marker(std::vector<UiVertex>& out, const std::string& s, vec2 min, vec2 max, vec4 tint) const {
+    // A round badge per state: played green, playable yellow, a video reward purple, locked grey.
+    auto piece = [&](vec2 a, vec2 b, vec4 c, Shape shape = Shape::White) { atlas_.rect(out, a, b, c * tint, shape); };
+    vec2 size = max - min;
+    float k = std::min(size.x, size.y);
+    vec2 c = (min + max) * 0.5f, a = c - k * 0.5f, b = c + k * 0.5f;
+    vec4 face{0.45f, 0.47f, 0.5f, 1}, ink{1, 1, 1, 1};
+    int number = -1;
+    if (starts(s, "marker_played_")) {
+        face = {0.2f, 0.68f, 0.3f, 1};
+        number = trailingNumber(s, 14);
+    } else if (starts(s, "marker_active_")) {
+        face = {0.98f, 0.74f, 0.12f, 1};
+        ink = {0.12f, 0.16f, 0.22f, 1};
+        number = trailingNumber(s, 14);
+    } else if (s == "marker_rewarded") {
+        face = {0.58f, 0.32f, 0.85f, 1};
+    }
+    piece(a + k * 0.02f, b + k * 0.06f, {0, 0, 0, 0.35f}, Shape::Circle);  // shadow
+    piece(a, b, face, Shape::Circle);
+    piece(a, b, {1, 1, 1, 1}, Shape::Ring);
+    if (number >= 0) {
+        atlas_.text(out, std::to_string(number + 1), UiRect::Font::Sans, k * 0.46f, a, b, ink * tint);
+    } else if (s == "marker_rewarded") {
+        piece(c - k * 0.22f, c + k * 0.22f, {1, 1, 1, 1}, Shape::ArrowRight);
+    } else {
+        padlock(out, c - k * 0.27f, c + k * 0.27f, tint);
+    }
+}
+
+void SpritePainter::city(std::vector<UiVertex>& out, vec2 min, vec2 max, vec4 tint) const {
+    // The level map: parks and blocks between streets. The grid pitch follows the rectangle's
+    // height (the map is 20 units tall), so the levels sit on its crossings.
+    auto piece = [&](vec2 a, vec2 b, vec4 c) { atlas_.rect(out, a, b, c * tint); };
+    const vec2 size = max - min, c = (min + max) * 0.5f;
+    const float unit = size.y / 20, pitchX = 1.6f * unit, pitchY = 1.5f * unit, street = 0.36f * unit;
+    const float x0 = c.x + 0.4f * unit - std::floor((c.x + 0.4f * unit - min.x) / pitchX) * pitchX;
+    const float y0 = c.y - std::floor((c.y - min.y) / pitchY) * pitchY;
+    piece(min, max, {0.42f, 0.62f, 0.36f, 1});
+    int col = 0;
+    for (float x = x0 - pitchX; x < max.x; x += pitchX, ++col) {
+        int row = 0;
+        for (float y = y0 - pitchY; y < max.y; y += pitchY, ++row) {
+            vec2 a = {std::max(x + street * 0.5f, min.x), std::max(y + street * 0.5f, min.y)};
+            vec2 b = {std::min(x + pitchX - street * 0.5f, max.x), std::min(y + pitchY - street * 0.5f, max.y)};
+            if (a.x >= b.x || a.y >= b.y) continue;
+            // Roughly one block in five a park, the rest rooftops in a few shades.
+            int kind = (col * 7 + row * 13) % 5;
+            if (kind == 0) continue;
+            static const vec4 kRoof[] = {
+                {0.78f, 0.72f, 0.62f, 1}, {0.7f, 0.68f, 0.66f, 1}, {0.82f, 0.6f, 0.5f, 1}, {0.66f, 0.7f, 0.76f, 1}};
+            vec2 pad = vec2(unit * 0.12f);
+            piece(a, b, {0.86f, 0.85f, 0.8f, 1});  // pavement
+            if (a.x + pad.x < b.x - pad.x && a.y + pad.y < b.y - pad.y)
+                piece(a + pad, b - pad, kRoof[static_cast<size_t>(kind - 1)]);
+        }
+    }
+    const vec4 asphalt{0.33f, 0.34f, 0.37f, 1}, line{0.95f, 0.9f, 0.6f, 1};
+    for (float x = x0 - pitchX; x < max.x + pitchX; x += pitchX)
+        if (x + street * 0.5f > min.x && x - street * 0.5f < max.x)
+            piece({std::max(x - street * 0.5f, min.x), min.y}, {std::min(x + street * 0.5f, max.x), max.y}, asphalt);
+    for (float y = y0 - pitchY; y < max.y + pitchY; y += pitchY) {
+        if (!(y + street * 0.5f > min.y && y - street * 0.5f < max.y)) continue;
+        piece({min.x, std::max(y - street * 0.5f, min.y)}, {max.x, std::min(y + street * 0.5f, max.y)}, asphalt);
+        for (float x = min.x; x < max.x; x += unit * 0.5f)
+            piece({x, y - unit * 0.015f}, {std::min(x + unit * 0.25f, max.x), y + unit * 0.015f}, line);
+    }
+}
+
+void SpritePainter::skyline(std::vector<UiVertex>& out, vec2 min, vec2 max, vec4 tint) const {
+    // A sky over a row of buildings and the street in front of them.
+    auto piece = [&](vec2 a, vec2 b, vec4 c) { atlas_.rect(out, a, b, c * tint); };
+    const vec2 size = max - min;
+    const int bands = 8;
+    for (int i = 0; i < bands; ++i) {
+        float t = static_cast<float>(i) / bands;
+        vec4 sky = glm::mix(vec4(0.45f, 0.68f, 0.92f, 1), vec4(0.85f, 0.92f, 0.98f, 1), t);
+        piece(lerp2(min, max, 0, t * 0.72f), lerp2(min, max, 1, (t + 1.f / bands) * 0.72f + 0.001f), sky);
+    }
+    static const float kHeights[] = {0.3f, 0.45f, 0.22f, 0.52f, 0.36f, 0.28f, 0.48f, 0.25f, 0.4f, 0.33f};
+    const int n = 10;
+    for (int i = 0; i < n; ++i) {
+        float x = static_cast<float>(i) / n, top = 0.72f - kHeights[i];
+        vec4 wall = (i % 2) ? vec4(0.62f, 0.66f, 0.74f, 1) : vec4(0.55f, 0.6f, 0.68f, 1);
+        piece(lerp2(min, max, x + 0.005f, top), lerp2(min, max, x + 0.095f, 0.72f), wall);
+        for (float y = top + 0.04f; y < 0.68f; y += 0.07f)
+            for (float wx = x + 0.02f; wx < x + 0.08f; wx += 0.025f)
+                piece(lerp2(min, max, wx, y), lerp2(min, max, wx + 0.012f, y + 0.03f), {0.9f, 0.93f, 0.75f, 1});
+    }
+    piece(lerp2(min, max, 0, 0.72f), lerp2(min, max, 1, 0.76f), {0.8f, 0.8f, 0.78f, 1});  // pavement
+    piece(lerp2(min, max, 0, 0.76f), max, {0.32f, 0.33f, 0.36f, 1});
+    for (float x = 0; x < 1; x += 0.08f)
+        piece(lerp2(min, max, x, 0.87f), lerp2(min, max, x + 0.04f, 0.885f), {0.95f, 0.95f, 0.9f, 1});
+    (void)size;
+}
