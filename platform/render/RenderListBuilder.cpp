@@ -51,9 +51,9 @@ void collectUi(const GameObject& o, int order, std::vector<UiEntry>& out) {
 
 bool shown(const Widget* w) { return w && w->enabled() && !w->destroying(); }
 
-// Rich text on the fixed grid its links are hit-tested on: lines wrap after as many characters
-// as fit at RichText::kAdvance of the font size each, drawn in the monospaced face sized so its
-// advance is exactly that; links are underlined.
+// Rich text on the fixed grid its links are hit-tested on: RichText::wrap breaks the lines at
+// spaces, for as many characters as fit at RichText::kAdvance of the font size each, drawn in
+// the monospaced face sized so its advance is exactly that; links are underlined.
 void richText(const RichText& t, const ScreenRect& r, float scale, vec2 screen, RenderList& out) {
     const std::string& s = t.text;
     const float advance = std::max(1.f, t.fontSize * RichText::kAdvance * scale);
@@ -62,32 +62,19 @@ void richText(const RichText& t, const ScreenRect& r, float scale, vec2 screen, 
     // DejaVu Sans Mono's advance over its ascent-to-descent height, which is what a font size
     // measures here: 1233 / (1901 + 483) font units.
     constexpr float kMonoAdvance = 0.5172f;
-    size_t row = 0, start = 0, col = 0;
-    auto emit = [&](size_t end) {
+    const std::vector<RichText::Line> rows = RichText::wrap(s, perLine);
+    for (size_t row = 0; row < rows.size(); ++row) {
         UiRect u;
         u.kind = UiRect::Kind::Text;
         u.min = {r.min.x, r.min.y + row * line};
         u.max = {r.max.x, u.min.y + line};
-        u.text = s.substr(start, end - start);
+        u.text = s.substr(rows[row].begin, rows[row].end - rows[row].begin);
         u.fontSize = advance / kMonoAdvance;
         u.font = UiRect::Font::Mono;
         u.color = t.color;
         u.alignLeft = true;
         if (!u.text.empty()) out.ui.push_back(std::move(u));
-    };
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\n') {
-            emit(i);
-            start = i + 1, col = 0, ++row;
-            continue;
-        }
-        if (col == perLine) {
-            emit(i);
-            start = i, col = 0, ++row;
-        }
-        ++col;
     }
-    emit(s.size());
     for (const RichText::Link& l : t.links())
         for (const ScreenRect& lr : t.linkRects(l.name, screen)) {
             UiRect u;

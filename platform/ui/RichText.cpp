@@ -52,41 +52,49 @@ std::vector<ScreenRect> RichText::linkRects(const std::string& name, vec2 screen
     const float advance = std::max(1.f, fontSize * kAdvance * scale),
                 line = std::max(1.f, fontSize * kLineHeight * scale);
     const size_t perLine = std::max<size_t>(1, static_cast<size_t>(r.size().x / advance));
+    const std::vector<Line> rows = wrap(plain_, perLine);
     for (const Link& l : links_) {
         if (l.name != name) continue;
-        // Walk the plain text once, tracking the column and line of every character.
-        size_t col = 0, row = 0;
-        bool open = false;
-        ScreenRect cur;
-        auto flush = [&] {
-            if (open) out.push_back(cur);
-            open = false;
-        };
-        for (size_t i = 0; i < plain_.size() && i < l.end; ++i) {
-            if (plain_[i] == '\n') {
-                if (i >= l.begin) flush();
-                col = 0;
-                ++row;
-                continue;
-            }
-            if (col == perLine) {
-                if (i >= l.begin) flush();
-                col = 0;
-                ++row;
-            }
-            if (i >= l.begin) {
-                vec2 a{r.min.x + col * advance, r.min.y + row * line};
-                if (!open)
-                    cur = {a, a + vec2{advance, line}};
-                else
-                    cur.max.x = a.x + advance;
-                open = true;
-            }
-            ++col;
+        // One rectangle for the link's characters on each line it reaches.
+        for (size_t row = 0; row < rows.size(); ++row) {
+            size_t a = std::max(l.begin, rows[row].begin), b = std::min(l.end, rows[row].end);
+            if (a >= b) continue;
+            vec2 from{r.min.x + (a - rows[row].begin) * advance, r.min.y + row * line};
+            out.push_back({from, from + vec2{(b - a) * advance, line}});
         }
-        flush();
     }
     return out;
+}
+
+std::vector<RichText::Line> RichText::wrap(const std::string& s, size_t perLine) {
+    perLine = std::max<size_t>(perLine, 1);
+    std::vector<Line> lines;
+    size_t start = 0;
+    while (true) {
+        const size_t newline = s.find('\n', start);
+        const size_t end = newline == std::string::npos ? s.size() : newline;
+        size_t b = start;
+        while (end - b > perLine) {
+            // The last space within reach; a space just past the line's end also ends it.
+            size_t cut = std::string::npos;
+            for (size_t k = b + perLine; k > b; --k)
+                if (s[k] == ' ') {
+                    cut = k;
+                    break;
+                }
+            if (cut == std::string::npos) {
+                lines.push_back({b, b + perLine});
+                b += perLine;
+            } else {
+                lines.push_back({b, cut});
+                b = cut + 1;
+            }
+        }
+        lines.push_back({b, end});
+        if (newline == std::string::npos) break;
+        start = newline + 1;
+    }
+    return lines;
 }
 
 std::string RichText::linkAt(vec2 point, vec2 screen) const {

@@ -11,7 +11,8 @@
 // scene files' "text"); `text` holds what is drawn, the words without the tags. A tap that goes down
 // and comes up on the same link reports the link's name to the subscribers. Until the renderer
 // measures glyphs, text is laid out on a fixed advance (kAdvance of the font size per
-// character, kLineHeight per line, wrapped at the widget's width); hit-testing uses the same.
+// character, kLineHeight per line, wrapped at the spaces that fit the widget's width);
+// hit-testing and drawing share that layout.
 class RichText : public Text {
 public:
     static constexpr float kAdvance = 0.5f;
@@ -23,6 +24,15 @@ public:
         std::string name;
         size_t begin = 0, end = 0;  // character range in the plain text
     };
+    // One laid-out line: a character range of the plain text.
+    struct Line {
+        size_t begin = 0, end = 0;
+        bool operator==(const Line&) const = default;
+    };
+
+    // Lines of at most `perLine` characters, broken at '\n' and at the last space that fits
+    // (the space itself is not drawn); a word longer than a line is cut where the line ends.
+    static std::vector<Line> wrap(const std::string& text, size_t perLine);
 
     // The link takes pointers; plain text does not.
     RichText() { raycastTarget = true; }

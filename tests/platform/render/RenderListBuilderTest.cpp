@@ -205,12 +205,22 @@ TEST(RenderListSprites, WorldSpritesAreQuadsBatchedByTintAndOrthographicViewsAre
       {"name": "M1", "position": [1, 2, 0], "components": [{"type": "SpriteRenderer", "sprite": "marker", "color": "#FF0000"}]},
       {"name": "M2", "position": [3, 2, 0], "components": [{"type": "SpriteRenderer", "sprite": "marker", "color": "#FF0000"}]},
       {"name": "M3", "position": [5, 2, 0], "scale": [2, 2, 1],
-       "components": [{"type": "SpriteRenderer", "sprite": "marker", "color": "#00FF00"}]}]})"));
+       "components": [{"type": "SpriteRenderer", "sprite": "marker", "color": "#00FF00"}]},
+      {"name": "Map", "scale": [2, 2, 1],
+       "components": [{"type": "SpriteRenderer", "sprite": "map", "size": [30, 10]}]}]})"));
     h.frames(1);
     RenderList list;
     RenderListBuilder::build(h.scene(), list);
-    ASSERT_EQ(list.meshes.size(), 3u);
-    for (auto& m : list.meshes) EXPECT_EQ(m.mesh, "quad");
+    ASSERT_EQ(list.meshes.size(), 4u);
+    for (auto& m : list.meshes) {
+        EXPECT_EQ(m.mesh, "quad");
+        EXPECT_TRUE(m.sprite);
+    }
+    // The size stretches the picture on top of the object's scale.
+    EXPECT_FLOAT_EQ(list.meshes[3].world[0][0], 60);
+    EXPECT_FLOAT_EQ(list.meshes[3].world[1][1], 20);
+    // Sprites are painted with the UI: one call for them all, beside the sky's.
+    EXPECT_EQ(list.drawCalls(), 2u);
     EXPECT_EQ(list.meshes[0].material, list.meshes[1].material);
     EXPECT_NE(list.meshes[0].material, list.meshes[2].material);
     EXPECT_FLOAT_EQ(list.meshes[2].world[0][0], 2);

@@ -10,7 +10,7 @@ namespace {
 constexpr const char* kScene = R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
   {"name": "Text", "components": [{"type": "RichText", "anchoredPosition": [0, 0], "size": [400, 200], "fontSize": 40,
     "text": "Read <link=\"a\">this</link> and then <link=\"b\">that long link which wraps</link>."}]},
-  {"name": "Cover", "active": false, "components": [{"type": "Image", "anchoredPosition": [300, 0], "size": [400, 400]}]}]}]})";
+  {"name": "Cover", "active": false, "components": [{"type": "Image", "anchoredPosition": [0, 0], "size": [500, 400]}]}]}]})";
 
 TEST(RichTextTest, MarkupGivesPlainTextAndLinkRanges) {
     RichText t;
@@ -23,6 +23,25 @@ TEST(RichTextTest, MarkupGivesPlainTextAndLinkRanges) {
     t.markup = "Broken <link=\"x\">tag";  // shown as written, no link
     EXPECT_EQ(t.plainText(), "Broken <link=\"x\">tag");
     EXPECT_TRUE(t.links().empty());
+}
+
+TEST(RichTextTest, LinesBreakAtSpacesAndCutOnlyWordsLongerThanALine) {
+    using L = RichText::Line;
+    struct Case {
+        const char* text;
+        size_t perLine;
+        std::vector<L> lines;
+    };
+    const Case cases[] = {
+        {"partners use", 10, {{0, 8}, {9, 12}}},                    // "partners" | "use", never "partners us|e"
+        {"ab cd", 5, {{0, 5}}},                                     // exactly fits
+        {"ab cd ef", 5, {{0, 5}, {6, 8}}},                          // a space just past the end breaks there
+        {"abcdefghij xy", 4, {{0, 4}, {4, 8}, {8, 10}, {11, 13}}},  // a long word is cut
+        {"one\ntwo three", 5, {{0, 3}, {4, 7}, {8, 13}}},           // new lines, then wrapping
+        {"", 5, {{0, 0}}},
+        {"a b", 0, {{0, 1}, {2, 3}}},  // no room still lays out one character a line
+    };
+    for (const Case& c : cases) EXPECT_EQ(RichText::wrap(c.text, c.perLine), c.lines) << c.text;
 }
 
 TEST(RichTextTest, ClicksReportTheLinkUnderTheFinger) {
@@ -39,12 +58,16 @@ TEST(RichTextTest, ClicksReportTheLinkUnderTheFinger) {
 
     const vec2 screen{1280, 720};
     auto b = text.linkRects("b", screen);
-    // 20 characters a line: "that" starts in the last column and the link runs over three lines.
-    ASSERT_EQ(b.size(), 3u);
-    EXPECT_FLOAT_EQ(b[0].size().x, 20);
-    EXPECT_FLOAT_EQ(b[1].size().x, 400);
-    EXPECT_FLOAT_EQ(b[2].size().x, 100);  // "wraps"
-    EXPECT_EQ(text.linkAt(b[2].center(), screen), "b");
+    // 20 characters a line, broken at spaces: "that" would start in the last column, so the
+    // link begins the second line, "that long link which", and ends on the third, "wraps".
+    ASSERT_EQ(b.size(), 2u);
+    const ScreenRect box = UiLayout::rectOf(h.obj("/Canvas/Text"), screen);
+    EXPECT_FLOAT_EQ(b[0].min.x, box.min.x);
+    EXPECT_FLOAT_EQ(b[0].size().x, 400);
+    EXPECT_FLOAT_EQ(b[1].min.x, box.min.x);
+    EXPECT_FLOAT_EQ(b[1].size().x, 100);  // "wraps"
+    EXPECT_GT(b[1].min.y, b[0].min.y);
+    EXPECT_EQ(text.linkAt(b[1].center(), screen), "b");
 
     // Down on one link and up on the other, or on plain text: no click.
     auto a = text.linkRects("a", screen);
