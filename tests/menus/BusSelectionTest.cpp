@@ -206,6 +206,23 @@ TEST_F(Garage, NextStoresTheBusOnShowAndBackLeavesItAlone) {
     EXPECT_EQ(h.engine().scenes().currentIndex(), 3);
 }
 
+TEST_F(Garage, EscapeClosesTheUpgradePanelThenGoesBack) {
+    auto escape = [&] {
+        h.input().keyDown(Key::Escape);
+        h.frames(1);
+        h.input().keyUp(Key::Escape);
+        h.frames(1);
+    };
+    ASSERT_NO_FATAL_FAILURE(load());
+    ASSERT_TRUE(h.press("/Canvas/Upgrade"));
+    ASSERT_TRUE(shown("/Canvas/UpgradePanel"));
+    escape();
+    EXPECT_FALSE(shown("/Canvas/UpgradePanel"));
+    EXPECT_EQ(h.engine().scenes().currentIndex(), 2) << "only the panel closes";
+    escape();
+    EXPECT_EQ(h.engine().scenes().currentIndex(), 1);
+}
+
 TEST_F(Garage, StoredSoundOffMutesTheGarage) {
     store().setInt("Sound", 1);
     ASSERT_NO_FATAL_FAILURE(load());

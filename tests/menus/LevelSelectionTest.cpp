@@ -98,6 +98,24 @@ TEST_F(LevelMap, UntouchedNextPlaysThePreselectedLevel) {
     EXPECT_EQ(LevelSelection::mode, 0);
 }
 
+TEST_F(LevelMap, EscapeClosesTheDialogueOnTopThenGoesBack) {
+    auto escape = [&] {
+        h.input().keyDown(Key::Escape);
+        h.frames(1);
+        h.input().keyUp(Key::Escape);
+        h.frames(1);
+    };
+    ASSERT_NO_FATAL_FAILURE(load(12));
+    tapMarker(15);
+    ASSERT_TRUE(dialogue(0));
+    escape();
+    EXPECT_FALSE(dialogue(0));
+    EXPECT_TRUE(h.obj("/map").activeSelf());
+    EXPECT_EQ(sceneIndex(), 3);
+    escape();
+    EXPECT_EQ(sceneIndex(), 2);
+}
+
 TEST_F(LevelMap, LockedMarkerHidesTheMapAndNextWantsAPlayableOne) {
     ASSERT_NO_FATAL_FAILURE(load(12));
     tapMarker(13);

@@ -158,6 +158,36 @@ TEST_F(StartupMenu, FreshInstallConsentMenuDailyRewardSoundHelpAndExit) {
     EXPECT_TRUE(h.engine().scenes().quitRequested());
 }
 
+// Escape (B on a pad) is the way back on every screen: it declines the consent, which keeps
+// the ads unpersonalised, and closes the top dialogue of the menu, or asks to quit.
+TEST_F(StartupMenu, EscapeDeclinesTheConsentAndBacksOutOfTheMenuDialogues) {
+    auto escape = [&] {
+        h.input().keyDown(Key::Escape);
+        h.frames(1);
+        h.input().keyUp(Key::Escape);
+        h.frames(1);
+    };
+    ASSERT_TRUE(h.loadBuild(0));
+    h.frames(1);
+    escape();
+    EXPECT_EQ(store().getInt("isUserConsent"), 0);
+    ASSERT_TRUE(store().hasKey("isUserConsent"));
+    ASSERT_TRUE(ads().completeInitialization());
+    h.seconds(5.1);
+    ASSERT_EQ(sceneIndex(), 1);
+    ASSERT_TRUE(h.press(kClaim));
+    h.frames(1);
+
+    ASSERT_TRUE(h.press("/Canvas/MainPanel/Help"));
+    escape();
+    EXPECT_EQ(panels(), (std::vector<bool>{true, false, false})) << "help closed";
+    escape();
+    EXPECT_EQ(panels(), (std::vector<bool>{false, true, false})) << "the exit question";
+    escape();
+    EXPECT_EQ(panels(), (std::vector<bool>{true, false, false})) << "answered no";
+    EXPECT_FALSE(h.engine().scenes().quitRequested());
+}
+
 TEST_F(StartupMenu, LaterLaunchesUseTheStoredAnswer) {
     throughStartup(kNo);
     EXPECT_EQ(store().getInt("isUserConsent"), 0);
