@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
 namespace {
 using Shape = UiAtlas::Shape;
@@ -113,6 +114,23 @@ void SpritePainter::paint(std::vector<UiVertex>& out, const std::string& s, vec2
             piece(lerp2(min, max, 0.12f, t), lerp2(min, max, 0.88f, t + 0.006f), {0.24f, 0.27f, 0.32f, 1});
         piece(lerp2(min, max, 0, 0.7f), max, {0.36f, 0.37f, 0.39f, 1});
         piece(lerp2(min, max, 0, 0.7f), lerp2(min, max, 1, 0.712f), {0.95f, 0.75f, 0.15f, 1});
+    } else if (starts(s, "icon_")) {
+        // Another game's icon: a card in a colour of its own with a bus on it.
+        size_t hash = std::hash<std::string>{}(s);
+        const vec4 card = glm::mix(busPaint(static_cast<int>(hash % 5)), vec4(0.1f, 0.15f, 0.3f, 1), 0.45f);
+        const float edge = std::max(2.f, std::min(size.x, size.y) * 0.05f);
+        piece(min, max, {1, 1, 1, 1});
+        piece(min + edge, max - edge, card);
+        bus(out, lerp2(min, max, 0.1f, 0.25f), lerp2(min, max, 0.9f, 0.75f), busPaint(static_cast<int>(hash / 5 % 5)),
+            false, tint);
+    } else if (s == "sound_on" || s == "sound_off") {
+        // A loudspeaker, with its sound or crossed out.
+        const vec4 ink{0.12f, 0.16f, 0.22f, 1};
+        piece(min, max, {1, 1, 1, 1});  // the button's own colour
+        piece(lerp2(min, max, 0.2f, 0.4f), lerp2(min, max, 0.36f, 0.6f), ink);
+        piece(lerp2(min, max, 0.14f, 0.2f), lerp2(min, max, 0.62f, 0.8f), ink, Shape::ArrowLeft);
+        atlas_.text(out, s == "sound_on" ? ")))" : "x", UiRect::Font::Sans, size.y * 0.4f, lerp2(min, max, 0.55f, 0),
+                    lerp2(min, max, 0.95f, 1), ink * tint);
     } else if (s == "menu_background" || s == "splash") {
         skyline(out, min, max, tint);
     } else {
