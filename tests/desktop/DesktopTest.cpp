@@ -144,6 +144,40 @@ TEST_F(Desktop, EverySceneAndLayoutOpensInAWindowWithinOneHundredDrawCalls) {
     }
 }
 
+// The game ships no pictures: the garage and the map are drawn from their sprite names.
+TEST_F(Desktop, GarageAndMapDrawTheirSpritesAsPictures) {
+    ASSERT_TRUE(open(2));
+    frames(30);
+    grab();
+    const vec2 screen{1280, 720};
+    // Bus 0 in its yellow paint, under its windows and between its wheels.
+    Pixel paint = at(UiLayout::rectOf(obj("/Canvas/BusImage"), screen).center() + vec2(0, 10));
+    EXPECT_GT(paint.r, 200);
+    EXPECT_GT(paint.g, 150);
+    EXPECT_LT(paint.b, 80);
+    // A stat bar: green fill at its left, the dark track at its right end.
+    ScreenRect bar = UiLayout::rectOf(obj("/Canvas/Bars/TopSpeed"), screen);
+    Pixel fill = at({bar.min.x + 8, bar.center().y}), track = at({bar.max.x - 5, bar.center().y});
+    EXPECT_GT(fill.g, fill.r + 60);
+    EXPECT_LT(track.r + track.g + track.b, 150);
+    Pixel wall = at({640, 110});
+    EXPECT_LT(wall.r + wall.g + wall.b, 400) << "a backdrop, not a white screen";
+    app_.reset();
+
+    ASSERT_TRUE(open(3));
+    frames(30);
+    grab();
+    // Level 1, the one to play on a fresh install, is a yellow badge; level 3 a grey locked one.
+    const float unit = 720 / 10.4f;  // the camera shows 10.4 units of height
+    Pixel active = at(project(obj("/map/0").position()) + vec2(unit * 0.32f, 0));
+    EXPECT_GT(active.r, 200);
+    EXPECT_GT(active.g, 150);
+    EXPECT_LT(active.b, 100);
+    Pixel locked = at(project(obj("/map/2").position()) + vec2(unit * 0.32f, 0));
+    EXPECT_LT(std::abs(locked.r - locked.b), 30);
+    EXPECT_TRUE(locked.r > 80 && locked.r < 160) << locked.r;
+}
+
 TEST_F(Desktop, DrivingScreenShowsSkyRoadBusAndThrottleWhereTheyBelong) {
     ASSERT_TRUE(open(5));
     frames(120);
