@@ -223,18 +223,23 @@ void SpritePainter::city(std::vector<UiVertex>& out, vec2 min, vec2 max, vec4 ti
     const float x0 = c.x + 0.4f * unit - std::floor((c.x + 0.4f * unit - min.x) / pitchX) * pitchX;
     const float y0 = c.y - std::floor((c.y - min.y) / pitchY) * pitchY;
     piece(min, max, {0.42f, 0.62f, 0.36f, 1});
-    int col = 0;
-    for (float x = x0 - pitchX; x < max.x; x += pitchX, ++col) {
-        int row = 0;
-        for (float y = y0 - pitchY; y < max.y; y += pitchY, ++row) {
+    // A map too small to show streets, or stretched out of all proportion by its scene, is
+    // grass only; this also keeps the loops below short. They count whole steps, so a map far
+    // off the screen, where a float step would be lost in rounding, still ends.
+    if (!(pitchX >= 4) || !(pitchY >= 4) || !((size.x / pitchX + 2) * (size.y / pitchY + 2) < 4000)) return;
+    const int cols = static_cast<int>(size.x / pitchX) + 2, rows = static_cast<int>(size.y / pitchY) + 2;
+    static const vec4 kRoof[] = {
+        {0.78f, 0.72f, 0.62f, 1}, {0.7f, 0.68f, 0.66f, 1}, {0.82f, 0.6f, 0.5f, 1}, {0.66f, 0.7f, 0.76f, 1}};
+    for (int col = 0; col <= cols; ++col) {
+        const float x = x0 + static_cast<float>(col - 1) * pitchX;
+        for (int row = 0; row <= rows; ++row) {
+            const float y = y0 + static_cast<float>(row - 1) * pitchY;
             vec2 a = {std::max(x + street * 0.5f, min.x), std::max(y + street * 0.5f, min.y)};
             vec2 b = {std::min(x + pitchX - street * 0.5f, max.x), std::min(y + pitchY - street * 0.5f, max.y)};
             if (a.x >= b.x || a.y >= b.y) continue;
             // Roughly one block in five a park, the rest rooftops in a few shades.
             int kind = (col * 7 + row * 13) % 5;
             if (kind == 0) continue;
-            static const vec4 kRoof[] = {
-                {0.78f, 0.72f, 0.62f, 1}, {0.7f, 0.68f, 0.66f, 1}, {0.82f, 0.6f, 0.5f, 1}, {0.66f, 0.7f, 0.76f, 1}};
             vec2 pad = vec2(unit * 0.12f);
             piece(a, b, {0.86f, 0.85f, 0.8f, 1});  // pavement
             if (a.x + pad.x < b.x - pad.x && a.y + pad.y < b.y - pad.y)
@@ -242,14 +247,21 @@ void SpritePainter::city(std::vector<UiVertex>& out, vec2 min, vec2 max, vec4 ti
         }
     }
     const vec4 asphalt{0.33f, 0.34f, 0.37f, 1}, line{0.95f, 0.9f, 0.6f, 1};
-    for (float x = x0 - pitchX; x < max.x + pitchX; x += pitchX)
+    for (int col = 0; col <= cols; ++col) {
+        const float x = x0 + static_cast<float>(col - 1) * pitchX;
         if (x + street * 0.5f > min.x && x - street * 0.5f < max.x)
             piece({std::max(x - street * 0.5f, min.x), min.y}, {std::min(x + street * 0.5f, max.x), max.y}, asphalt);
-    for (float y = y0 - pitchY; y < max.y + pitchY; y += pitchY) {
+    }
+    const float dash = unit * 0.5f;
+    const int dashes = static_cast<int>(size.x / dash) + 1;
+    for (int row = 0; row <= rows; ++row) {
+        const float y = y0 + static_cast<float>(row - 1) * pitchY;
         if (!(y + street * 0.5f > min.y && y - street * 0.5f < max.y)) continue;
         piece({min.x, std::max(y - street * 0.5f, min.y)}, {max.x, std::min(y + street * 0.5f, max.y)}, asphalt);
-        for (float x = min.x; x < max.x; x += unit * 0.5f)
-            piece({x, y - unit * 0.015f}, {std::min(x + unit * 0.25f, max.x), y + unit * 0.015f}, line);
+        for (int i = 0; i < dashes; ++i) {
+            const float x = min.x + static_cast<float>(i) * dash;
+            piece({x, y - unit * 0.015f}, {std::min(x + dash * 0.5f, max.x), y + unit * 0.015f}, line);
+        }
     }
 }
 
