@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include "platform/physics/Aabb.h"
 
 uint64_t BroadPhase::key(int x, int z) {
@@ -12,14 +13,7 @@ void BroadPhase::change(int slot, const Aabb& bounds, bool valid, bool trigger) 
     if (slot < 0) return;
     // Slots beyond what an entry can name (eight million) touch nothing.
     if (slot > static_cast<int>(kSlotMask)) valid = false;
-    if (static_cast<size_t>(slot) >= slots_.size()) {
-        slots_.resize(static_cast<size_t>(slot) + 1);
-        boxes_.resize(static_cast<size_t>(slot) + 1);
-        where_.resize(static_cast<size_t>(slot) + 1, kNowhere);
-        cells_.resize(static_cast<size_t>(slot) + 1);
-        spans_.resize(static_cast<size_t>(slot) + 1);
-        version_.resize(static_cast<size_t>(slot) + 1);
-    }
+    grow(slot);
     Slot& s = slots_[slot];
     boxes_[slot] = bounds;
     if (valid != s.valid) count_ += valid ? 1 : -1;
@@ -30,6 +24,16 @@ void BroadPhase::change(int slot, const Aabb& bounds, bool valid, bool trigger) 
     s.valid = valid;
     s.trigger = trigger;
     place(slot);
+}
+
+void BroadPhase::grow(int slot) {
+    if (static_cast<size_t>(slot) < slots_.size()) return;
+    slots_.resize(static_cast<size_t>(slot) + 1);
+    boxes_.resize(static_cast<size_t>(slot) + 1);
+    where_.resize(static_cast<size_t>(slot) + 1, kNowhere);
+    cells_.resize(static_cast<size_t>(slot) + 1);
+    spans_.resize(static_cast<size_t>(slot) + 1);
+    version_.resize(static_cast<size_t>(slot) + 1);
 }
 
 void BroadPhase::remove(int slot) {
@@ -174,8 +178,8 @@ void BroadPhase::applyRegrid(bool keepPairs) {
             for (int z = r.z0; z <= r.z1; ++z) {
                 const uint64_t k = key(x, z);
                 auto collect = [&](const std::vector<uint64_t>& v, bool settled) {
-                    auto it = std::lower_bound(v.begin(), v.end(), k << kKeyShift);
-                    for (; it != v.end() && (*it >> kKeyShift) == k; ++it) {
+                    const uint64_t* it = settled ? settledAt(x, z, k) : lowerBound(v, k << kKeyShift);
+                    for (; it != v.data() + v.size() && (*it >> kKeyShift) == k; ++it) {
                         if (settled && !current(*it)) continue;
                         const int b = slotOf(*it);
                         if (b == a || (slots_[b].regrid && b < a)) continue;  // taken from the lower one
@@ -210,4 +214,35 @@ void BroadPhase::applyRegrid(bool keepPairs) {
     settled_.swap(merged_);
     recent_.clear();
     stale_ = 0;
+    indexSettled();
+}
+
+void BroadPhase::indexSettled() {
+    tableW_ = tableH_ = 0;
+    const size_t n = settled_.size();
+    if (n == 0 || n > std::numeric_limits<uint32_t>::max()) return;
+    auto cellX = [](uint64_t item) { return static_cast<int>(item >> (kKeyShift + 20)) - (1 << 19); };
+    auto cellZ = [](uint64_t item) { return static_cast<int>((item >> kKeyShift) & 0xfffff) - (1 << 19); };
+    const int x0 = cellX(settled_.front()), x1 = cellX(settled_.back());
+    int z0 = cellZ(settled_.front()), z1 = z0;
+    for (uint64_t it : settled_) {
+        z0 = std::min(z0, cellZ(it));
+        z1 = std::max(z1, cellZ(it));
+    }
+    const size_t w = static_cast<size_t>(x1 - x0) + 1, h = static_cast<size_t>(z1 - z0) + 1;
+    if (w * h > 4 * n + 4096) return;
+    cellStart_.resize(w * h);
+    size_t c = 0;  // cells before c have their start
+    for (size_t e = 0; e < n; ++e) {
+        const size_t at = static_cast<size_t>(cellX(settled_[e]) - x0) * h + static_cast<size_t>(cellZ(settled_[e]) - z0);
+        if (at < c) continue;
+        std::fill(cellStart_.begin() + static_cast<std::ptrdiff_t>(c), cellStart_.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+                  static_cast<uint32_t>(e));
+        c = at + 1;
+    }
+    std::fill(cellStart_.begin() + static_cast<std::ptrdiff_t>(c), cellStart_.end(), static_cast<uint32_t>(n));
+    tableX0_ = x0;
+    tableZ0_ = z0;
+    tableW_ = static_cast<int>(w);
+    tableH_ = static_cast<int>(h);
 }

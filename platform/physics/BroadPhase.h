@@ -22,6 +22,7 @@ public:
         }
         change(slot, bounds, valid, trigger);
     }
+
     void remove(int slot);
 
     // Calls pair(a, b) once for every pair with overlapping bounds, at least one trigger and at
@@ -54,6 +55,26 @@ private:
     static constexpr int kKeyShift = kSlotBits + 1;
     static constexpr int kBigSpan = 4;  // cells per side beyond which a slot is big
     static uint64_t key(int x, int z);
+    // std::lower_bound without branches: the probes of a search are unpredictable.
+    static const uint64_t* lowerBound(const std::vector<uint64_t>& v, uint64_t x) {
+        const uint64_t* base = v.data();
+        size_t n = v.size();
+        if (n == 0) return base;
+        while (n > 1) {
+            const size_t half = n / 2;
+            base = base[half] < x ? base + half : base;
+            n -= half;
+        }
+        return base + (*base < x);
+    }
+    // First settled entry of the cell: straight from the cell table when it was built.
+    const uint64_t* settledAt(int x, int z, uint64_t k) const {
+        if (tableW_ == 0) return lowerBound(settled_, k << kKeyShift);
+        const int i = x - tableX0_, j = z - tableZ0_;
+        if (i < 0 || j < 0 || i >= tableW_ || j >= tableH_) return settled_.data() + settled_.size();
+        return settled_.data() + cellStart_[static_cast<size_t>(i) * static_cast<size_t>(tableH_) + static_cast<size_t>(j)];
+    }
+    void indexSettled();
     static int slotOf(uint64_t item) { return static_cast<int>(item & kSlotMask); }
     int cellOf(float v) const {
         // Clamped so far-away or huge colliders cannot overflow the cell index.
@@ -65,6 +86,7 @@ private:
     }
     Range rangeOf(const Aabb& b) const { return {cellOf(b.min.x), cellOf(b.min.z), cellOf(b.max.x), cellOf(b.max.z)}; }
     void change(int slot, const Aabb& bounds, bool valid, bool trigger);
+    void grow(int slot);
     // A cell range as floats, to tell without rounding whether bounds still fall in it: a cell
     // index is the floor of the scaled coordinate, so x0 <= v * inv < x0 + 1 means cell x0.
     struct Span {
@@ -91,6 +113,12 @@ private:
         return !(p.max.x < q.min.x || q.max.x < p.min.x || p.max.z < q.min.z || q.max.z < p.min.z ||
                  p.max.y < q.min.y || q.max.y < p.min.y);
     }
+    bool overlapsFlat(int a, int b) const {
+        const Aabb& p = boxes_[a];
+        const Aabb& q = boxes_[b];
+        return (p.max.x >= q.min.x) & (q.max.x >= p.min.x) & (p.max.z >= q.min.z) & (q.max.z >= p.min.z) &
+               (p.max.y >= q.min.y) & (q.max.y >= p.min.y);
+    }
     // A pair sharing several cells is taken only in the cell holding the low corner of their
     // ranges' overlap, so it is found once without a visited set.
     uint64_t lowCorner(int a, int b) const {
@@ -108,6 +136,10 @@ private:
     std::vector<uint64_t> settled_;  // sorted; entries of slots no longer kSettled are stale
     std::vector<uint64_t> recent_;   // sorted, exact
     size_t stale_ = 0;               // stale entries in settled_
+    // Where each cell's entries start in settled_, over the cells its entries span; left out
+    // (tableW_ 0) when that span is far larger than the entries, as for a scattered world.
+    std::vector<uint32_t> cellStart_;
+    int tableX0_ = 0, tableZ0_ = 0, tableW_ = 0, tableH_ = 0;
     std::vector<uint64_t> adds_, merged_, run_;
     std::vector<int> regrid_;
     // Slot pairs sharing a cell, at least one a trigger: kept as slots change cells, so a crowd
@@ -117,6 +149,7 @@ private:
         uint32_t versionA, versionB;  // of the slots' cells when paired: a later change voids it
     };
     std::vector<Pair> pairs_;
+    std::vector<Pair> hits_;  // scratch of a many-moved search
     size_t sweptSize_ = 0;  // length of pairs_ after its last sweep
     bool pairsValid_ = false;
     std::vector<uint32_t> version_;  // by slot, bumped whenever its cells change
@@ -136,11 +169,23 @@ void BroadPhase::movedPairs(const std::vector<int>& moved, const std::vector<uin
     applyRegrid(many || (pairsValid_ && moved.size() * 32 >= count_));
     if (many && !pairsValid_) gatherPairs();
     if (many) {
-        // Many moved: through the list of cell neighbours.
-        for (const Pair& p : pairs_) {
-            if (version_[p.a] != p.versionA || version_[p.b] != p.versionB) continue;  // cells changed since
-            if ((isMoved[p.a] | isMoved[p.b]) && overlaps(p.a, p.b)) pair(p.a, p.b);
+        // Many moved: through the list of cell neighbours, without branches (most tests fail
+        // at random), dropping pairs voided by a change of cells on the way. The candidates are
+        // handed out after the walk.
+        const size_t n = pairs_.size();
+        hits_.resize(n);
+        size_t kept = 0, hit = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const Pair p = pairs_[i];
+            const bool live = (version_[p.a] == p.versionA) & (version_[p.b] == p.versionB);
+            pairs_[kept] = p;
+            kept += live;
+            hits_[hit] = p;
+            hit += live & ((isMoved[p.a] | isMoved[p.b]) != 0) & overlapsFlat(p.a, p.b);
         }
+        pairs_.resize(kept);
+        sweptSize_ = kept;
+        for (size_t i = 0; i < hit; ++i) pair(hits_[i].a, hits_[i].b);
     } else {
         // Few moved: look up the cells of each.
         for (int a : moved) {
@@ -151,8 +196,8 @@ void BroadPhase::movedPairs(const std::vector<int>& moved, const std::vector<uin
                 for (int z = r.z0; z <= r.z1; ++z) {
                     const uint64_t k = key(x, z);
                     auto visit = [&](const std::vector<uint64_t>& v, bool settled) {
-                        auto it = std::lower_bound(v.begin(), v.end(), k << kKeyShift);
-                        for (; it != v.end() && (*it >> kKeyShift) == k; ++it) {
+                        const uint64_t* it = settled ? settledAt(x, z, k) : lowerBound(v, k << kKeyShift);
+                        for (; it != v.data() + v.size() && (*it >> kKeyShift) == k; ++it) {
                             if (settled && !current(*it)) continue;
                             const int b = slotOf(*it);
                             if (b == a || (isMoved[b] && b < a)) continue;  // a moved pair is taken from its lower slot

@@ -29,6 +29,7 @@ void PhysicsWorld::add(Collider& c) {
         slot = static_cast<int>(proxies_.size());
         proxies_.emplace_back();
         shapes_.emplace_back();
+        narrow_.emplace_back();
         lives_.emplace_back();
         isMoved_.push_back(0);
     }
@@ -63,8 +64,8 @@ void PhysicsWorld::markMoved(const Collider& c) {
         return;
     }
     // Worked out and filed now, while the object is at hand.
-    WorldShape& s = shapes_[slot];
-    shapes::compute(c, p.sphere, s);
+    reshape(c, slot, p.sphere);
+    const WorldShape& s = shapes_[slot];
     broad_.update(slot, s.bounds, s.valid, s.trigger);
     if (p.queued) return;
     p.queued = true;
@@ -145,11 +146,42 @@ bool PhysicsWorld::overlap(const Collider& a, const Collider& b) {
     return shapes::overlap(shapes::of(a, sa), shapes::of(b, sb));
 }
 
+void PhysicsWorld::reshape(const Collider& c, int slot, bool sphere) const {
+    WorldShape& s = shapes_[slot];
+    shapes::compute(c, sphere, s);
+    Narrow& n = narrow_[slot];
+    n.c = s.c;
+    n.radius = s.radius;
+    n.half = s.half;
+    n.flags = static_cast<uint8_t>((s.valid ? kValid : 0) | (s.sphere ? kSphere : 0) | (s.turned ? kTurned : 0));
+}
+
+// shapes::overlap for a pair whose bounds the broad phase found overlapping; shapes square to
+// the world are settled from the dense copy, the same sums as there.
+bool PhysicsWorld::touching(int a, int b) const {
+    const Narrow& x = narrow_[a];
+    const Narrow& y = narrow_[b];
+    if (!(x.flags & y.flags & kValid)) return false;
+    if ((x.flags | y.flags) & kTurned) return shapes::overlap(shapes_[a], shapes_[b]);
+    const bool sx = x.flags & kSphere, sy = y.flags & kSphere;
+    if (sx && sy) {
+        const float r = x.radius + y.radius;
+        const vec3 d = x.c - y.c;
+        return glm::dot(d, d) <= r * r;
+    }
+    if (!sx && !sy) return true;  // boxes square to the world are their bounds
+    const Narrow& s = sx ? x : y;
+    const Narrow& box = sx ? y : x;
+    const vec3 q = box.c + glm::clamp(s.c - box.c, -box.half, box.half);
+    const vec3 d = q - s.c;
+    return glm::dot(d, d) <= s.radius * s.radius;
+}
+
 void PhysicsWorld::refreshStale() const {
     for (int slot : queue_) {
         const Proxy& p = proxies_[slot];
         if (!p.queued || !p.stale || !p.collider || !lives_[slot]) continue;
-        shapes::compute(*p.collider, p.sphere, shapes_[slot]);
+        reshape(*p.collider, slot, p.sphere);
         const_cast<Proxy&>(p).stale = false;
     }
 }
@@ -164,8 +196,8 @@ void PhysicsWorld::findContacts() {
         if (!p.collider) continue;
         if (p.stale || !p.settled) {
             // Joined since the last step, or only its shape was refreshed for a cast.
-            WorldShape& s = shapes_[slot];
-            if (p.stale) shapes::compute(*p.collider, p.sphere, s);
+            if (p.stale) reshape(*p.collider, slot, p.sphere);
+            const WorldShape& s = shapes_[slot];
             broad_.update(slot, s.bounds, s.valid, s.trigger);
         }
         p.stale = false;
@@ -178,7 +210,7 @@ void PhysicsWorld::findContacts() {
 
     found_.clear();
     broad_.movedPairs(moved_, isMoved_, [&](int a, int b) {
-        if (!shapes::overlap(shapes_[a], shapes_[b])) return;
+        if (!touching(a, b)) return;
         const auto lo = static_cast<uint64_t>(std::min(a, b)), hi = static_cast<uint64_t>(std::max(a, b));
         found_.push_back(lo << 32 | hi);
     });

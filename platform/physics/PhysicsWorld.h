@@ -96,6 +96,18 @@ private:
     // when it is destroyed, so these are only a second guard where game code is called.
     std::vector<Ref<Collider>> lives_;
     mutable std::vector<WorldShape> shapes_;  // by slot
+    // What the pair test reads of a shape, dense by slot, so the hot loop stays in cache.
+    struct Narrow {
+        vec3 c{0};
+        float radius = 0;
+        vec3 half{0};
+        uint8_t flags = 0;  // kValid, kSphere, kTurned
+    };
+    static constexpr uint8_t kValid = 1, kSphere = 2, kTurned = 4;
+    mutable std::vector<Narrow> narrow_;  // by slot
+    // The collider's world shape and its dense copy.
+    void reshape(const Collider& c, int slot, bool sphere) const;
+    bool touching(int a, int b) const;
     std::vector<int> free_;
     size_t count_ = 0;
     std::vector<Contact> contacts_;  // sorted by (a, b)
