@@ -234,10 +234,11 @@ void BroadPhase::indexSettled() {
     cellStart_.resize(w * h);
     size_t c = 0;  // cells before c have their start
     for (size_t e = 0; e < n; ++e) {
-        const size_t at = static_cast<size_t>(cellX(settled_[e]) - x0) * h + static_cast<size_t>(cellZ(settled_[e]) - z0);
+        const size_t at =
+            static_cast<size_t>(cellX(settled_[e]) - x0) * h + static_cast<size_t>(cellZ(settled_[e]) - z0);
         if (at < c) continue;
-        std::fill(cellStart_.begin() + static_cast<std::ptrdiff_t>(c), cellStart_.begin() + static_cast<std::ptrdiff_t>(at) + 1,
-                  static_cast<uint32_t>(e));
+        std::fill(cellStart_.begin() + static_cast<std::ptrdiff_t>(c),
+                  cellStart_.begin() + static_cast<std::ptrdiff_t>(at) + 1, static_cast<uint32_t>(e));
         c = at + 1;
     }
     std::fill(cellStart_.begin() + static_cast<std::ptrdiff_t>(c), cellStart_.end(), static_cast<uint32_t>(n));

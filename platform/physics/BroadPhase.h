@@ -72,7 +72,8 @@ private:
         if (tableW_ == 0) return lowerBound(settled_, k << kKeyShift);
         const int i = x - tableX0_, j = z - tableZ0_;
         if (i < 0 || j < 0 || i >= tableW_ || j >= tableH_) return settled_.data() + settled_.size();
-        return settled_.data() + cellStart_[static_cast<size_t>(i) * static_cast<size_t>(tableH_) + static_cast<size_t>(j)];
+        return settled_.data() +
+               cellStart_[static_cast<size_t>(i) * static_cast<size_t>(tableH_) + static_cast<size_t>(j)];
     }
     void indexSettled();
     static int slotOf(uint64_t item) { return static_cast<int>(item & kSlotMask); }
@@ -150,7 +151,7 @@ private:
     };
     std::vector<Pair> pairs_;
     std::vector<Pair> hits_;  // scratch of a many-moved search
-    size_t sweptSize_ = 0;  // length of pairs_ after its last sweep
+    size_t sweptSize_ = 0;    // length of pairs_ after its last sweep
     bool pairsValid_ = false;
     std::vector<uint32_t> version_;  // by slot, bumped whenever its cells change
     std::vector<int> big_;
