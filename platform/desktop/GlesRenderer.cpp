@@ -47,6 +47,28 @@ GlesRenderer::~GlesRenderer() {
     unsigned vaos[] = {skyVao_, quadVao_, uiVao_};
     glDeleteVertexArrays(3, vaos);
     glDeleteTextures(1, &atlasTex_);
+    for (auto& t : pictureTextures_) glDeleteTextures(1, &t.id);
+}
+
+unsigned GlesRenderer::pictureTexture(const std::shared_ptr<const Texture2D>& picture) {
+    for (auto& t : pictureTextures_)
+        if (t.picture == picture) {
+            t.used = true;
+            return t.id;
+        }
+    const Texture2D& p = *picture;
+    if (p.width <= 0 || p.height <= 0 || p.rgba.size() < static_cast<size_t>(p.width) * p.height * 4) return 0;
+    unsigned id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p.width, p.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    pictureTextures_.push_back({picture, id, true});
+    return id;
 }
 
 void GlesRenderer::release(Mesh& m) {
@@ -404,7 +426,12 @@ void GlesRenderer::drawUi(const RenderList& list) {
                 painter_.paint(uiVerts_, u.sprite, u.min, u.max, col, u.fill);
                 break;
             }
-            case UiRect::Kind::RawImage: atlas_.rect(uiVerts_, u.min, u.max, c * vec4(0.5f, 0.5f, 0.55f, 1)); break;
+            case UiRect::Kind::RawImage:
+                if (u.picture)
+                    pictureDraws_.push_back({uiVerts_.size(), u.min, u.max, c, u.picture});
+                else
+                    atlas_.rect(uiVerts_, u.min, u.max, c * vec4(0.5f, 0.5f, 0.55f, 1));
+                break;
             case UiRect::Kind::Button: {
                 vec4 col = c;
                 if (u.pressed) col = vec4(vec3(col) * 0.7f, col.a);
@@ -445,7 +472,15 @@ void GlesRenderer::drawUi(const RenderList& list) {
             }
         }
     }
-    if (uiVerts_.empty()) return;
+    if (uiVerts_.empty() && pictureDraws_.empty()) return;
+    // Each picture is a quad after the atlas's vertices, drawn where it falls in the UI's order.
+    const size_t atlasEnd = uiVerts_.size();
+    for (const PictureDraw& d : pictureDraws_) {
+        const vec2 a = d.min, b = d.max;
+        const UiVertex q[6] = {{a, {0, 0}, d.color}, {{b.x, a.y}, {1, 0}, d.color}, {b, {1, 1}, d.color},
+                               {a, {0, 0}, d.color}, {b, {1, 1}, d.color},          {{a.x, b.y}, {0, 1}, d.color}};
+        uiVerts_.insert(uiVerts_.end(), q, q + 6);
+    }
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
@@ -453,14 +488,37 @@ void GlesRenderer::drawUi(const RenderList& list) {
     glUseProgram(uiProg_.id);
     glUniform2f(uiProg_.at("uScreen"), static_cast<float>(width_), static_cast<float>(height_));
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, atlasTex_);
     glUniform1i(uiProg_.at("uAtlas"), 0);
     glBindVertexArray(uiVao_);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVerts_.size() * sizeof(UiVertex)), uiVerts_.data(),
                  GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(uiVerts_.size()));
-    ++drawCalls_;
+    auto atlasRange = [&](size_t from, size_t to) {
+        if (to <= from) return;
+        glUniform1i(uiProg_.at("uPicture"), 0);
+        glBindTexture(GL_TEXTURE_2D, atlasTex_);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(from), static_cast<GLsizei>(to - from));
+        ++drawCalls_;
+    };
+    for (auto& t : pictureTextures_) t.used = false;
+    size_t done = 0;
+    for (size_t i = 0; i < pictureDraws_.size(); ++i) {
+        atlasRange(done, pictureDraws_[i].at);
+        done = pictureDraws_[i].at;
+        if (unsigned tex = pictureTexture(pictureDraws_[i].picture)) {
+            glUniform1i(uiProg_.at("uPicture"), 1);
+            glBindTexture(GL_TEXTURE_2D, tex);
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(atlasEnd + i * 6), 6);
+            ++drawCalls_;
+        }
+    }
+    atlasRange(done, atlasEnd);
+    pictureDraws_.clear();
+    // Pictures no longer shown give their textures back.
+    std::erase_if(pictureTextures_, [](const PictureTexture& t) {
+        if (!t.used) glDeleteTextures(1, &t.id);
+        return !t.used;
+    });
     glBindVertexArray(0);
 }
 

@@ -14,7 +14,7 @@ class Log;
 
 // Draws a render list with OpenGL ES 3.0 into the current context: the sky, meshes batched
 // one draw call per mesh and material pair (instanced), road strips, particles, and the whole
-// UI in one more call. Needs a current GLES 3 context from init() on.
+// UI in one more call (and one for each downloaded picture on show). Needs a current GLES 3 context from init() on.
 class GlesRenderer : public Renderer {
 public:
     explicit GlesRenderer(Log& log);
@@ -63,6 +63,22 @@ private:
     UiAtlas atlas_;
     SpritePainter painter_;
     std::vector<UiVertex> uiVerts_, spriteVerts_;
+    // Downloaded pictures on show: where they fall in the UI's order, and their textures, kept
+    // while a frame still shows them.
+    struct PictureDraw {
+        size_t at = 0;  // UI vertices drawn before it
+        vec2 min{0}, max{0};
+        vec4 color{1};
+        std::shared_ptr<const Texture2D> picture;
+    };
+    struct PictureTexture {
+        std::shared_ptr<const Texture2D> picture;
+        unsigned id = 0;
+        bool used = false;
+    };
+    std::vector<PictureDraw> pictureDraws_;
+    std::vector<PictureTexture> pictureTextures_;
+    unsigned pictureTexture(const std::shared_ptr<const Texture2D>& picture);
     std::vector<glm::mat4> instanceData_;
     bool ready_ = false;
 };

@@ -115,7 +115,8 @@ void main() {
     fragColor = vec4(uColor.rgb, uColor.a * edge);
 }
 )";
-// Screen UI: rectangles, sprites and glyphs from one alpha atlas, in a single draw call.
+// Screen UI: rectangles, sprites and glyphs from one alpha atlas, in a single draw call (and one
+// more for each downloaded picture on show).
 const char* kUiVs = R"(#version 300 es
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
@@ -134,9 +135,11 @@ precision mediump float;
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uAtlas;
+uniform int uPicture;  // 1: a colour picture in place of the alpha atlas
 out vec4 fragColor;
 void main() {
-    fragColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r);
+    if (uPicture == 1) fragColor = texture(uAtlas, vUv) * vColor;
+    else fragColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r);
 }
 )";
 }  // namespace

@@ -1,10 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/Assets.h"
 #include "platform/core/Math.h"
+#include "platform/media/Texture2D.h"
 
 // What one frame shows, as plain data: the engine fills it from the active scene, a renderer
 // draws it. Nothing here points into the scene, so a renderer may keep it past the frame.
@@ -67,6 +69,8 @@ struct UiRect {
     bool pressed = false;
     bool interactable = true;
     bool alignLeft = false;  // text from the rectangle's left edge instead of centred
+    // A raw image's decoded picture (downloaded content); shared and never changed once decoded.
+    std::shared_ptr<const Texture2D> picture;
 };
 
 struct RenderList {

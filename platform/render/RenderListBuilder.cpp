@@ -218,6 +218,7 @@ void RenderListBuilder::buildUi(const Scene& scene, RenderList& out, const UiInp
         if (const RawImage* raw = o.getComponent<RawImage>(); shown(raw)) {
             UiRect u = base(UiRect::Kind::RawImage, *raw);
             u.sprite = raw->texture;
+            u.picture = raw->picture;
             out.ui.push_back(std::move(u));
         }
         if (const Slider* s = o.getComponent<Slider>(); shown(s)) {

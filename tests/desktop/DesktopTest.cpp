@@ -19,7 +19,9 @@
 #include "platform/media/Camera.h"
 #include "platform/media/Material.h"
 #include "platform/media/MeshRenderer.h"
+#include "platform/services/DailyRewards.h"
 #include "platform/services/ProgressStore.h"
+#include "platform/ui/RawImage.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/ToastOverlay.h"
 #include "platform/ui/UiInput.h"
@@ -176,6 +178,32 @@ TEST_F(Desktop, GarageAndMapDrawTheirSpritesAsPictures) {
     Pixel locked = at(project(obj("/map/2").position()) + vec2(unit * 0.32f, 0));
     EXPECT_LT(std::abs(locked.r - locked.b), 30);
     EXPECT_TRUE(locked.r > 80 && locked.r < 160) << locked.r;
+}
+
+TEST_F(Desktop, ADownloadedPictureIsDrawnInItsRawImageTheRightWayUp) {
+    ASSERT_TRUE(open(1));
+    frames(2);
+    // The promotion button with a decoded picture: red on top, blue below.
+    auto pic = std::make_shared<Texture2D>();
+    pic->width = 2, pic->height = 2;
+    pic->rgba = {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    // A fresh install opens on the daily reward: claim it first.
+    ASSERT_TRUE(obj("/Canvas/DailyReward").getComponent<DailyRewards>()->claim());
+    obj("/Canvas/MainPanel/PromotionButton/AdButton").setActive(true);
+    obj("/Canvas/MainPanel/PromotionButton/AdButton/AdImage").getComponent<RawImage>()->picture = pic;
+    frames(1);
+    grab();
+    ScreenRect r = UiLayout::rectOf(obj("/Canvas/MainPanel/PromotionButton/AdButton/AdImage"), {1280, 720});
+    Pixel top = at({r.center().x, r.min.y + r.size().y * 0.2f});
+    Pixel bottom = at({r.center().x, r.max.y - r.size().y * 0.2f});
+    EXPECT_TRUE(near(top, {255, 0, 0}, 40)) << top.r << "," << top.g << "," << top.b;
+    EXPECT_TRUE(near(bottom, {0, 0, 255}, 40)) << bottom.r << "," << bottom.g << "," << bottom.b;
+    // Covered by a dialogue opened later in the UI's order, the picture stays beneath it.
+    obj("/Canvas/ExitDialogue").setActive(true);
+    frames(1);
+    grab();
+    Pixel under = at({r.center().x, r.min.y + r.size().y * 0.2f});
+    EXPECT_FALSE(near(under, {255, 0, 0}, 40)) << "drawn over the dialogue's backdrop";
 }
 
 TEST_F(Desktop, DrivingScreenShowsSkyRoadBusAndThrottleWhereTheyBelong) {
