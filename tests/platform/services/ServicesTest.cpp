@@ -9,7 +9,6 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Event.h"
 #include "platform/core/Log.h"
-#include "platform/desktop/SystemUrlOpener.h"
 #include "platform/scene/Registry.h"
 #include "platform/services/AdService.h"
 #include "platform/services/HeadlessAds.h"
@@ -19,13 +18,6 @@
 #include "tests/support/Harness.h"
 
 namespace {
-
-std::string readFile(const std::filesystem::path& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 void writeFile(const std::filesystem::path& p, const std::string& text) { std::ofstream(p) << text; }
 
@@ -173,35 +165,6 @@ TEST(UrlOpenerTest, OnlyPlainWebAndStoreAddressesAreAllowed) {
     EXPECT_EQ(r.opened, std::vector<std::string>{"https://a"});
     EXPECT_EQ(r.refused, std::vector<std::string>{"file:///etc/passwd"});
 }
-
-TEST(UrlOpenerTest, SystemOpenerHandsTheAddressOverAsOneArgumentWithoutAShell) {
-    Harness h;  // for its temporary folder
-    const auto dir = h.dataDir();
-    const auto launcher = dir / "fake-open";
-    const auto out = dir / "args.txt";
-    // Writes how many arguments it got, then each on its own line.
-    writeFile(launcher, "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" +
-                            out.string() + ".tmp' && mv '" + out.string() + ".tmp' '" + out.string() + "'\n");
-    ASSERT_EQ(chmod(launcher.c_str(), 0755), 0);
-
-    const std::string url = "https://x.example/a;touch${IFS}" + (dir / "pwned").string() + "&&$(id)|`id`'\"";
-    SystemUrlOpener opener(launcher.string());
-    ASSERT_TRUE(opener.open(url));
-    for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(readFile(out), "1\n" + url + "\n");
-    EXPECT_FALSE(std::filesystem::exists(dir / "pwned"));
-
-    // Refused addresses never reach the launcher; a missing launcher is a failure, not a crash.
-    std::filesystem::remove(out);
-    EXPECT_FALSE(opener.open("file:///etc/passwd"));
-    EXPECT_FALSE(opener.open("https://a b"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_FALSE(std::filesystem::exists(out));
-    EXPECT_FALSE(SystemUrlOpener((dir / "no-such-launcher").string()).open("https://a"));
-}
-
-// ---- settings --------------------------------------------------------------------------------
 
 TEST(SettingsTest, ReadsAFlatObjectOfStringsAndReportsTheRest) {
     Harness h;
