@@ -74,6 +74,9 @@ protected:
     // The set of hooks the object's components override grew.
     virtual void objectHooksChanged() {}
     bool watchesTransform_ = false;
+    // Listed by its scene while live (Scene::findables), for systems that look for a few such
+    // components every frame without walking a tree of thousands of objects.
+    bool findable_ = false;
 
 private:
     friend class GameObject;

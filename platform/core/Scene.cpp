@@ -169,7 +169,7 @@ void Scene::registerComponent(Component* c) {
 }
 
 void Scene::unregisterComponent(Component* c) {
-    for (HookList* l : {&updates_, &fixedUpdates_, &lateUpdates_}) {
+    for (HookList* l : {&updates_, &fixedUpdates_, &lateUpdates_, &findables_}) {
         if (!(c->listed_ & l->bit)) continue;
         auto it = std::lower_bound(l->items.begin(), l->items.end(), c->seq_,
                                    [](const HookEntry& e, uint64_t s) { return e.seq < s; });
@@ -193,10 +193,11 @@ void Scene::componentLive(Component& c) {
     if (c.seq_ == 0) return;  // not registered here (yet)
     for (HookList* l : {&updates_, &fixedUpdates_, &lateUpdates_})
         if ((c.hooks_ & l->bit) && !(c.listed_ & l->bit)) listIn(*l, c);
+    if (c.findable_ && !(c.listed_ & findables_.bit)) listIn(findables_, c);
 }
 
 void Scene::componentQuiet(Component& c) {
-    for (HookList* l : {&updates_, &fixedUpdates_, &lateUpdates_})
+    for (HookList* l : {&updates_, &fixedUpdates_, &lateUpdates_, &findables_})
         if (c.listed_ & l->bit) ++l->quiet;
 }
 
@@ -226,6 +227,20 @@ void Scene::prune(HookList& l) {
     }
     l.items.resize(keep);
     l.quiet = 0;
+}
+
+std::vector<size_t> Scene::treePlace(const Component& c) const {
+    std::vector<size_t> place;
+    const GameObject& obj = c.gameObject();
+    const auto& comps = obj.components();
+    for (size_t i = 0; i < comps.size(); ++i)
+        if (comps[i].get() == &c) place.push_back(i);
+    const GameObject* o = &obj;
+    for (; o->parent(); o = o->parent()) place.push_back(static_cast<size_t>(o->siblingIndex()));
+    for (size_t i = 0; i < roots_.size(); ++i)
+        if (roots_[i].get() == o) place.push_back(i);
+    std::reverse(place.begin(), place.end());
+    return place;
 }
 
 template <class F>

@@ -1,6 +1,8 @@
 #pragma once
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/GameObject.h"
@@ -55,6 +57,26 @@ public:
             if (c && !c->destroying() && c->gameObject().activeInHierarchy())
                 if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
         return out;
+    }
+
+    // Live components that asked to be findable (Component::findable_) and are a T, in the
+    // order they were registered; sortInTreeOrder puts them in the order a tree walk meets them.
+    template <class T>
+    std::vector<T*> findables() {
+        prune(findables_);
+        std::vector<T*> out;
+        for (const HookEntry& e : findables_.items)
+            if (e.c && e.c->live_ && !e.c->destroying())
+                if (auto* t = dynamic_cast<T*>(e.c)) out.push_back(t);
+        return out;
+    }
+    template <class T>
+    void sortInTreeOrder(std::vector<T*>& list) const {
+        std::vector<std::pair<std::vector<size_t>, T*>> keyed;
+        keyed.reserve(list.size());
+        for (T* c : list) keyed.emplace_back(treePlace(*c), c);
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < list.size(); ++i) list[i] = keyed[i].second;
     }
 
     // Deferred to the end of the frame; child indices close up then.
@@ -113,6 +135,8 @@ private:
     template <class F>
     void walk(HookList& list, F&& f);
     void compact();
+    // Root index, child indices down to the object, then the component's index on it.
+    std::vector<size_t> treePlace(const Component& c) const;
     void tearDown(GameObject& obj);
     // onDisable and onDestroy of a component going away, once; false when it went already.
     bool retire(Component& c);
@@ -128,6 +152,8 @@ private:
     size_t nulls_ = 0;
     uint64_t nextSeq_ = 1;
     HookList updates_{kHookUpdate, {}}, fixedUpdates_{kHookFixedUpdate, {}}, lateUpdates_{kHookLateUpdate, {}};
+    static constexpr uint8_t kListFindable = 8;  // a listed_ bit beside the three hook lists
+    HookList findables_{kListFindable, {}};
     bool unloading_ = false;
     bool startsPending_ = false;    // a component went live that has not started
     bool routinesPending_ = false;  // some component may hold waits

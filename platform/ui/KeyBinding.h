@@ -12,6 +12,7 @@
 // An axis counts as pressed while it is pushed past half way in the direction of `axisSign`.
 class KeyBinding : public Component {
 public:
+    KeyBinding() { findable_ = true; }
     enum class Action { Press, Step, Hold, Flip };
     std::vector<std::string> keys;     // names as in KeyboardControls::keyName: "Up", "W", "Escape"
     std::vector<std::string> buttons;  // pad buttons: "A", "B", "X", "Y", "Start", "Back"

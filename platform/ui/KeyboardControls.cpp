@@ -29,14 +29,6 @@ std::optional<E> named(const std::array<const char*, N>& names, const std::strin
     return std::nullopt;
 }
 
-// Bindings in tree order, so later ones are drawn above earlier ones.
-void collect(const GameObject& o, std::vector<KeyBinding*>& out) {
-    if (!o.activeInHierarchy()) return;
-    for (KeyBinding* b : o.getComponents<KeyBinding>())
-        if (b->enabled()) out.push_back(b);
-    for (size_t i = 0; i < o.childCount(); ++i) collect(*o.child(i), out);
-}
-
 Widget* controlOf(const KeyBinding& b) {
     if (auto* s = b.gameObject().getComponent<Slider>()) return s;
     return b.gameObject().getComponent<Button>();
@@ -70,8 +62,9 @@ int KeyboardControls::nextFinger() {
 }
 
 void KeyboardControls::apply(Scene& scene, InputFrame& frame, Log& log) {
-    std::vector<KeyBinding*> bindings;
-    for (auto& root : scene.roots()) collect(*root, bindings);
+    // In tree order, so later ones are drawn above earlier ones.
+    std::vector<KeyBinding*> bindings = scene.findables<KeyBinding>();
+    scene.sortInTreeOrder(bindings);
     std::erase_if(holds_, [](const Hold& h) { return !h.binding; });
     std::erase_if(axisOn_, [](const AxisState& a) { return !a.binding; });
 

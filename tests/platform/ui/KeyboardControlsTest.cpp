@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/scene/Registry.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/KeyBinding.h"
 #include "platform/ui/Slider.h"
 #include "tests/support/Harness.h"
 
@@ -119,6 +122,32 @@ TEST_F(KeyboardControlsTest, AKeyGoesToTheTopmostVisibleWidgetAndNothingCoveredI
     key(Key::Up);
     EXPECT_EQ(calls(), (std::vector<std::string>{"pause", "resume"}));
     EXPECT_FLOAT_EQ(value("/Canvas/Speed"), 0);
+}
+
+// Bindings made during play are found without a tree walk, yet still rank by where they sit
+// in the tree, not by when they were made; switched off, they stop answering.
+TEST_F(KeyboardControlsTest, BindingsMadeLaterRankByTheirPlaceInTheTree) {
+    auto addBound = [&](const char* name, GameObject* parent, std::string& log) -> GameObject& {
+        GameObject& o = h.engine().scene()->createObject(name, parent);
+        auto& b = o.addComponent<Button>();
+        b.listeners.push_back([&log, name] { log += name; });
+        o.addComponent<KeyBinding>().keys = {"Escape"};
+        return o;
+    };
+    std::string log;
+    // Under the first root: below the pause button, which keeps the key.
+    addBound("Early", &h.obj("/Probe"), log);
+    key(Key::Escape);
+    EXPECT_EQ(calls(), std::vector<std::string>{"pause"});
+    EXPECT_EQ(log, "");
+    // A root made after everything is drawn on top and takes it.
+    GameObject& late = addBound("Late", nullptr, log);
+    key(Key::Escape);
+    EXPECT_EQ(log, "Late");
+    late.getComponent<KeyBinding>()->setEnabled(false);
+    key(Key::Escape);
+    EXPECT_EQ(log, "Late");
+    EXPECT_EQ(calls(), (std::vector<std::string>{"pause", "pause"}));
 }
 
 TEST(KeyboardControlsNames, EveryKeyNameReadsBackAndUnknownNamesAreRejected) {
