@@ -15,7 +15,7 @@ void BroadPhase::change(int slot, const Aabb& bounds, bool valid, bool trigger) 
     if (slot > static_cast<int>(kSlotMask)) valid = false;
     grow(slot);
     Slot& s = slots_[slot];
-    boxes_[slot] = bounds;
+    boxes_[slot] = pack(bounds);
     if (valid != s.valid) count_ += valid ? 1 : -1;
     if (trigger != s.trigger && s.inGrid) {
         s.inGrid = false;  // the flag is in its entries: they are written again
@@ -83,8 +83,8 @@ void BroadPhase::chooseCell() {
     double sum = 0;
     for (size_t i = 0; i < slots_.size(); ++i)
         if (slots_[i].valid) {
-            vec3 e = boxes_[i].max - boxes_[i].min;
-            sum += std::max(e.x, e.z);
+            const F4 e = boxes_[i].max - boxes_[i].min;
+            sum += std::max(e[0], e[2]);
         }
     const float want = std::max(3.f * static_cast<float>(sum / static_cast<double>(count_)), 1e-3f);
     countAtCell_ = count_;

@@ -17,8 +17,8 @@ public:
         // The common case, kept short: a known slot that moved within its cells.
         if (static_cast<size_t>(slot) < slots_.size()) {
             Slot& s = slots_[slot];
-            boxes_[slot] = bounds;
-            if (valid && s.valid && trigger == s.trigger && s.inGrid && within(bounds, spans_[slot])) return;
+            boxes_[slot] = pack(bounds);
+            if (valid && s.valid && trigger == s.trigger && s.inGrid && within(boxes_[slot], spans_[slot])) return;
         }
         change(slot, bounds, valid, trigger);
     }
@@ -35,6 +35,24 @@ public:
     size_t pairCount() const { return pairs_.size(); }
 
 private:
+    // Four lanes, so the hottest tests (bounds still in their cells, bounds of a pair touching)
+    // are a few vector instructions rather than a chain of scalar compares.
+    typedef float F4 __attribute__((vector_size(16)));
+    typedef int32_t I4 __attribute__((vector_size(16)));
+    static bool all(I4 m) {
+#if defined(__SSE__)
+        return __builtin_ia32_movmskps(reinterpret_cast<F4>(m)) == 15;
+#else
+        return (m[0] & m[1] & m[2] & m[3]) != 0;
+#endif
+    }
+    // Bounds with a zero fourth lane, which always passes the touching test.
+    struct Box {
+        F4 min{}, max{};
+    };
+    static Box pack(const Aabb& b) {
+        return {F4{b.min.x, b.min.y, b.min.z, 0}, F4{b.max.x, b.max.y, b.max.z, 0}};
+    }
     struct Range {
         int x0 = 0, z0 = 0, x1 = -1, z1 = -1;
         bool operator==(const Range&) const = default;
@@ -85,21 +103,23 @@ private:
         const int i = static_cast<int>(f);
         return i - (f < static_cast<float>(i));  // floor
     }
-    Range rangeOf(const Aabb& b) const { return {cellOf(b.min.x), cellOf(b.min.z), cellOf(b.max.x), cellOf(b.max.z)}; }
+    Range rangeOf(const Box& b) const { return {cellOf(b.min[0]), cellOf(b.min[2]), cellOf(b.max[0]), cellOf(b.max[2])}; }
     void change(int slot, const Aabb& bounds, bool valid, bool trigger);
     void grow(int slot);
     // A cell range as floats, to tell without rounding whether bounds still fall in it: a cell
     // index is the floor of the scaled coordinate, so x0 <= v * inv < x0 + 1 means cell x0.
+    // Lanes: min x, min z, max x, max z.
     struct Span {
-        float x0 = 1, z0 = 1, x1 = 0, z1 = 0;  // empty: nothing falls in it
+        F4 lo{1, 1, 1, 1}, hi{0, 0, 0, 0};  // empty: nothing falls in it
     };
     static Span spanOf(const Range& r) {
-        return {static_cast<float>(r.x0), static_cast<float>(r.z0), static_cast<float>(r.x1), static_cast<float>(r.z1)};
+        const F4 lo{static_cast<float>(r.x0), static_cast<float>(r.z0), static_cast<float>(r.x1),
+                    static_cast<float>(r.z1)};
+        return {lo, lo + 1};
     }
-    bool within(const Aabb& b, const Span& s) const {
-        const float a = b.min.x * inv_, c = b.min.z * inv_, d = b.max.x * inv_, e = b.max.z * inv_;
-        return (a >= s.x0) & (a < s.x0 + 1) & (c >= s.z0) & (c < s.z0 + 1) & (d >= s.x1) & (d < s.x1 + 1) &
-               (e >= s.z1) & (e < s.z1 + 1);
+    bool within(const Box& b, const Span& s) const {
+        const F4 v = F4{b.min[0], b.min[2], b.max[0], b.max[2]} * inv_;
+        return all((v >= s.lo) & (v < s.hi));
     }
     void place(int slot);
     // Files the entries of slots that changed cells; the neighbour pairs are kept up with them
@@ -109,16 +129,9 @@ private:
     void gatherPairs();
     void chooseCell();
     bool overlaps(int a, int b) const {
-        const Aabb& p = boxes_[a];
-        const Aabb& q = boxes_[b];
-        return !(p.max.x < q.min.x || q.max.x < p.min.x || p.max.z < q.min.z || q.max.z < p.min.z ||
-                 p.max.y < q.min.y || q.max.y < p.min.y);
-    }
-    bool overlapsFlat(int a, int b) const {
-        const Aabb& p = boxes_[a];
-        const Aabb& q = boxes_[b];
-        return (p.max.x >= q.min.x) & (q.max.x >= p.min.x) & (p.max.z >= q.min.z) & (q.max.z >= p.min.z) &
-               (p.max.y >= q.min.y) & (q.max.y >= p.min.y);
+        const Box& p = boxes_[a];
+        const Box& q = boxes_[b];
+        return all((p.max >= q.min) & (q.max >= p.min));
     }
     // A pair sharing several cells is taken only in the cell holding the low corner of their
     // ranges' overlap, so it is found once without a visited set.
@@ -130,7 +143,7 @@ private:
     bool current(uint64_t settledItem) const { return where_[slotOf(settledItem)] == kSettled; }
 
     std::vector<Slot> slots_;
-    std::vector<Aabb> boxes_;        // by slot, apart: the pair tests read only these
+    std::vector<Box> boxes_;         // by slot, apart: the pair tests read only these
     std::vector<uint8_t> where_;     // by slot: which array holds its current entries (Where)
     std::vector<Range> cells_;       // by slot
     std::vector<Span> spans_;        // by slot, the same ranges for the quick test
@@ -182,7 +195,7 @@ void BroadPhase::movedPairs(const std::vector<int>& moved, const std::vector<uin
             pairs_[kept] = p;
             kept += live;
             hits_[hit] = p;
-            hit += live & ((isMoved[p.a] | isMoved[p.b]) != 0) & overlapsFlat(p.a, p.b);
+            hit += live & ((isMoved[p.a] | isMoved[p.b]) != 0) & overlaps(p.a, p.b);
         }
         pairs_.resize(kept);
         sweptSize_ = kept;

@@ -50,6 +50,7 @@ void PhysicsWorld::add(Collider& c) {
 void PhysicsWorld::queue(int slot) {
     Proxy& p = proxies_[slot];
     p.stale = true;
+    p.shapeOld = true;
     if (p.queued) return;
     p.queued = true;
     queue_.push_back(slot);
@@ -64,9 +65,9 @@ void PhysicsWorld::markMoved(const Collider& c) {
         return;
     }
     // Worked out and filed now, while the object is at hand.
-    reshape(c, slot, p.sphere);
-    const WorldShape& s = shapes_[slot];
-    broad_.update(slot, s.bounds, s.valid, s.trigger);
+    Aabb bounds;
+    const bool valid = reshape(c, slot, p.sphere, bounds);
+    broad_.update(slot, bounds, valid, c.isTrigger);
     if (p.queued) return;
     p.queued = true;
     queue_.push_back(slot);
@@ -146,14 +147,37 @@ bool PhysicsWorld::overlap(const Collider& a, const Collider& b) {
     return shapes::overlap(shapes::of(a, sa), shapes::of(b, sb));
 }
 
-void PhysicsWorld::reshape(const Collider& c, int slot, bool sphere) const {
-    WorldShape& s = shapes_[slot];
-    shapes::compute(c, sphere, s);
+bool PhysicsWorld::reshape(const Collider& c, int slot, bool sphere, Aabb& bounds) {
+    vec3 pos, scale;
+    quat rot;
+    c.gameObject().worldPose(pos, rot, scale);
     Narrow& n = narrow_[slot];
+    if (shapes::isSquare(rot)) {
+        vec3 reach;
+        const bool valid = shapes::squareAt(c, sphere, pos, scale, n.c, n.radius, n.half, reach);
+        n.flags = static_cast<uint8_t>((valid ? kValid : 0) | (sphere ? kSphere : 0));
+        bounds = {n.c - reach, n.c + reach};
+        proxies_[slot].shapeOld = true;
+        return valid;
+    }
+    WorldShape& s = shapes_[slot];
+    shapes::computeAt(c, sphere, pos, rot, scale, s);
+    proxies_[slot].shapeOld = false;
     n.c = s.c;
     n.radius = s.radius;
     n.half = s.half;
     n.flags = static_cast<uint8_t>((s.valid ? kValid : 0) | (s.sphere ? kSphere : 0) | (s.turned ? kTurned : 0));
+    bounds = s.bounds;
+    return s.valid;
+}
+
+const WorldShape& PhysicsWorld::fullShape(int slot) const {
+    auto& p = const_cast<Proxy&>(proxies_[slot]);
+    if (p.shapeOld && p.collider && lives_[slot]) {
+        shapes::compute(*p.collider, p.sphere, shapes_[slot]);
+        p.shapeOld = false;
+    }
+    return shapes_[slot];
 }
 
 // shapes::overlap for a pair whose bounds the broad phase found overlapping; shapes square to
@@ -162,7 +186,7 @@ bool PhysicsWorld::touching(int a, int b) const {
     const Narrow& x = narrow_[a];
     const Narrow& y = narrow_[b];
     if (!(x.flags & y.flags & kValid)) return false;
-    if ((x.flags | y.flags) & kTurned) return shapes::overlap(shapes_[a], shapes_[b]);
+    if ((x.flags | y.flags) & kTurned) return shapes::overlap(fullShape(a), fullShape(b));
     const bool sx = x.flags & kSphere, sy = y.flags & kSphere;
     if (sx && sy) {
         const float r = x.radius + y.radius;
@@ -177,15 +201,6 @@ bool PhysicsWorld::touching(int a, int b) const {
     return glm::dot(d, d) <= s.radius * s.radius;
 }
 
-void PhysicsWorld::refreshStale() const {
-    for (int slot : queue_) {
-        const Proxy& p = proxies_[slot];
-        if (!p.queued || !p.stale || !p.collider || !lives_[slot]) continue;
-        reshape(*p.collider, slot, p.sphere);
-        const_cast<Proxy&>(p).stale = false;
-    }
-}
-
 void PhysicsWorld::findContacts() {
     // The colliders that moved since the last step get their shapes and cells again.
     moved_.clear();
@@ -195,10 +210,10 @@ void PhysicsWorld::findContacts() {
         p.queued = false;
         if (!p.collider) continue;
         if (p.stale || !p.settled) {
-            // Joined since the last step, or only its shape was refreshed for a cast.
-            if (p.stale) reshape(*p.collider, slot, p.sphere);
-            const WorldShape& s = shapes_[slot];
-            broad_.update(slot, s.bounds, s.valid, s.trigger);
+            // Joined since the last step: its shape fields are final now.
+            Aabb bounds;
+            const bool valid = reshape(*p.collider, slot, p.sphere, bounds);
+            broad_.update(slot, bounds, valid, p.collider->isTrigger);
         }
         p.stale = false;
         p.settled = true;
@@ -327,13 +342,12 @@ std::optional<RaycastHit> PhysicsWorld::cast(const Ray& ray, float maxDistance, 
     if (!shapes::finite(ray.origin) || !shapes::finite(ray.direction) ||
         glm::dot(ray.direction, ray.direction) < 1e-12f)
         return best;
-    refreshStale();
     Ray r{ray.origin, glm::normalize(ray.direction)};
     float limit = std::isnan(maxDistance) ? 0.f : maxDistance;
     for (size_t i = 0; i < proxies_.size(); ++i) {
         const Proxy& p = proxies_[i];
         if (!p.collider || !lives_[i]) continue;
-        const WorldShape& s = shapes_[i];
+        const WorldShape& s = fullShape(static_cast<int>(i));
         if (!s.valid) continue;
         RaycastHit hit;
         if (!hitFn(r, s, hit)) continue;

@@ -64,8 +64,9 @@ private:
         uint32_t contacts = 0;         // contacts naming this slot (lets removal skip the scan)
         bool sphere = false;
         bool queued = false;   // in queue_: moved since the last step
-        bool stale = false;    // shapes_ entry out of date
+        bool stale = false;    // joined since the last step: its shape is taken at the next one
         bool settled = false;  // has been through a step: its shape fields are final
+        bool shapeOld = false;  // shapes_ entry behind narrow_: worked out when a cast or turned pair needs it
         uint8_t listens = 0;   // trigger hooks taken by the components of its object
     };
     struct Contact {
@@ -82,9 +83,8 @@ private:
     bool live(int slot, uint32_t gen) const;
     void release(int slot);
     void queue(int slot);
-    // Brings the shapes of colliders moved since the last step up to date (casts may run
-    // between steps; the step still treats them as moved).
-    void refreshStale() const;
+    // The slot's whole shape, brought up to date first if only its dense parts were.
+    const WorldShape& fullShape(int slot) const;
     // Hands one event to every live component on the receiver's object that takes it.
     static void deliver(EventKind kind, Collider& receiver, Collider& other);
     void findContacts();
@@ -105,8 +105,9 @@ private:
     };
     static constexpr uint8_t kValid = 1, kSphere = 2, kTurned = 4;
     mutable std::vector<Narrow> narrow_;  // by slot
-    // The collider's world shape and its dense copy.
-    void reshape(const Collider& c, int slot, bool sphere) const;
+    // The collider's dense shape, and its whole one when it is turned (square ones are left for
+    // fullShape, which most never need). Gives its bounds; false when it touches nothing.
+    bool reshape(const Collider& c, int slot, bool sphere, Aabb& bounds);
     bool touching(int a, int b) const;
     std::vector<int> free_;
     size_t count_ = 0;

@@ -11,14 +11,6 @@ namespace shapes {
 
 bool finite(vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-namespace {
-// Both finite, without a branch a component: x - x is 0 for a finite x and NaN otherwise.
-bool bothFinite(vec3 a, vec3 b) {
-    vec3 d = (a - a) + (b - b);
-    return d.x == 0 && d.y == 0 && d.z == 0;
-}
-}  // namespace
-
 vec3 closestOnBox(vec3 c, const vec3 axis[3], vec3 half, vec3 p) {
     vec3 d = p - c;
     vec3 q = c;
@@ -41,10 +33,25 @@ void compute(const Collider& col, bool sphere, WorldShape& s) {
     vec3 pos, scale;
     quat rot;
     col.gameObject().worldPose(pos, rot, scale);
-    const bool turned = rot.x != 0 || rot.y != 0 || rot.z != 0 || rot.w != 1;
+    computeAt(col, sphere, pos, rot, scale, s);
+}
+
+void computeAt(const Collider& col, bool sphere, vec3 pos, quat rot, vec3 scale, WorldShape& s) {
     s.sphere = sphere;
     s.trigger = col.isTrigger;
-    s.c = turned ? pos + rot * (scale * col.center) : pos + scale * col.center;
+    if (isSquare(rot)) {
+        vec3 reach;
+        s.valid = squareAt(col, sphere, pos, scale, s.c, s.radius, s.half, reach);
+        if (s.turned) {
+            s.axis[0] = vec3(1, 0, 0);
+            s.axis[1] = vec3(0, 1, 0);
+            s.axis[2] = vec3(0, 0, 1);
+            s.turned = false;
+        }
+        s.bounds = {s.c - reach, s.c + reach};
+        return;
+    }
+    s.c = pos + rot * (scale * col.center);
     if (sphere) {
         const auto& sc = static_cast<const SphereCollider&>(col);
         vec3 a = glm::abs(scale);
@@ -55,22 +62,11 @@ void compute(const Collider& col, bool sphere, WorldShape& s) {
     }
     const auto& bc = static_cast<const BoxCollider&>(col);
     s.half = glm::abs(bc.size * scale) * 0.5f;
-    vec3 e = s.half;
-    if (turned) {
-        glm::mat3 r = glm::mat3_cast(glm::normalize(rot));
-        for (int i = 0; i < 3; ++i) s.axis[i] = r[i];
-        e = glm::abs(r[0]) * s.half.x + glm::abs(r[1]) * s.half.y + glm::abs(r[2]) * s.half.z;
-        s.valid = bothFinite(s.c, e) && bothFinite(r[0], r[1]) && finite(r[2]);
-        s.turned = true;
-    } else {
-        if (s.turned) {
-            s.axis[0] = vec3(1, 0, 0);
-            s.axis[1] = vec3(0, 1, 0);
-            s.axis[2] = vec3(0, 0, 1);
-            s.turned = false;
-        }
-        s.valid = bothFinite(s.c, e);
-    }
+    glm::mat3 r = glm::mat3_cast(glm::normalize(rot));
+    for (int i = 0; i < 3; ++i) s.axis[i] = r[i];
+    const vec3 e = glm::abs(r[0]) * s.half.x + glm::abs(r[1]) * s.half.y + glm::abs(r[2]) * s.half.z;
+    s.valid = bothFinite(s.c, e) && bothFinite(r[0], r[1]) && finite(r[2]);
+    s.turned = true;
     s.bounds = {s.c - e, s.c + e};
 }
 

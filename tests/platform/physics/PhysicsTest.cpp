@@ -422,6 +422,45 @@ TEST_F(PhysicsTest, CastsSeeCollidersMovedSinceTheLastStep) {
     EXPECT_EQ(probe.count("enter:a"), 1);
 }
 
+// Colliders square to the world keep only what the pair tests read as they move; casts and
+// pairs with a turned box must still see where they are now, and a turn and back must hold.
+TEST_F(PhysicsTest, CastsAndTurnedPairsSeeWhereMovedSquareCollidersAreNow) {
+    GameObject& a = box("a", {0, 0, 5});
+    GameObject& turned = box("turned", {10, 0, 0}, vec3(1, 1, 4));
+    turned.setRotation(glm::angleAxis(glm::radians(45.f), vec3(0, 1, 0)));
+    auto& seen = turned.addComponent<Probe>();
+    step();
+    for (float z : {6.f, 8.f, 12.f}) {
+        a.setPosition({0, 0, z});
+        step();
+        auto hit = world().raycast({{0, 0, 0}, {0, 0, 1}});
+        ASSERT_TRUE(hit);
+        EXPECT_NEAR(hit->distance, z - 0.5f, 1e-4f);
+        EXPECT_FALSE(world().raycast({{0, 0, 0}, {0, 0, 1}}, z - 0.6f));
+    }
+    // Inside the turned box's bounds but off its diagonal: only the oriented test tells.
+    a.setPosition({11.2f, 0, -1.2f});
+    step();
+    EXPECT_EQ(seen.count("enter:a"), 0);
+    a.setPosition({11.f, 0.3f, 1.f});
+    step();
+    EXPECT_EQ(seen.count("enter:a"), 1);
+    // Turned, then square again, at the same place: the pair holds throughout.
+    a.setRotation(glm::angleAxis(glm::radians(30.f), vec3(0, 1, 0)));
+    step();
+    a.setRotation(quat(1, 0, 0, 0));
+    step();
+    EXPECT_EQ(seen.count("exit:a"), 0);
+    auto hit = world().raycast({{11, 0, -5}, {0, 0, 1}});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider->gameObject().name(), "turned");
+    // From above, a stands higher than the turned box.
+    auto down = world().sphereCast({{11, 10, 1}, {0, -1, 0}}, 0.1f);
+    ASSERT_TRUE(down);
+    EXPECT_EQ(down->collider->gameObject().name(), "a");
+    EXPECT_NEAR(down->distance, 10 - 0.8f - 0.1f, 1e-3f);
+}
+
 TEST_F(PhysicsTest, CrowdsWithFewOrManyMovingMatchBruteForceStepByStep) {
     // Few movers are looked up one by one, many go through the cell neighbours; wide colliders,
     // solid ones, ones that grow wide and shrink back, and a crowd that doubles (the grid is
