@@ -68,12 +68,10 @@ public:
     virtual void onDestroy() {}
 
 protected:
-    // For engine components that follow their object's placement (colliders): called after
-    // every change of the object's or an ancestor's transform.
-    virtual void transformChanged() {}
-    // The set of hooks the object's components override grew.
+    // The set of hooks the object's components override grew; called on components that set
+    // watchesHooks_ (colliders, which tell their world which trigger events their object takes).
     virtual void objectHooksChanged() {}
-    bool watchesTransform_ = false;
+    bool watchesHooks_ = false;
     // Listed by its scene while live (Scene::findables), for systems that look for a few such
     // components every frame without walking a tree of thousands of objects.
     bool findable_ = false;

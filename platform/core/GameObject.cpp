@@ -110,19 +110,44 @@ void GameObject::childPose(vec3& p, quat& r, vec3& s) const {
 }
 
 void GameObject::notifyMoved() {
-    if (watchers_)
-        for (auto& c : components_)
-            if (c->watchesTransform_) c->transformChanged();
+    if (watch_.who) {
+        watch_.who->objectMoved(*this, watch_.id);
+        if (manyWatches_)
+            for (size_t i = 0; i < moreWatches_.size(); ++i) moreWatches_[i].who->objectMoved(*this, moreWatches_[i].id);
+    }
     for (auto& ch : children_) ch->notifyMoved();
 }
 
+void GameObject::addWatcher(TransformWatcher& w, int id) {
+    if (!watch_.who) {
+        watch_ = {&w, id};
+        return;
+    }
+    moreWatches_.push_back({&w, id});
+    manyWatches_ = true;
+}
+
+void GameObject::removeWatcher(TransformWatcher& w, int id) {
+    if (watch_.who == &w && watch_.id == id) {
+        if (moreWatches_.empty()) {
+            watch_ = {};
+        } else {
+            watch_ = moreWatches_.back();
+            moreWatches_.pop_back();
+        }
+    } else {
+        std::erase_if(moreWatches_, [&](const Watch& x) { return x.who == &w && x.id == id; });
+    }
+    manyWatches_ = !moreWatches_.empty();
+}
+
 void GameObject::noteComponent(Component& c) {
-    if (c.watchesTransform_) ++watchers_;
+    if (c.watchesHooks_) ++watchers_;
     if ((hooks_ | c.hooks_) == hooks_) return;
     hooks_ |= c.hooks_;
     if (watchers_)
         for (auto& other : components_)
-            if (other->watchesTransform_) other->objectHooksChanged();
+            if (other->watchesHooks_) other->objectHooksChanged();
 }
 
 vec3 GameObject::inverseTransformPoint(vec3 world) const {

@@ -8,6 +8,17 @@
 #include "platform/core/Math.h"
 
 class Scene;
+class GameObject;
+
+// Told after every change of an object's transform or an ancestor's, straight from the object,
+// so that a move reads none of its components (the physics world, for the colliders it holds).
+class TransformWatcher {
+public:
+    virtual void objectMoved(GameObject& obj, int id) = 0;
+
+protected:
+    ~TransformWatcher() = default;
+};
 
 // A scene object: name, tag, activation, ordered children, transform and components.
 class GameObject : public Object {
@@ -77,6 +88,10 @@ public:
         scale = localScale_;
     }
     vec3 inverseTransformPoint(vec3 world) const;
+    // Watchers told of every move from now on; `id` tells apart several of one watcher. The
+    // watcher removes itself before it goes.
+    void addWatcher(TransformWatcher& w, int id);
+    void removeWatcher(TransformWatcher& w, int id);
 
     // Components.
     template <class T, class... Args>
@@ -139,24 +154,32 @@ private:
     void wakeTree();
     void updateComponentLife(Component& c);
     void moved() {
-        if (watchers_ || !children_.empty()) notifyMoved();
+        if (watch_.who || !children_.empty()) notifyMoved();
     }
     void notifyMoved();
     void childPose(vec3& position, quat& rotation, vec3& scale) const;
     void noteComponent(Component& c);
 
-    std::string name_;
-    std::string tag_ = "Untagged";
-    bool activeSelf_ = true;
-    bool activeInHierarchy_ = false;  // becomes true when placed in a scene
-    bool persistent_ = false;
-    Scene* scene_ = nullptr;
+    // What every move reads and writes, together at the front of the object.
+    struct Watch {
+        TransformWatcher* who = nullptr;
+        int id = 0;
+    };
     GameObject* parent_ = nullptr;
-    std::vector<std::unique_ptr<GameObject>> children_;
-    std::vector<std::unique_ptr<Component>> components_;
     vec3 localPos_{0};
     quat localRot_{1, 0, 0, 0};
     vec3 localScale_{1};
+    uint16_t watchers_ = 0;  // components told of hook changes (Component::watchesHooks_)
     uint8_t hooks_ = 0;
-    uint16_t watchers_ = 0;  // components that follow the transform
+    bool manyWatches_ = false;  // moreWatches_ holds some
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;  // becomes true when placed in a scene
+    bool persistent_ = false;
+    Watch watch_;  // the first transform watcher; the rest in moreWatches_
+    std::vector<std::unique_ptr<GameObject>> children_;
+    std::vector<Watch> moreWatches_;
+    std::vector<std::unique_ptr<Component>> components_;
+    Scene* scene_ = nullptr;
+    std::string name_;
+    std::string tag_ = "Untagged";
 };

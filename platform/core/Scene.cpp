@@ -354,7 +354,7 @@ void Scene::flushPass() {
         Component* c = ref.get();
         if (!c || !retire(*c)) continue;
         GameObject& owner = *c->owner_;
-        if (c->watchesTransform_ && owner.watchers_ > 0) --owner.watchers_;
+        if (c->watchesHooks_ && owner.watchers_ > 0) --owner.watchers_;
         unregisterComponent(c);
         auto& list = owner.components_;
         for (auto it = list.begin(); it != list.end(); ++it)

@@ -14,10 +14,6 @@ void Collider::shapeChanged() {
     if (world_) world_->markMoved(*this);
 }
 
-void Collider::transformChanged() {
-    if (world_) world_->markMoved(*this);
-}
-
 void Collider::objectHooksChanged() {
     if (world_) world_->refreshListeners(*this);
 }

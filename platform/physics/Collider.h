@@ -8,11 +8,11 @@ class PhysicsWorld;
 // A trigger or solid volume on an object, moved by the object's transform.
 class Collider : public Component {
 public:
-    Collider() { watchesTransform_ = true; }
+    Collider() { watchesHooks_ = true; }
     ~Collider() override;
 
-    // Shape fields. The world reads them when the collider joins it and whenever its object
-    // moves; after changing them on a collider already in a world, call shapeChanged().
+    // Shape fields. The world takes them at its first step after the collider joins; after
+    // changing them on a collider already in a world, call shapeChanged().
     bool isTrigger = false;
     vec3 center{0};  // in the object's local frame
     void shapeChanged();
@@ -28,7 +28,6 @@ public:
     PhysicsWorld* world() const { return world_; }
 
 protected:
-    void transformChanged() override;
     void objectHooksChanged() override;
 
 private:

@@ -13,6 +13,7 @@ PhysicsWorld::~PhysicsWorld() {
     // Colliders kept alive past this world (objects kept across a scene load) must not point here.
     for (size_t i = 0; i < proxies_.size(); ++i)
         if (proxies_[i].collider && lives_[i]) {
+            proxies_[i].collider->gameObject().removeWatcher(*this, static_cast<int>(i));
             proxies_[i].collider->world_ = nullptr;
             proxies_[i].collider->proxy = -1;
         }
@@ -30,6 +31,7 @@ void PhysicsWorld::add(Collider& c) {
         proxies_.emplace_back();
         shapes_.emplace_back();
         narrow_.emplace_back();
+        locals_.emplace_back();
         lives_.emplace_back();
         isMoved_.push_back(0);
     }
@@ -42,6 +44,7 @@ void PhysicsWorld::add(Collider& c) {
     p.listens = c.gameObject().componentHooks();
     c.world_ = this;
     c.proxy = slot;
+    c.gameObject().addWatcher(*this, slot);
     ++count_;
     // Its shape fields may still be set after it joins: the shape is taken at the next step.
     queue(slot);
@@ -58,16 +61,20 @@ void PhysicsWorld::queue(int slot) {
 
 void PhysicsWorld::markMoved(const Collider& c) {
     if (c.world_ != this || c.proxy < 0) return;
-    const int slot = c.proxy;
+    const Proxy& p = proxies_[c.proxy];
+    if (p.settled) locals_[c.proxy] = shapes::localOf(c, p.sphere);  // else taken at the first step
+    objectMoved(c.gameObject(), c.proxy);
+}
+
+void PhysicsWorld::objectMoved(GameObject& obj, int slot) {
     Proxy& p = proxies_[slot];
     if (!p.settled) {
         queue(slot);  // its fields may still change before the first step: taken then
         return;
     }
-    // Worked out and filed now, while the object is at hand.
     Aabb bounds;
-    const bool valid = reshape(c, slot, p.sphere, bounds);
-    broad_.update(slot, bounds, valid, c.isTrigger);
+    const bool valid = reshape(obj, slot, p.sphere, bounds);
+    broad_.update(slot, bounds, valid, locals_[slot].trigger);
     if (p.queued) return;
     p.queued = true;
     queue_.push_back(slot);
@@ -94,6 +101,7 @@ void PhysicsWorld::release(int slot) {
         std::erase_if(contacts_, [slot](const Contact& k) { return k.a == slot || k.b == slot; });
     }
     if (p.collider && lives_[slot]) {
+        p.collider->gameObject().removeWatcher(*this, slot);
         p.collider->world_ = nullptr;
         p.collider->proxy = -1;
     }
@@ -147,21 +155,22 @@ bool PhysicsWorld::overlap(const Collider& a, const Collider& b) {
     return shapes::overlap(shapes::of(a, sa), shapes::of(b, sb));
 }
 
-bool PhysicsWorld::reshape(const Collider& c, int slot, bool sphere, Aabb& bounds) {
+bool PhysicsWorld::reshape(const GameObject& obj, int slot, bool sphere, Aabb& bounds) {
     vec3 pos, scale;
     quat rot;
-    c.gameObject().worldPose(pos, rot, scale);
+    obj.worldPose(pos, rot, scale);
     Narrow& n = narrow_[slot];
+    const LocalShape& l = locals_[slot];
     if (shapes::isSquare(rot)) {
         vec3 reach;
-        const bool valid = shapes::squareAt(c, sphere, pos, scale, n.c, n.radius, n.half, reach);
+        const bool valid = shapes::squareAt(l, sphere, pos, scale, n.c, n.radius, n.half, reach);
         n.flags = static_cast<uint8_t>((valid ? kValid : 0) | (sphere ? kSphere : 0));
         bounds = {n.c - reach, n.c + reach};
         proxies_[slot].shapeOld = true;
         return valid;
     }
     WorldShape& s = shapes_[slot];
-    shapes::computeAt(c, sphere, pos, rot, scale, s);
+    shapes::computeAt(l, sphere, pos, rot, scale, s);
     proxies_[slot].shapeOld = false;
     n.c = s.c;
     n.radius = s.radius;
@@ -174,7 +183,12 @@ bool PhysicsWorld::reshape(const Collider& c, int slot, bool sphere, Aabb& bound
 const WorldShape& PhysicsWorld::fullShape(int slot) const {
     auto& p = const_cast<Proxy&>(proxies_[slot]);
     if (p.shapeOld && p.collider && lives_[slot]) {
-        shapes::compute(*p.collider, p.sphere, shapes_[slot]);
+        // Before its first step its fields are read afresh; after it, the ones the step took.
+        const LocalShape l = p.stale ? shapes::localOf(*p.collider, p.sphere) : locals_[slot];
+        vec3 pos, scale;
+        quat rot;
+        p.collider->gameObject().worldPose(pos, rot, scale);
+        shapes::computeAt(l, p.sphere, pos, rot, scale, shapes_[slot]);
         p.shapeOld = false;
     }
     return shapes_[slot];
@@ -211,9 +225,10 @@ void PhysicsWorld::findContacts() {
         if (!p.collider) continue;
         if (p.stale || !p.settled) {
             // Joined since the last step: its shape fields are final now.
+            locals_[slot] = shapes::localOf(*p.collider, p.sphere);
             Aabb bounds;
-            const bool valid = reshape(*p.collider, slot, p.sphere, bounds);
-            broad_.update(slot, bounds, valid, p.collider->isTrigger);
+            const bool valid = reshape(p.collider->gameObject(), slot, p.sphere, bounds);
+            broad_.update(slot, bounds, valid, locals_[slot].trigger);
         }
         p.stale = false;
         p.settled = true;

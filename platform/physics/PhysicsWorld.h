@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/physics/BroadPhase.h"
@@ -11,10 +12,9 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Shapes.h"
 
-class GameObject;
-
-// Trigger contacts and casts over the colliders of one scene.
-class PhysicsWorld {
+// Trigger contacts and casts over the colliders of one scene. It watches the objects of its
+// colliders itself, and keeps their shape fields, so a move reads nothing of the collider.
+class PhysicsWorld : private TransformWatcher {
 public:
     PhysicsWorld();
     ~PhysicsWorld();
@@ -27,8 +27,7 @@ public:
     void remove(Collider& c);
     // A collider freed while still in the world: dropped without events.
     void forget(Collider& c);
-    // The collider's object (or an ancestor) moved, or its shape fields changed: its world shape
-    // is worked out again before the next step or cast.
+    // The collider's shape fields changed: they are taken again, and its world shape with them.
     void markMoved(const Collider& c);
     // Components were added to the collider's object: which trigger hooks it takes may change.
     void refreshListeners(const Collider& c);
@@ -83,6 +82,9 @@ private:
     bool live(int slot, uint32_t gen) const;
     void release(int slot);
     void queue(int slot);
+    // The collider's object (or an ancestor) moved: its shape is worked out and filed now,
+    // while the object is at hand.
+    void objectMoved(GameObject& obj, int slot) override;
     // The slot's whole shape, brought up to date first if only its dense parts were.
     const WorldShape& fullShape(int slot) const;
     // Hands one event to every live component on the receiver's object that takes it.
@@ -105,9 +107,10 @@ private:
     };
     static constexpr uint8_t kValid = 1, kSphere = 2, kTurned = 4;
     mutable std::vector<Narrow> narrow_;  // by slot
-    // The collider's dense shape, and its whole one when it is turned (square ones are left for
+    // The slot's dense shape, and its whole one when it is turned (square ones are left for
     // fullShape, which most never need). Gives its bounds; false when it touches nothing.
-    bool reshape(const Collider& c, int slot, bool sphere, Aabb& bounds);
+    bool reshape(const GameObject& obj, int slot, bool sphere, Aabb& bounds);
+    std::vector<LocalShape> locals_;  // by slot: the shape fields, taken at the first step and on shapeChanged
     bool touching(int a, int b) const;
     std::vector<int> free_;
     size_t count_ = 0;

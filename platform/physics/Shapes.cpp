@@ -33,15 +33,26 @@ void compute(const Collider& col, bool sphere, WorldShape& s) {
     vec3 pos, scale;
     quat rot;
     col.gameObject().worldPose(pos, rot, scale);
-    computeAt(col, sphere, pos, rot, scale, s);
+    computeAt(localOf(col, sphere), sphere, pos, rot, scale, s);
 }
 
-void computeAt(const Collider& col, bool sphere, vec3 pos, quat rot, vec3 scale, WorldShape& s) {
+LocalShape localOf(const Collider& col, bool sphere) {
+    LocalShape l;
+    l.center = col.center;
+    l.trigger = col.isTrigger;
+    if (sphere)
+        l.radius = static_cast<const SphereCollider&>(col).radius;
+    else
+        l.size = static_cast<const BoxCollider&>(col).size;
+    return l;
+}
+
+void computeAt(const LocalShape& l, bool sphere, vec3 pos, quat rot, vec3 scale, WorldShape& s) {
     s.sphere = sphere;
-    s.trigger = col.isTrigger;
+    s.trigger = l.trigger;
     if (isSquare(rot)) {
         vec3 reach;
-        s.valid = squareAt(col, sphere, pos, scale, s.c, s.radius, s.half, reach);
+        s.valid = squareAt(l, sphere, pos, scale, s.c, s.radius, s.half, reach);
         if (s.turned) {
             s.axis[0] = vec3(1, 0, 0);
             s.axis[1] = vec3(0, 1, 0);
@@ -51,17 +62,15 @@ void computeAt(const Collider& col, bool sphere, vec3 pos, quat rot, vec3 scale,
         s.bounds = {s.c - reach, s.c + reach};
         return;
     }
-    s.c = pos + rot * (scale * col.center);
+    s.c = pos + rot * (scale * l.center);
     if (sphere) {
-        const auto& sc = static_cast<const SphereCollider&>(col);
         vec3 a = glm::abs(scale);
-        s.radius = std::abs(sc.radius) * std::max({a.x, a.y, a.z});
+        s.radius = std::abs(l.radius) * std::max({a.x, a.y, a.z});
         s.valid = bothFinite(s.c, vec3(s.radius));
         s.bounds = {s.c - vec3(s.radius), s.c + vec3(s.radius)};
         return;
     }
-    const auto& bc = static_cast<const BoxCollider&>(col);
-    s.half = glm::abs(bc.size * scale) * 0.5f;
+    s.half = glm::abs(l.size * scale) * 0.5f;
     glm::mat3 r = glm::mat3_cast(glm::normalize(rot));
     for (int i = 0; i < 3; ++i) s.axis[i] = r[i];
     const vec3 e = glm::abs(r[0]) * s.half.x + glm::abs(r[1]) * s.half.y + glm::abs(r[2]) * s.half.z;

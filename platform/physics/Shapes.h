@@ -4,8 +4,16 @@
 
 #include "platform/core/Math.h"
 #include "platform/physics/Aabb.h"
-#include "platform/physics/BoxCollider.h"
-#include "platform/physics/SphereCollider.h"
+
+class Collider;
+
+// A collider's own shape fields, as the physics world keeps them between moves.
+struct LocalShape {
+    vec3 center{0};
+    float radius = 0;  // spheres
+    vec3 size{0};      // boxes
+    bool trigger = false;
+};
 
 // World-space shape of one collider, as the overlap tests and casts use it.
 struct WorldShape {
@@ -30,28 +38,29 @@ inline bool bothFinite(vec3 a, vec3 b) {
 }
 inline bool isSquare(quat r) { return r.x == 0 && r.y == 0 && r.z == 0 && r.w == 1; }
 
-// A collider square to the world at `pos` and `scale`: its centre, its radius (spheres) or half
+// A shape square to the world at `pos` and `scale`: its centre, its radius (spheres) or half
 // size (boxes, along the world axes), and how far it reaches from its centre along each axis.
 // Returns whether all of it is finite. Inline: moving colliders take this on every move.
-inline bool squareAt(const Collider& col, bool sphere, vec3 pos, vec3 scale, vec3& c, float& radius, vec3& half,
+inline bool squareAt(const LocalShape& l, bool sphere, vec3 pos, vec3 scale, vec3& c, float& radius, vec3& half,
                      vec3& reach) {
-    c = pos + scale * col.center;
+    c = pos + scale * l.center;
     if (sphere) {
         const vec3 a = glm::abs(scale);
-        radius = std::abs(static_cast<const SphereCollider&>(col).radius) * std::max({a.x, a.y, a.z});
+        radius = std::abs(l.radius) * std::max({a.x, a.y, a.z});
         reach = vec3(radius);
     } else {
-        half = glm::abs(static_cast<const BoxCollider&>(col).size * scale) * 0.5f;
+        half = glm::abs(l.size * scale) * 0.5f;
         reach = half;
     }
     return bothFinite(c, reach);
 }
 
+LocalShape localOf(const Collider& c, bool sphere);
 // The collider's shape where its object stands now.
 WorldShape of(const Collider& c, bool sphere);
 void compute(const Collider& c, bool sphere, WorldShape& out);
-// The same for a world pose already worked out.
-void computeAt(const Collider& c, bool sphere, vec3 pos, quat rot, vec3 scale, WorldShape& out);
+// The same from shape fields and a world pose already at hand.
+void computeAt(const LocalShape& l, bool sphere, vec3 pos, quat rot, vec3 scale, WorldShape& out);
 // Touching counts.
 bool overlap(const WorldShape& a, const WorldShape& b);
 // Closest point of an oriented box to p.
