@@ -156,9 +156,16 @@ bool PhysicsWorld::overlap(const Collider& a, const Collider& b) {
 }
 
 bool PhysicsWorld::reshape(const GameObject& obj, int slot, bool sphere, Aabb& bounds) {
+    // A root's pose is its local one, passed by value so it stays in registers; the walk up
+    // the parents writes through pointers.
+    if (!obj.parent()) return reshapeAt(slot, sphere, obj.localPosition(), obj.localRotation(), obj.localScale(), bounds);
     vec3 pos, scale;
     quat rot;
     obj.worldPose(pos, rot, scale);
+    return reshapeAt(slot, sphere, pos, rot, scale, bounds);
+}
+
+inline bool PhysicsWorld::reshapeAt(int slot, bool sphere, vec3 pos, quat rot, vec3 scale, Aabb& bounds) {
     Narrow& n = narrow_[slot];
     const LocalShape& l = locals_[slot];
     if (shapes::isSquare(rot)) {

@@ -110,6 +110,7 @@ private:
     // The slot's dense shape, and its whole one when it is turned (square ones are left for
     // fullShape, which most never need). Gives its bounds; false when it touches nothing.
     bool reshape(const GameObject& obj, int slot, bool sphere, Aabb& bounds);
+    bool reshapeAt(int slot, bool sphere, vec3 pos, quat rot, vec3 scale, Aabb& bounds);
     std::vector<LocalShape> locals_;  // by slot: the shape fields, taken at the first step and on shapeChanged
     bool touching(int a, int b) const;
     std::vector<int> free_;
