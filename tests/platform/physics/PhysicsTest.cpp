@@ -312,6 +312,44 @@ TEST_F(PhysicsTest, KeptColliderJoinsTheNextScenesWorld) {
     EXPECT_EQ(h.scene().physics().colliderCount(), 2u);
     step();
     EXPECT_EQ(probe.count("enter:new"), 1);
+    // It follows its object in the new world only: the old one has let go of it.
+    kept.setPosition({5, 0, 0});
+    step();
+    EXPECT_EQ(probe.count("exit:new"), 1);
+}
+
+// An object tells the world of its moves for each collider it holds, whichever of them leave.
+TEST_F(PhysicsTest, EveryColliderOfAnObjectFollowsItUntilItLeaves) {
+    GameObject& target = box("target", {10, 0, 0}, vec3(2));
+    auto& seen = target.addComponent<Probe>();
+    GameObject& two = box("two", {0, 0, 0});
+    auto& ball = two.addComponent<SphereCollider>();
+    ball.isTrigger = true;
+    ball.radius = 0.5f;
+    ball.center = {0, 0, 3};  // apart from the box, so each pair is told by its own collider
+    auto& third = two.addComponent<SphereCollider>();
+    third.isTrigger = true;
+    third.center = {0, 0, -3};
+    step();
+    auto at = [&](vec3 p) {
+        two.setPosition(p);
+        step();
+    };
+    at({10, 0, 0});
+    EXPECT_EQ(seen.count("enter:two"), 1);
+    at({10, 0, -3});  // the ball over the target
+    at({10, 0, 3});   // the third one
+    EXPECT_EQ(seen.count("enter:two"), 3);
+    EXPECT_EQ(seen.count("exit:two"), 2);
+    // The box leaves: the others still follow.
+    two.getComponent<BoxCollider>()->setEnabled(false);
+    at({10, 0, 0});
+    at({10, 0, -3});
+    EXPECT_EQ(seen.count("enter:two"), 4);
+    h.scene().destroy(ball);
+    at({10, 0, 3});
+    EXPECT_EQ(seen.count("enter:two"), 5);
+    EXPECT_EQ(world().colliderCount(), 2u);
 }
 
 TEST_F(PhysicsTest, ManyMovingCollidersMatchBruteForce) {
