@@ -86,8 +86,8 @@ void GameObject::setParent(GameObject* newParent) {
 
 vec3 GameObject::position() const { return parent_ ? parent_->transformPoint(localPos_) : localPos_; }
 
-void GameObject::setPosition(vec3 world) {
-    localPos_ = parent_ ? parent_->inverseTransformPoint(world) : world;
+void GameObject::setChildPosition(vec3 world) {
+    localPos_ = parent_->inverseTransformPoint(world);
     moved();
 }
 

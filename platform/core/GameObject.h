@@ -68,7 +68,12 @@ public:
         moved();
     }
     vec3 position() const;
-    void setPosition(vec3 world);
+    // Inline for a root, the common mover: a crowd moving costs a call less each.
+    void setPosition(vec3 world) {
+        if (parent_) return setChildPosition(world);
+        localPos_ = world;
+        moved();
+    }
     quat rotation() const;
     void setRotation(quat world);
     vec3 lossyScale() const;
@@ -154,8 +159,11 @@ private:
     void wakeTree();
     void updateComponentLife(Component& c);
     void moved() {
+        // One watcher and no children: told here, without the general walk.
+        if (watch_.who && !manyWatches_ && children_.empty()) return watch_.who->objectMoved(*this, watch_.id);
         if (watch_.who || !children_.empty()) notifyMoved();
     }
+    void setChildPosition(vec3 world);
     void notifyMoved();
     void childPose(vec3& position, quat& rotation, vec3& scale) const;
     void noteComponent(Component& c);

@@ -155,7 +155,7 @@ bool PhysicsWorld::overlap(const Collider& a, const Collider& b) {
     return shapes::overlap(shapes::of(a, sa), shapes::of(b, sb));
 }
 
-bool PhysicsWorld::reshape(const GameObject& obj, int slot, bool sphere, Aabb& bounds) {
+inline bool PhysicsWorld::reshape(const GameObject& obj, int slot, bool sphere, Aabb& bounds) {
     // A root's pose is its local one, passed by value so it stays in registers; the walk up
     // the parents writes through pointers.
     if (!obj.parent()) return reshapeAt(slot, sphere, obj.localPosition(), obj.localRotation(), obj.localScale(), bounds);
