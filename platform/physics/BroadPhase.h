@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/physics/Aabb.h"
+#include "platform/physics/Lanes.h"
 
 // Candidate pairs of overlapping bounds, kept between steps. The world is a flat city, so the
 // grid is over the ground (x, z) and height is left to the bounds test. A slot keeps its cells
@@ -13,11 +14,12 @@
 class BroadPhase {
 public:
     // The slot joined or its bounds changed. Invalid slots touch nothing.
-    void update(int slot, const Aabb& bounds, bool valid, bool trigger) {
+    void update(int slot, const Aabb& bounds, bool valid, bool trigger) { update(slot, box4(bounds), valid, trigger); }
+    void update(int slot, const Box4& bounds, bool valid, bool trigger) {
         // The common case, kept short: a known slot that moved within its cells.
         if (static_cast<size_t>(slot) < slots_.size()) {
             Slot& s = slots_[slot];
-            boxes_[slot] = pack(bounds);
+            boxes_[slot] = bounds;
             if (valid && s.valid && trigger == s.trigger && s.inGrid && within(boxes_[slot], spans_[slot])) return;
         }
         change(slot, bounds, valid, trigger);
@@ -35,24 +37,7 @@ public:
     size_t pairCount() const { return pairs_.size(); }
 
 private:
-    // Four lanes, so the hottest tests (bounds still in their cells, bounds of a pair touching)
-    // are a few vector instructions rather than a chain of scalar compares.
-    typedef float F4 __attribute__((vector_size(16)));
-    typedef int32_t I4 __attribute__((vector_size(16)));
-    static bool all(I4 m) {
-#if defined(__SSE__)
-        return __builtin_ia32_movmskps(reinterpret_cast<F4>(m)) == 15;
-#else
-        return (m[0] & m[1] & m[2] & m[3]) != 0;
-#endif
-    }
-    // Bounds with a zero fourth lane, which always passes the touching test.
-    struct Box {
-        F4 min{}, max{};
-    };
-    static Box pack(const Aabb& b) {
-        return {F4{b.min.x, b.min.y, b.min.z, 0}, F4{b.max.x, b.max.y, b.max.z, 0}};
-    }
+    using Box = Box4;
     struct Range {
         int x0 = 0, z0 = 0, x1 = -1, z1 = -1;
         bool operator==(const Range&) const = default;
@@ -104,7 +89,7 @@ private:
         return i - (f < static_cast<float>(i));  // floor
     }
     Range rangeOf(const Box& b) const { return {cellOf(b.min[0]), cellOf(b.min[2]), cellOf(b.max[0]), cellOf(b.max[2])}; }
-    void change(int slot, const Aabb& bounds, bool valid, bool trigger);
+    void change(int slot, const Box4& bounds, bool valid, bool trigger);
     void grow(int slot);
     // A cell range as floats, to tell without rounding whether bounds still fall in it: a cell
     // index is the floor of the scaled coordinate, so x0 <= v * inv < x0 + 1 means cell x0.

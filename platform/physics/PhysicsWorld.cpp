@@ -31,6 +31,7 @@ void PhysicsWorld::add(Collider& c) {
         proxies_.emplace_back();
         shapes_.emplace_back();
         narrow_.emplace_back();
+        flags_.push_back(0);
         locals_.emplace_back();
         lives_.emplace_back();
         isMoved_.push_back(0);
@@ -72,7 +73,7 @@ void PhysicsWorld::objectMoved(GameObject& obj, int slot) {
         queue(slot);  // its fields may still change before the first step: taken then
         return;
     }
-    Aabb bounds;
+    Box4 bounds;
     const bool valid = reshape(obj, slot, p.sphere, bounds);
     broad_.update(slot, bounds, valid, locals_[slot].trigger);
     if (p.queued) return;
@@ -155,7 +156,7 @@ bool PhysicsWorld::overlap(const Collider& a, const Collider& b) {
     return shapes::overlap(shapes::of(a, sa), shapes::of(b, sb));
 }
 
-inline bool PhysicsWorld::reshape(const GameObject& obj, int slot, bool sphere, Aabb& bounds) {
+inline bool PhysicsWorld::reshape(const GameObject& obj, int slot, bool sphere, Box4& bounds) {
     // A root's pose is its local one, passed by value so it stays in registers; the walk up
     // the parents writes through pointers.
     if (!obj.parent()) return reshapeAt(slot, sphere, obj.localPosition(), obj.localRotation(), obj.localScale(), bounds);
@@ -165,25 +166,26 @@ inline bool PhysicsWorld::reshape(const GameObject& obj, int slot, bool sphere, 
     return reshapeAt(slot, sphere, pos, rot, scale, bounds);
 }
 
-inline bool PhysicsWorld::reshapeAt(int slot, bool sphere, vec3 pos, quat rot, vec3 scale, Aabb& bounds) {
+inline bool PhysicsWorld::reshapeAt(int slot, bool sphere, vec3 pos, quat rot, vec3 scale, Box4& bounds) {
     Narrow& n = narrow_[slot];
     const LocalShape& l = locals_[slot];
     if (shapes::isSquare(rot)) {
-        vec3 reach;
-        const bool valid = shapes::squareAt(l, sphere, pos, scale, n.c, n.radius, n.half, reach);
-        n.flags = static_cast<uint8_t>((valid ? kValid : 0) | (sphere ? kSphere : 0));
-        bounds = {n.c - reach, n.c + reach};
+        F4 c, reach;
+        const bool valid = shapes::squareAt(l, sphere, lanes(pos), lanes(scale), c, reach);
+        n.c = F4{c[0], c[1], c[2], reach[0]};
+        n.half = reach;
+        flags_[slot] = static_cast<uint8_t>((valid ? kValid : 0) | (sphere ? kSphere : 0));
+        bounds = {c - reach, c + reach};
         proxies_[slot].shapeOld = true;
         return valid;
     }
     WorldShape& s = shapes_[slot];
     shapes::computeAt(l, sphere, pos, rot, scale, s);
     proxies_[slot].shapeOld = false;
-    n.c = s.c;
-    n.radius = s.radius;
-    n.half = s.half;
-    n.flags = static_cast<uint8_t>((s.valid ? kValid : 0) | (s.sphere ? kSphere : 0) | (s.turned ? kTurned : 0));
-    bounds = s.bounds;
+    n.c = F4{s.c.x, s.c.y, s.c.z, s.radius};
+    n.half = lanes(s.half);
+    flags_[slot] = static_cast<uint8_t>((s.valid ? kValid : 0) | (s.sphere ? kSphere : 0) | (s.turned ? kTurned : 0));
+    bounds = box4(s.bounds);
     return s.valid;
 }
 
@@ -204,22 +206,24 @@ const WorldShape& PhysicsWorld::fullShape(int slot) const {
 // shapes::overlap for a pair whose bounds the broad phase found overlapping; shapes square to
 // the world are settled from the dense copy, the same sums as there.
 bool PhysicsWorld::touching(int a, int b) const {
+    const uint8_t fx = flags_[a], fy = flags_[b];
+    if (!(fx & fy & kValid)) return false;
+    if ((fx | fy) & kTurned) return shapes::overlap(fullShape(a), fullShape(b));
+    const bool sx = fx & kSphere, sy = fy & kSphere;
     const Narrow& x = narrow_[a];
     const Narrow& y = narrow_[b];
-    if (!(x.flags & y.flags & kValid)) return false;
-    if ((x.flags | y.flags) & kTurned) return shapes::overlap(fullShape(a), fullShape(b));
-    const bool sx = x.flags & kSphere, sy = y.flags & kSphere;
     if (sx && sy) {
-        const float r = x.radius + y.radius;
-        const vec3 d = x.c - y.c;
+        const float r = x.c[3] + y.c[3];
+        const vec3 d = xyz(x.c) - xyz(y.c);
         return glm::dot(d, d) <= r * r;
     }
     if (!sx && !sy) return true;  // boxes square to the world are their bounds
     const Narrow& s = sx ? x : y;
     const Narrow& box = sx ? y : x;
-    const vec3 q = box.c + glm::clamp(s.c - box.c, -box.half, box.half);
-    const vec3 d = q - s.c;
-    return glm::dot(d, d) <= s.radius * s.radius;
+    const vec3 bc = xyz(box.c), sc = xyz(s.c), half = xyz(box.half);
+    const vec3 q = bc + glm::clamp(sc - bc, -half, half);
+    const vec3 d = q - sc;
+    return glm::dot(d, d) <= s.c[3] * s.c[3];
 }
 
 void PhysicsWorld::findContacts() {
@@ -233,7 +237,7 @@ void PhysicsWorld::findContacts() {
         if (p.stale || !p.settled) {
             // Joined since the last step: its shape fields are final now.
             locals_[slot] = shapes::localOf(*p.collider, p.sphere);
-            Aabb bounds;
+            Box4 bounds;
             const bool valid = reshape(p.collider->gameObject(), slot, p.sphere, bounds);
             broad_.update(slot, bounds, valid, locals_[slot].trigger);
         }

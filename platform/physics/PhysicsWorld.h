@@ -100,17 +100,16 @@ private:
     mutable std::vector<WorldShape> shapes_;  // by slot
     // What the pair test reads of a shape, dense by slot, so the hot loop stays in cache.
     struct Narrow {
-        vec3 c{0};
-        float radius = 0;
-        vec3 half{0};
-        uint8_t flags = 0;  // kValid, kSphere, kTurned
+        F4 c{};     // lane 3: a sphere's radius
+        F4 half{};  // a box's half size
     };
     static constexpr uint8_t kValid = 1, kSphere = 2, kTurned = 4;
     mutable std::vector<Narrow> narrow_;  // by slot
+    std::vector<uint8_t> flags_;          // by slot: kValid, kSphere, kTurned
     // The slot's dense shape, and its whole one when it is turned (square ones are left for
     // fullShape, which most never need). Gives its bounds; false when it touches nothing.
-    bool reshape(const GameObject& obj, int slot, bool sphere, Aabb& bounds);
-    bool reshapeAt(int slot, bool sphere, vec3 pos, quat rot, vec3 scale, Aabb& bounds);
+    bool reshape(const GameObject& obj, int slot, bool sphere, Box4& bounds);
+    bool reshapeAt(int slot, bool sphere, vec3 pos, quat rot, vec3 scale, Box4& bounds);
     std::vector<LocalShape> locals_;  // by slot: the shape fields, taken at the first step and on shapeChanged
     bool touching(int a, int b) const;
     std::vector<int> free_;

@@ -38,12 +38,12 @@ void compute(const Collider& col, bool sphere, WorldShape& s) {
 
 LocalShape localOf(const Collider& col, bool sphere) {
     LocalShape l;
-    l.center = col.center;
+    l.center = lanes(col.center);
     l.trigger = col.isTrigger;
     if (sphere)
         l.radius = static_cast<const SphereCollider&>(col).radius;
     else
-        l.size = static_cast<const BoxCollider&>(col).size;
+        l.size = lanes(static_cast<const BoxCollider&>(col).size);
     return l;
 }
 
@@ -51,18 +51,23 @@ void computeAt(const LocalShape& l, bool sphere, vec3 pos, quat rot, vec3 scale,
     s.sphere = sphere;
     s.trigger = l.trigger;
     if (isSquare(rot)) {
-        vec3 reach;
-        s.valid = squareAt(l, sphere, pos, scale, s.c, s.radius, s.half, reach);
+        F4 c, reach;
+        s.valid = squareAt(l, sphere, lanes(pos), lanes(scale), c, reach);
+        s.c = xyz(c);
+        if (sphere)
+            s.radius = reach[0];
+        else
+            s.half = xyz(reach);
         if (s.turned) {
             s.axis[0] = vec3(1, 0, 0);
             s.axis[1] = vec3(0, 1, 0);
             s.axis[2] = vec3(0, 0, 1);
             s.turned = false;
         }
-        s.bounds = {s.c - reach, s.c + reach};
+        s.bounds = {xyz(c - reach), xyz(c + reach)};
         return;
     }
-    s.c = pos + rot * (scale * l.center);
+    s.c = pos + rot * (scale * xyz(l.center));
     if (sphere) {
         vec3 a = glm::abs(scale);
         s.radius = std::abs(l.radius) * std::max({a.x, a.y, a.z});
@@ -70,7 +75,7 @@ void computeAt(const LocalShape& l, bool sphere, vec3 pos, quat rot, vec3 scale,
         s.bounds = {s.c - vec3(s.radius), s.c + vec3(s.radius)};
         return;
     }
-    s.half = glm::abs(l.size * scale) * 0.5f;
+    s.half = glm::abs(xyz(l.size) * scale) * 0.5f;
     glm::mat3 r = glm::mat3_cast(glm::normalize(rot));
     for (int i = 0; i < 3; ++i) s.axis[i] = r[i];
     const vec3 e = glm::abs(r[0]) * s.half.x + glm::abs(r[1]) * s.half.y + glm::abs(r[2]) * s.half.z;

@@ -4,14 +4,15 @@
 
 #include "platform/core/Math.h"
 #include "platform/physics/Aabb.h"
+#include "platform/physics/Lanes.h"
 
 class Collider;
 
 // A collider's own shape fields, as the physics world keeps them between moves.
 struct LocalShape {
-    vec3 center{0};
+    F4 center{};
+    F4 size{};         // boxes
     float radius = 0;  // spheres
-    vec3 size{0};      // boxes
     bool trigger = false;
 };
 
@@ -38,21 +39,20 @@ inline bool bothFinite(vec3 a, vec3 b) {
 }
 inline bool isSquare(quat r) { return r.x == 0 && r.y == 0 && r.z == 0 && r.w == 1; }
 
-// A shape square to the world at `pos` and `scale`: its centre, its radius (spheres) or half
-// size (boxes, along the world axes), and how far it reaches from its centre along each axis.
-// Returns whether all of it is finite. Inline: moving colliders take this on every move.
-inline bool squareAt(const LocalShape& l, bool sphere, vec3 pos, vec3 scale, vec3& c, float& radius, vec3& half,
-                     vec3& reach) {
+// A shape square to the world at `pos` and `scale`: its centre, and how far it reaches from
+// it along each world axis (a sphere's radius, a box's half size). Returns whether all of it is
+// finite. Inline: moving colliders take this on every move.
+inline bool squareAt(const LocalShape& l, bool sphere, F4 pos, F4 scale, F4& c, F4& reach) {
     c = pos + scale * l.center;
     if (sphere) {
-        const vec3 a = glm::abs(scale);
-        radius = std::abs(l.radius) * std::max({a.x, a.y, a.z});
-        reach = vec3(radius);
+        const F4 a = abs4(scale);
+        const float r = std::abs(l.radius) * std::max({a[0], a[1], a[2]});
+        reach = F4{r, r, r, 0};
     } else {
-        half = glm::abs(l.size * scale) * 0.5f;
-        reach = half;
+        reach = abs4(l.size * scale) * 0.5f;
     }
-    return bothFinite(c, reach);
+    const F4 d = (c - c) + (reach - reach);  // 0 where finite, NaN elsewhere
+    return all(d == 0);
 }
 
 LocalShape localOf(const Collider& c, bool sphere);
