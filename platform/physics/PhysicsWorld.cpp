@@ -172,7 +172,8 @@ inline bool PhysicsWorld::reshapeAt(int slot, bool sphere, vec3 pos, quat rot, v
     if (shapes::isSquare(rot)) {
         F4 c, reach;
         const bool valid = shapes::squareAt(l, sphere, lanes(pos), lanes(scale), c, reach);
-        n.c = F4{c[0], c[1], c[2], reach[0]};
+        n.c = c;
+        n.c[3] = reach[0];
         n.half = reach;
         flags_[slot] = static_cast<uint8_t>((valid ? kValid : 0) | (sphere ? kSphere : 0));
         bounds = {c - reach, c + reach};

@@ -37,7 +37,7 @@ inline bool bothFinite(vec3 a, vec3 b) {
     vec3 d = (a - a) + (b - b);
     return d.x == 0 && d.y == 0 && d.z == 0;
 }
-inline bool isSquare(quat r) { return r.x == 0 && r.y == 0 && r.z == 0 && r.w == 1; }
+inline bool isSquare(quat r) { return all(F4{r.x, r.y, r.z, r.w} == F4{0, 0, 0, 1}); }
 
 // A shape square to the world at `pos` and `scale`: its centre, and how far it reaches from
 // it along each world axis (a sphere's radius, a box's half size). Returns whether all of it is
