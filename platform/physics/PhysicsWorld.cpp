@@ -227,6 +227,29 @@ bool PhysicsWorld::touching(int a, int b) const {
     return glm::dot(d, d) <= s.c[3] * s.c[3];
 }
 
+// Pairs (lower slot in the high half) in order, by radix on the slot bits in use: comparison
+// sorts guess wrong at every other step on pairs found in no order.
+void PhysicsWorld::sortPairs(std::vector<uint64_t>& v, std::vector<uint64_t>& scratch, uint32_t slots) {
+    if (v.size() < 64) {
+        std::sort(v.begin(), v.end());
+        return;
+    }
+    int bits = 1;
+    while (bits < 32 && (uint32_t{1} << bits) < slots) ++bits;
+    auto packed = [bits](uint64_t p) { return (p >> 32) << bits | (p & 0xffffffffu); };
+    scratch.resize(v.size());
+    uint64_t* from = v.data();
+    uint64_t* to = scratch.data();
+    for (int shift = 0; shift < 2 * bits; shift += 8) {
+        uint32_t count[257] = {};
+        for (size_t i = 0; i < v.size(); ++i) ++count[((packed(from[i]) >> shift) & 0xff) + 1];
+        for (int b = 0; b < 256; ++b) count[b + 1] += count[b];
+        for (size_t i = 0; i < v.size(); ++i) to[count[(packed(from[i]) >> shift) & 0xff]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != v.data()) std::copy(from, from + v.size(), v.data());
+}
+
 void PhysicsWorld::findContacts() {
     // The colliders that moved since the last step get their shapes and cells again.
     moved_.clear();
@@ -256,7 +279,7 @@ void PhysicsWorld::findContacts() {
         const auto lo = static_cast<uint64_t>(std::min(a, b)), hi = static_cast<uint64_t>(std::max(a, b));
         found_.push_back(lo << 32 | hi);
     });
-    std::sort(found_.begin(), found_.end());
+    sortPairs(found_, sortScratch_, static_cast<uint32_t>(proxies_.size()));
 
     // Pairs where neither moved keep what they had; the rest is what was found.
     nextContacts_.clear();

@@ -123,6 +123,8 @@ private:
     std::vector<int> moved_;
     std::vector<uint8_t> isMoved_;  // by slot
     std::vector<uint64_t> found_;   // pairs found this step, lower slot in the high half
+    std::vector<uint64_t> sortScratch_;
+    static void sortPairs(std::vector<uint64_t>& v, std::vector<uint64_t>& scratch, uint32_t slots);
     std::vector<Contact> nextContacts_;
     std::vector<Event> events_;
     size_t movedLastStep_ = 0;

@@ -352,6 +352,35 @@ TEST_F(PhysicsTest, EveryColliderOfAnObjectFollowsItUntilItLeaves) {
     EXPECT_EQ(world().colliderCount(), 2u);
 }
 
+// Events go out in the order of the colliders' joining, the earlier of a pair first, however
+// many there are in a step (a crowd piled on one spot: every pair at once).
+TEST_F(PhysicsTest, ACrowdsEventsGoOutInJoiningOrder) {
+    struct Log : Component {
+        std::vector<std::pair<int, int>>* log = nullptr;
+        int index = 0;
+        void onTriggerEnter(Collider& o) override { log->push_back({index, o.gameObject().getComponent<Log>()->index}); }
+    };
+    std::vector<std::pair<int, int>> log;
+    const int n = 60;
+    for (int i = 0; i < n; ++i) {
+        // Far apart at first, so they all meet in the same step.
+        GameObject& g = sphere("s" + std::to_string(i), {static_cast<float>(i) * 10, 0, 0}, 0.5f);
+        auto& l = g.addComponent<Log>();
+        l.log = &log;
+        l.index = i;
+    }
+    step();
+    for (auto& root : h.scene().roots()) root->setPosition({0, 0, 0});
+    step();
+    std::vector<std::pair<int, int>> want;
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j) {
+            want.push_back({i, j});
+            want.push_back({j, i});
+        }
+    EXPECT_EQ(log, want);
+}
+
 TEST_F(PhysicsTest, ManyMovingCollidersMatchBruteForce) {
     // The broad phase must find exactly the pairs a plain all-pairs check finds.
     Random& rnd = h.engine().random();
