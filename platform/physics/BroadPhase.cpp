@@ -200,7 +200,7 @@ void BroadPhase::applyRegrid(bool keepPairs) {
     for (int slot : regrid_) slots_[slot].regrid = false;
     regrid_.clear();
     // Folded into the settled array once the recent one and the stale entries are a fair share.
-    if (recent_.size() + stale_ < std::max<size_t>(256, settled_.size() / 4)) return;
+    if (recent_.size() + stale_ < std::max<size_t>(256, settled_.size() / 2)) return;
     merged_.clear();
     merged_.reserve(settled_.size() + recent_.size());
     j = 0;
