@@ -172,7 +172,6 @@ void BroadPhase::applyRegrid(bool keepPairs) {
         if (!pairsValid_) break;
         const Slot& s = slots_[a];
         if (!s.inGrid) continue;
-        run_.clear();
         const Range& r = cells_[a];
         for (int x = r.x0; x <= r.x1; ++x)
             for (int z = r.z0; z <= r.z1; ++z) {
@@ -184,18 +183,15 @@ void BroadPhase::applyRegrid(bool keepPairs) {
                         const int b = slotOf(*it);
                         if (b == a || (slots_[b].regrid && b < a)) continue;  // taken from the lower one
                         if (!s.trigger && !(*it & kTriggerBit)) continue;
-                        run_.push_back(static_cast<uint64_t>(b));
+                        // A pair sharing several cells is taken in one of them only.
+                        if (lowCorner(a, b) != k) continue;
+                        const int lo = std::min(a, b), hi = std::max(a, b);
+                        pairs_.push_back({lo, hi, version_[lo], version_[hi]});
                     }
                 };
                 collect(settled_, true);
                 collect(recent_, false);
             }
-        std::sort(run_.begin(), run_.end());
-        run_.erase(std::unique(run_.begin(), run_.end()), run_.end());
-        for (uint64_t nb : run_) {
-            const int b = static_cast<int>(nb);
-            pairs_.push_back({std::min(a, b), std::max(a, b), version_[std::min(a, b)], version_[std::max(a, b)]});
-        }
     }
     for (int slot : regrid_) slots_[slot].regrid = false;
     regrid_.clear();
