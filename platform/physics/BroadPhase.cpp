@@ -9,7 +9,7 @@ uint64_t BroadPhase::key(int x, int z) {
     return static_cast<uint64_t>(x + (1 << 19)) << 20 | static_cast<uint64_t>(z + (1 << 19));
 }
 
-void BroadPhase::change(int slot, const Box4& bounds, bool valid, bool trigger) {
+void BroadPhase::change(int slot, Box4 bounds, bool valid, bool trigger) {
     if (slot < 0) return;
     // Slots beyond what an entry can name (eight million) touch nothing.
     if (slot > static_cast<int>(kSlotMask)) valid = false;

@@ -1,6 +1,7 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "platform/physics/Aabb.h"
@@ -15,12 +16,12 @@ class BroadPhase {
 public:
     // The slot joined or its bounds changed. Invalid slots touch nothing.
     void update(int slot, const Aabb& bounds, bool valid, bool trigger) { update(slot, box4(bounds), valid, trigger); }
-    void update(int slot, const Box4& bounds, bool valid, bool trigger) {
+    void update(int slot, Box4 bounds, bool valid, bool trigger) {
         // The common case, kept short: a known slot that moved within its cells.
-        if (static_cast<size_t>(slot) < slots_.size()) {
-            Slot& s = slots_[slot];
+        if (static_cast<size_t>(slot) < boxes_.size()) {
+            const Slot& s = slots_[slot];
             boxes_[slot] = bounds;
-            if (valid && s.valid && trigger == s.trigger && s.inGrid && within(boxes_[slot], spans_[slot])) return;
+            if (valid && s.valid && trigger == s.trigger && s.inGrid && within(bounds, spans_[slot])) return;
         }
         change(slot, bounds, valid, trigger);
     }
@@ -89,7 +90,7 @@ private:
         return i - (f < static_cast<float>(i));  // floor
     }
     Range rangeOf(const Box& b) const { return {cellOf(b.min[0]), cellOf(b.min[2]), cellOf(b.max[0]), cellOf(b.max[2])}; }
-    void change(int slot, const Box4& bounds, bool valid, bool trigger);
+    void change(int slot, Box4 bounds, bool valid, bool trigger);
     void grow(int slot);
     // A cell range as floats, to tell without rounding whether bounds still fall in it: a cell
     // index is the floor of the scaled coordinate, so x0 <= v * inv < x0 + 1 means cell x0.
@@ -174,14 +175,24 @@ void BroadPhase::movedPairs(const std::vector<int>& moved, const std::vector<uin
         const size_t n = pairs_.size();
         hits_.resize(n);
         size_t kept = 0, hit = 0;
-        for (size_t i = 0; i < n; ++i) {
-            const Pair p = pairs_[i];
-            const bool live = (version_[p.a] == p.versionA) & (version_[p.b] == p.versionB);
-            pairs_[kept] = p;
-            kept += live;
-            hits_[hit] = p;
-            hit += live & ((isMoved[p.a] | isMoved[p.b]) != 0) & overlaps(p.a, p.b);
-        }
+        auto walk = [&](auto everyMoved) {
+            for (size_t i = 0; i < n; ++i) {
+                const Pair p = pairs_[i];
+                const bool live = (version_[p.a] == p.versionA) & (version_[p.b] == p.versionB);
+                pairs_[kept] = p;
+                kept += live;
+                hits_[hit] = p;
+                const bool moved = everyMoved || ((isMoved[p.a] | isMoved[p.b]) != 0);
+                hit += live & moved & overlaps(p.a, p.b);
+            }
+        };
+        // With everything moving (a crowd), the moved flags need not be read.
+        size_t movedValid = 0;
+        for (int a : moved) movedValid += slots_[a].valid;
+        if (movedValid == count_)
+            walk(std::true_type{});
+        else
+            walk(std::false_type{});
         pairs_.resize(kept);
         sweptSize_ = kept;
         for (size_t i = 0; i < hit; ++i) pair(hits_[i].a, hits_[i].b);
