@@ -11,7 +11,7 @@ Collider::~Collider() {
 }
 
 void Collider::shapeChanged() {
-    if (world_) world_->markMoved(*this);
+    if (world_) world_->fieldsChanged(*this);
 }
 
 void Collider::objectHooksChanged() {

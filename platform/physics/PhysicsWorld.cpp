@@ -60,7 +60,7 @@ void PhysicsWorld::queue(int slot) {
     queue_.push_back(slot);
 }
 
-void PhysicsWorld::markMoved(const Collider& c) {
+void PhysicsWorld::fieldsChanged(const Collider& c) {
     if (c.world_ != this || c.proxy < 0) return;
     const Proxy& p = proxies_[c.proxy];
     if (p.settled) locals_[c.proxy] = shapes::localOf(c, p.sphere);  // else taken at the first step

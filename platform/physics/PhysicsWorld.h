@@ -28,7 +28,7 @@ public:
     // A collider freed while still in the world: dropped without events.
     void forget(Collider& c);
     // The collider's shape fields changed: they are taken again, and its world shape with them.
-    void markMoved(const Collider& c);
+    void fieldsChanged(const Collider& c);
     // Components were added to the collider's object: which trigger hooks it takes may change.
     void refreshListeners(const Collider& c);
 
