@@ -47,6 +47,17 @@ protected:
         return g;
     }
     PhysicsWorld& world() { return h.scene().physics(); }
+    // Overlapping pairs with at least one trigger, by an all-pairs check.
+    static size_t bruteContacts(const std::vector<GameObject*>& objs) {
+        size_t n = 0;
+        for (size_t i = 0; i < objs.size(); ++i)
+            for (size_t j = i + 1; j < objs.size(); ++j) {
+                auto* a = objs[i]->getComponent<Collider>();
+                auto* b = objs[j]->getComponent<Collider>();
+                if ((a->isTrigger || b->isTrigger) && PhysicsWorld::overlap(*a, *b)) ++n;
+            }
+        return n;
+    }
     // One fixed step exactly.
     void step() { h.frames(1, 0.02f); }
 
@@ -396,13 +407,7 @@ TEST_F(PhysicsTest, ManyMovingCollidersMatchBruteForce) {
     for (int round = 0; round < 3; ++round) {
         for (GameObject* g : objs) g->translateWorld({rnd.range(-2, 3) * 0.25f, 0, rnd.range(-2, 3) * 0.25f});
         step();
-        size_t brute = 0;
-        for (size_t i = 0; i < objs.size(); ++i)
-            for (size_t j = i + 1; j < objs.size(); ++j) {
-                auto* a = objs[i]->getComponent<Collider>();
-                auto* b = objs[j]->getComponent<Collider>();
-                if ((a->isTrigger || b->isTrigger) && PhysicsWorld::overlap(*a, *b)) ++brute;
-            }
+        const size_t brute = bruteContacts(objs);
         EXPECT_EQ(world().contactCount(), brute) << "round " << round;
         EXPECT_GT(brute, 0u);
     }
@@ -562,14 +567,7 @@ TEST_F(PhysicsTest, CrowdsWithFewOrManyMovingMatchBruteForceStepByStep) {
                     g->translateWorld({rnd.range(-2, 3) * 0.4f, 0, rnd.range(-2, 3) * 0.4f});
             grower.setLocalScale(vec3(round % 4 == 1 ? 30.f : 1.f));
             step();
-            size_t brute = 0;
-            for (size_t i = 0; i < objs.size(); ++i)
-                for (size_t j = i + 1; j < objs.size(); ++j) {
-                    auto* a = objs[i]->getComponent<Collider>();
-                    auto* b = objs[j]->getComponent<Collider>();
-                    if ((a->isTrigger || b->isTrigger) && PhysicsWorld::overlap(*a, *b)) ++brute;
-                }
-            ASSERT_EQ(world().contactCount(), brute) << c.what << ", round " << round;
+            ASSERT_EQ(world().contactCount(), bruteContacts(objs)) << c.what << ", round " << round;
         }
         for (auto& s : counter.calls) {
             enters += s.rfind("enter:", 0) == 0;
