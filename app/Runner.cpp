@@ -29,7 +29,7 @@ bool parseInt(const char* s, long lo, long hi, long& out) {
 constexpr int kGameplayScene = 5;
 
 // Plays one level with the autopilot on a store of its own.
-int play(long level, int mistake) {
+int play(long level, int mistake, bool human) {
     EngineConfig cfg;
     cfg.registerTypes = registerGameTypes;
     cfg.memoryStore = true;
@@ -40,6 +40,7 @@ int play(long level, int mistake) {
     if (!engine.scenes().loadNow(kGameplayScene)) return 1;
     Autopilot& pilot = engine.scene()->createObject("Autopilot").addComponent<Autopilot>();
     pilot.mistake = mistake;
+    pilot.human = human;
     pilot.onLine = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
     // An hour of game time is far past any level's clock: stop then whatever happened.
     for (int frame = 0; frame < 60 * 3600 && !pilot.finished(); ++frame) engine.frame(1.f / 60.f);
@@ -51,7 +52,7 @@ int play(long level, int mistake) {
 void printUsage(FILE* to, bool window) {
     std::fprintf(to, "usage: busgame %s[--scene I] [--frames N]%s\n", window ? "[--headless] " : "--headless ",
                  window ? " [--screenshot FILE] [--fps N]" : "");
-    std::fprintf(to, "       busgame --headless --autoplay --level G [--mistake M]\n");
+    std::fprintf(to, "       busgame --headless --autoplay --level G [--mistake M | --human]\n");
     if (window) std::fprintf(to, "  (no option)        play in a window, 1280 x 720, F11 full screen, F1 help\n");
     std::fprintf(to,
                  "  --headless         run without a window at a fixed 1/60 s per frame\n"
@@ -60,7 +61,9 @@ void printUsage(FILE* to, bool window) {
                  "  --autoplay         play global level G (0 to 19) through the game's controls, one line\n"
                  "                     per event and a last line; exit 0 only when the level is completed.\n"
                  "                     The player's saved progress is left alone.\n"
-                 "  --mistake M        make one mistake: 1 run a red light, 2 miss a turn, 3 dawdle\n");
+                 "  --mistake M        make one mistake: 1 run a red light, 2 miss a turn, 3 dawdle\n"
+                 "  --human            drive as a player: only from what the screen shows, reacting\n"
+                 "                     0.8 s late, at throttle step 6 (144 km/h) at most\n");
     if (window)
         std::fprintf(to,
                      "  --screenshot FILE  write a PNG of the frame after N frames (default 120) and exit\n"
@@ -98,6 +101,8 @@ int parseArgs(int argc, char** argv, bool window, RunOptions& o) {
             if (!scene) o.framesGiven = true;
         } else if (a == "--autoplay") {
             o.autoplay = true;
+        } else if (a == "--human") {
+            o.human = true;
         } else if (a == "--level" || a == "--mistake") {
             if (i + 1 >= argc) return usageError(a + " needs a value", window);
             const char* v = argv[++i];
@@ -124,6 +129,8 @@ int parseArgs(int argc, char** argv, bool window, RunOptions& o) {
         }
     }
     if (o.autoplay != (o.level >= 0)) return usageError("--autoplay and --level go together", window);
+    if (o.human && !o.autoplay) return usageError("--human goes with --autoplay", window);
+    if (o.human && o.mistake != 0) return usageError("--human makes no mistakes on purpose: drop --mistake", window);
     if (o.autoplay && !o.headless) return usageError("--autoplay runs headless: add --headless", window);
     if (o.headless && !o.screenshot.empty()) return usageError("--screenshot needs a window, not --headless", window);
     if (!window && !o.headless) return usageError("this program has no window; run with --headless", window);
@@ -131,7 +138,7 @@ int parseArgs(int argc, char** argv, bool window, RunOptions& o) {
 }
 
 int runHeadless(const RunOptions& o) {
-    if (o.autoplay) return play(o.level, static_cast<int>(o.mistake));
+    if (o.autoplay) return play(o.level, static_cast<int>(o.mistake), o.human);
     EngineConfig cfg;
     cfg.registerTypes = registerGameTypes;
     Engine engine(cfg);

@@ -11,6 +11,7 @@ struct RunOptions {
     bool framesGiven = false;
     bool autoplay = false;
     long level = -1, mistake = 0;
+    bool human = false;  // the autopilot with a player's reactions
     std::string screenshot;
     long fps = 0;
 };

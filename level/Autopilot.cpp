@@ -156,12 +156,24 @@ void Autopilot::update(float dt) {
     if (!surveyed_) {
         if (!survey()) return;
         surveyed_ = true;
-        say("driving: " + std::to_string(turns_.size()) + " turns, " + std::to_string(lights_.size()) + " lights, " +
-            std::to_string(crossings_.size()) + " crossings");
+        if (human)
+            say("driving as a player: reaction " + fmt("%.1f s", kReactionSeconds) + ", throttle step at most " +
+                std::to_string(kCautiousStep) + ", " + std::to_string(lights_.size()) + " lights, " +
+                std::to_string(crossings_.size()) + " crossings");
+        else
+            say("driving: " + std::to_string(turns_.size()) + " turns, " + std::to_string(lights_.size()) +
+                " lights, " + std::to_string(crossings_.size()) + " crossings");
     }
     pressed_ = false;
     settle();
-    if (!finished_) drive(dt);
+    if (finished_) return;
+    if (!human) {
+        drive(dt);
+        return;
+    }
+    const double now = engine().time().time;
+    reaction_.see(eyes_.look(scene(), *manager_, *controls_, engine().input().screenSize, now));
+    if (const ScreenView* v = reaction_.seen(now)) driveHuman(*v, dt);
 }
 
 // The result panels end the run.
@@ -187,6 +199,19 @@ void Autopilot::settle() {
         failure_ = "rule broken";
     else
         failure_ = "time ran out";
+    if (human && controls_ && controls_->elevated_bus) {
+        // After the end only: how the crossing bus that touched was seen, for the report.
+        const vec3 at = controls_->elevated_bus->position();
+        for (CrossFunctionality* b : scene().findObjectsOfType<CrossFunctionality>()) {
+            if (glm::distance(b->gameObject().position(), at) > 14) continue;
+            auto it = sightings_.find(&b->gameObject());
+            const double now = engine().time().time;
+            say(it == sightings_.end()
+                    ? std::string("a crossing bus next to the bus was not in view in the last 3 s")
+                    : "a crossing bus next to the bus was in view from " + fmt("%.1f s", now - it->second.since) +
+                          " to " + fmt("%.1f s before the end", now - it->second.at));
+        }
+    }
     say("failed: " + failure_ + " after " + fmt("%.1f", taken_) + " s, cash " + std::to_string(cash));
 }
 
@@ -429,5 +454,261 @@ void Autopilot::drive(float dt) {
         if (s >= hold) step = 0;
     }
     setThrottle(step);
+    setSteer(wantSteer);
+}
+
+// ---- the human driver -------------------------------------------------------------------------
+
+namespace {
+// "... Below 170 KMH ..." on a line: the number, or -1.
+int shownLimit(const std::string& line) {
+    const size_t at = line.find("Below ");
+    if (at == std::string::npos || line.find("KMH", at) == std::string::npos) return -1;
+    return std::atoi(line.c_str() + at + 6);
+}
+// The highest step whose speedometer number stays below a shown limit.
+int stepBelow(int limit) { return std::clamp((limit - 1) / VehicleControls::kSpeedoPerStep, 1, 10); }
+constexpr float kBayApproach = 8;       // the bay's near end this close ahead: down to the parking step
+constexpr int kSlowStep = 3;            // "Slow down": half the cautious pace
+constexpr float kLightSight = 150;      // the indicator speaks for a stop line this near at most
+constexpr double kKeepInMind = 3;       // a crossing bus out of view is remembered this long
+constexpr double kMotionSeen = 0.15;    // watched this long, its motion is known
+constexpr double kCrossingCaution = 1;  // seconds kept clear of a crossing bus either side
+}  // namespace
+
+// Follows each crossing bus seen from look to look, so its motion is known.
+void Autopilot::track(const ScreenView& v) {
+    for (const ScreenView::Seen& b : v.buses) {
+        auto [it, fresh] = sightings_.try_emplace(b.key);
+        Sighting& t = it->second;
+        const double gap = v.at - t.at;
+        if (fresh || gap > 0.5) {
+            t = Sighting{};
+            t.since = v.at;
+        } else if (gap > 1e-6) {
+            const vec3 vel = (b.position - t.position) / static_cast<float>(gap);
+            // A bus put back at the start of its road jumps: that is a new bus, not a fast one.
+            if (glm::length(vel) > 60) {
+                t = Sighting{};
+                t.since = v.at;
+            } else {
+                t.velocity = vel;
+                t.moving = glm::length(vel) > 0.5f;
+                t.known = v.at - t.since >= kMotionSeen;
+            }
+        }
+        t.position = b.position;
+        t.heading = b.heading;
+        t.at = v.at;
+    }
+    std::erase_if(sightings_, [&](const auto& kv) { return v.at - kv.second.at > kKeepInMind; });
+}
+
+// Whether the bus, going at `speed` from `s`, passes the crossing with no crossing bus that was
+// seen coming near its lane meanwhile, kept clear by a margin either side.
+bool Autopilot::crossingSeenClear(const Crossing& c, float s, float speed, double now) const {
+    if (speed <= 0) return false;
+    const float lo = c.across - kHalfWidth - kCrossMargin, hi = c.across + kHalfWidth + kCrossMargin;
+    const double t0 = std::max(0.f, (c.at - 1.25f - kHalfBody - 1.f - s) / speed) - kCrossingCaution;
+    const double t1 = (c.at + 1.25f + kHalfBody + 1.f - s) / speed + kCrossingCaution;
+    for (const auto& [key, t] : sightings_) {
+        const vec3 rel = t.position - c.origin;
+        float p = glm::dot(rel, c.dir);
+        vec3 side = rel - c.dir * p;
+        side.y = 0;
+        if (glm::length(side) > 4 || std::abs(glm::dot(t.heading, c.dir)) < 0.7f) continue;  // not on this road
+        if (!t.known) {
+            if (std::abs(p - c.across) < 60) return false;  // not watched long enough to tell
+            continue;
+        }
+        if (!t.moving) {
+            if (p - kCrossBack < hi && p + kCrossFront > lo) return false;
+            continue;
+        }
+        const float u = glm::dot(t.velocity, c.dir);
+        if (std::abs(u) < 0.5f) continue;
+        p += u * static_cast<float>(now - t.at);
+        // When its body and front are over the lane.
+        const float back = u > 0 ? kCrossBack : kCrossFront, front = u > 0 ? kCrossFront : kCrossBack;
+        double enter = u > 0 ? (lo - p - front) / u : (hi - p + back) / u;
+        double leave = u > 0 ? (hi - p + back) / u : (lo - p - front) / u;
+        if (enter > leave) std::swap(enter, leave);
+        if (std::max(t0, enter) < std::min(t1, leave)) return false;
+    }
+    return true;
+}
+
+// Plays from one look at the screen, taken a reaction time ago; the bus's own place on its road
+// is where it is drawn now, and the route's lights, crossings and bays are where the road shows
+// them. Their states (lamps, buses, which bay is marked) come only from the look.
+void Autopilot::driveHuman(const ScreenView& v, float dt) {
+    // Where the bus was when each look was taken, for the story's distances only.
+    if (motor_) placeAt_.push_back({engine().time().time, motor_->distance});
+    while (placeAt_.size() > 1 && placeAt_[1].first <= v.at + 1e-6) placeAt_.pop_front();
+    if (v.at != lastLook_) {
+        lastLook_ = v.at;
+        track(v);
+        if (v.lamp != lampSaid_) {
+            static const char* kLamp[] = {"hidden", "red", "amber", "green"};
+            const float then = placeAt_.empty() ? 0 : placeAt_.front().second;
+            std::string where;
+            for (const Light& l : lights_)
+                if (l.line > then - 20) {
+                    where = ", stop line " + fmt("%.0f ahead", l.line - then);
+                    break;
+                }
+            say(std::string("indicator ") + kLamp[v.lamp + 1] + " at " + fmt("%.1f s", v.at) + where + " (seen " +
+                fmt("%.1f s", engine().time().time) + ")");
+            lampSaid_ = v.lamp;
+        }
+        if (v.buses.size() != busesSaid_) {
+            busesSaid_ = v.buses.size();
+            std::string where;
+            for (const Crossing& c : crossings_)
+                if (motor_ && c.at > motor_->distance - 10) {
+                    where = ", crossing " + fmt("%.0f ahead", c.at - motor_->distance);
+                    break;
+                }
+            say(std::to_string(busesSaid_) + " crossing buses in view at " + fmt("%.1f s", engine().time().time) +
+                where);
+        }
+    }
+    GameObject* controls = manager_->gameplay_controls.get();
+    GameObject* buttons = controls ? controls->child(2) : nullptr;
+    GameObject* open = buttons ? buttons->child(0) : nullptr;
+    GameObject* close = buttons ? buttons->child(1) : nullptr;
+    const double now = engine().time().time;
+    if (!motor_) return;
+    const float s = motor_->distance;
+
+    // Read once, kept: the pace the parking hint allows.
+    for (const std::string& line : v.lines)
+        if (line.find("Park") != std::string::npos && shownLimit(line) > 0) parkStep_ = stepBelow(shownLimit(line));
+
+    if (v.doorOpen) {
+        if (!atStation_) {
+            atStation_ = true;
+            saidDoors_ = false;
+            bayAt_ = -1;
+            ++stops_;
+            say("stop " + std::to_string(stops_) + " accepted at " + fmt("%.1f s", now));
+        }
+        throttle_ = 0;
+        if (shown(open)) {
+            if (!saidDoors_) say("doors open");
+            saidDoors_ = true;
+            press(open);
+        }
+        return;
+    }
+    if (v.doorClose) {
+        if (shown(close)) {
+            if (saidDoors_) say("doors closed");
+            saidDoors_ = false;
+            press(close);
+        }
+        return;
+    }
+    if (!v.driving) return;
+    atStation_ = false;
+
+    // The marked bay, kept in mind once it leaves the view.
+    for (const ScreenView::Seen& b : v.bays) {
+        float off = 0;
+        const float at = along(b.position, &off);
+        if (off < 8 && at + kBayHalf > s) {
+            bayAt_ = at;
+            break;
+        }
+    }
+
+    const bool standing = v.speedometer == 0;
+    if (v.reverseGear) {
+        setSteer(0.5f);
+        if (bayAt_ >= 0) {
+            setThrottle(kReverseStep);
+        } else {
+            setThrottle(0);
+            if (standing && throttle_ == 0) {
+                say("forward gear");
+                pullGear(1.f);
+            }
+        }
+        return;
+    }
+    if (bayAt_ >= 0 && s + kSensorFront - 1.f > bayAt_ + kBayHalf) {
+        setSteer(0.5f);
+        setThrottle(0);
+        if (standing && throttle_ == 0) {
+            say("past the bay: reversing");
+            pullGear(0.f);
+        }
+        return;
+    }
+
+    int step = kCautiousStep;
+    for (const std::string& line : v.lines) {
+        if (line.rfind("Slow down", 0) == 0) step = std::min(step, kSlowStep);
+        if (line.find("Park") == std::string::npos && shownLimit(line) > 0)
+            step = std::min(step, stepBelow(shownLimit(line)));
+    }
+    if (bayAt_ >= 0 && s + kSensorFront + kBayApproach >= bayAt_ - kBayHalf) step = std::min(step, parkStep_);
+    if (v.says("stop in the bay")) step = std::min(step, parkStep_);
+
+    // Steer toward the arrow while it is up.
+    const float wantSteer = v.arrow < 0 ? 0.5f : (v.arrow == 0 ? 0.2f : 0.8f);
+
+    float hold = 1e30f;
+    if (v.lamp != ScreenView::NoLamp) {
+        for (Light& l : lights_) {
+            if (s + kHalfBody > l.line - 0.5f) continue;  // the nose is at or past it
+            if (l.line - s > kLightSight) break;
+            if (v.lamp != ScreenView::Green) {
+                hold = std::min(hold, l.line - 0.5f - kHalfBody - 1.f);
+                if (!l.waiting && hold - s < 0.5f) {
+                    l.waiting = true;
+                    l.waitFrom = now;
+                }
+            } else if (l.waiting && !l.committed) {
+                l.committed = true;
+                say("light waited " + fmt("%.1f s", now - l.waitFrom));
+            }
+            break;
+        }
+        // Standing at a shown light, only its green moves the bus off.
+        if (v.lamp != ScreenView::Green && standing && throttle_ <= 0) waitForGreen_ = true;
+    }
+    if (v.lamp == ScreenView::Green) waitForGreen_ = false;
+    if (waitForGreen_) step = 0;
+
+    for (Crossing& c : crossings_) {
+        // Where to wait, and the last place to stop short of the crossing's lane.
+        const float stopAt = c.at - 1.25f - kHalfBody - 1.5f, lastStop = c.at - 1.25f - kHalfBody - 0.3f;
+        if (c.committed || s > lastStop) {
+            c.committed = true;
+            continue;
+        }
+        if (stopAt - s > 40) break;
+        if (crossingSeenClear(c, s, VehicleControls::kUnitsPerStep * static_cast<float>(std::max(step, 1)), now)) {
+            if (c.waiting && !c.committed && s >= stopAt - 1.f) {
+                c.committed = true;
+                say("crossing waited " + fmt("%.1f s", now - c.waitFrom));
+            }
+            break;
+        }
+        hold = std::min(hold, s <= stopAt ? stopAt : lastStop);
+        if (!c.waiting && stopAt - s < 0.5f) {
+            c.waiting = true;
+            c.waitFrom = now;
+        }
+        break;
+    }
+
+    if (hold < 1e29f) {
+        const float reach = 3.5f * std::max(dt, 1e-3f);
+        while (step > 0 && s + VehicleControls::kUnitsPerStep * static_cast<float>(step) * reach > hold) --step;
+        if (s >= hold) step = 0;
+    }
+    setThrottle(std::min(step, kCautiousStep));
     setSteer(wantSteer);
 }
