@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -570,7 +570,7 @@ std::unique_ptr<ProgressStore> ProgressStore::open(const fs::path& file, Log& lo
         // SQLite would take a short copy for an empty store and "restore" nothing.
         if (lacksSqliteHeader(restoring) || sizeOf(restoring) == 0 || unknownSchemaFormat(restoring))
             copyErr = {SQLITE_NOTADB,
-                       sizeOf(restoring) == 0       ? "it is empty"
+                       sizeOf(restoring) == 0           ? "it is empty"
                        : unknownSchemaFormat(restoring) ? "its header names an unknown schema format"
                                                         : "it is not an SQLite file",
                        true};
@@ -727,8 +727,9 @@ bool ProgressStore::writeHeld(std::string& why) {
         rows = sqlite3_column_int64(getSummary_, 0);
         total = static_cast<uint64_t>(sqlite3_column_int64(getSummary_, 1));
     } else {
-        why = sqlite3_errcode(db_) == SQLITE_DONE || sqlite3_errcode(db_) == SQLITE_OK ? "its checksum summary is missing"
-                                                                                        : errorText(db_);
+        why = sqlite3_errcode(db_) == SQLITE_DONE || sqlite3_errcode(db_) == SQLITE_OK
+                  ? "its checksum summary is missing"
+                  : errorText(db_);
     }
     sqlite3_reset(getSummary_);
     for (auto it = held_.begin(); ok && it != held_.end(); ++it) ok = writeRow(it->first, it->second, rows, total, why);
@@ -761,8 +762,8 @@ void ProgressStore::commitHeld() {
     }
     const std::string first = "'" + shownKey(held_.begin()->first) + "'";
     log_.error(oneLine("Progress store " + file_.string() + ": could not save " + first +
-                       (held_.size() > 1 ? " and " + std::to_string(held_.size() - 1) + " other value(s)" : "") +
-                       " (" + why + ")"));
+                       (held_.size() > 1 ? " and " + std::to_string(held_.size() - 1) + " other value(s)" : "") + " (" +
+                       why + ")"));
 }
 
 void ProgressStore::flush() {
@@ -773,8 +774,8 @@ void ProgressStore::flush() {
         held_.clear();
         return;
     }
-    log_.error("Progress store " + file_.string() + ": " + std::to_string(held_.size()) +
-               " value(s) still unsaved (" + why + ")");
+    log_.error("Progress store " + file_.string() + ": " + std::to_string(held_.size()) + " value(s) still unsaved (" +
+               why + ")");
 }
 
 int32_t ProgressStore::getInt(const std::string& key) const { return getInt(key, 0); }

@@ -253,7 +253,7 @@ protected:
 
 struct Env {
     const char* name;
-    bool needsRoot;  // a row that mounts a file system of its own, or makes files of another user
+    bool needsRoot;   // a row that mounts a file system of its own, or makes files of another user
     bool fullDisk;    // the full disk injected through the VFS
     bool dieInThird;  // the third launch leaves its -wal behind
     std::function<void(const fs::path&file, bool asRoot)> apply, undo;
@@ -351,11 +351,10 @@ const Env kEnvironments[] = {
          fs::remove(f);
          fs::rename(fs::path(f) += ".elsewhere", f);
      },
-     true, false, "is a link to " , -1, 400, false},
+     true, false, "is a link to ", -1, 400, false},
     // Damage: set aside, and the values of the last start come back from the last good copy.
-    {"write version 3 in the header (byte 18)", false, false, false,
-     [](const fs::path& f, bool) { setByte(f, 18, 3); }, nothing, false, false, "read-only although", 250, 250,
-     true},
+    {"write version 3 in the header (byte 18)", false, false, false, [](const fs::path& f, bool) { setByte(f, 18, 3); },
+     nothing, false, false, "read-only although", 250, 250, true},
     {"truncated to 0", false, false, false, [](const fs::path& f, bool) { truncateTo(f, -1, 0); }, nothing, false,
      false, "restored", 250, 250, true},
     {"truncated to 1", false, false, false, [](const fs::path& f, bool) { truncateTo(f, -1, 1); }, nothing, false,

@@ -371,10 +371,12 @@ TEST_F(ProgressStoreTest, StoreFromBeforeChecksumsGainsThem) {
     {
         RawDb raw(file());
         ASSERT_TRUE(raw.exec("PRAGMA journal_mode=WAL"));
-        ASSERT_TRUE(raw.exec("CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, ival INTEGER, sval TEXT,"
-                             " CHECK ((ival IS NULL) <> (sval IS NULL))) WITHOUT ROWID"));
-        ASSERT_TRUE(raw.exec("INSERT INTO kv VALUES('Cash', 4200, NULL), ('Bus1', NULL, 'Purchased'),"
-                             " ('LevelNumber', 7, NULL)"));
+        ASSERT_TRUE(
+            raw.exec("CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, ival INTEGER, sval TEXT,"
+                     " CHECK ((ival IS NULL) <> (sval IS NULL))) WITHOUT ROWID"));
+        ASSERT_TRUE(
+            raw.exec("INSERT INTO kv VALUES('Cash', 4200, NULL), ('Bus1', NULL, 'Purchased'),"
+                     " ('LevelNumber', 7, NULL)"));
     }
     {
         auto store = open();
@@ -412,8 +414,10 @@ TEST_F(ProgressStoreTest, RowsThatDoNotMatchTheirChecksumsAreDamage) {
         {"a row lost", "DELETE FROM kv WHERE key = 'Bus2'", "do not match their checksum summary"},
         {"a row added with a copied checksum",
          "INSERT INTO kv SELECT 'Bus3', ival, sval, sum FROM kv WHERE key = 'Bus2'", "'Bus3' does not match"},
-        {"a row moved", "INSERT INTO kv SELECT 'Bus3', NULL, sval, sum FROM kv WHERE key = 'Bus2';"
-                        "DELETE FROM kv WHERE key = 'Bus2'", "'Bus3' does not match"},
+        {"a row moved",
+         "INSERT INTO kv SELECT 'Bus3', NULL, sval, sum FROM kv WHERE key = 'Bus2';"
+         "DELETE FROM kv WHERE key = 'Bus2'",
+         "'Bus3' does not match"},
         {"the summary lost", "DELETE FROM kvsum", "summary is missing"},
     };
     for (const bool copyToo : {false, true}) {
