@@ -16,7 +16,10 @@ struct RunOptions {
     long fps = 0;
 };
 
+// One line per option.
 void printUsage(FILE* to, bool window);
+// The version the build was made as (--version).
+const char* gameVersion();
 // -1 to go on, otherwise the exit code (a bad argument, --help).
 int parseArgs(int argc, char** argv, bool window, RunOptions& out);
 // The headless runner, or the autopilot with --autoplay.

@@ -20,16 +20,6 @@ namespace {
 const char* const kMoreGamesUrl = "https://play.google.com/store/apps/developer?id=busgame";
 const char* const kRateUsUrl = "market://details?id=com.busgame.citybus";
 
-void printWindowOptions(FILE* to) {
-    std::fprintf(to,
-                 "  --script FILE      play FILE's timed inputs through the window's input, then exit (1 when an\n"
-                 "                     expect- line failed); runs at 1/60 s a frame. One step a line:\n"
-                 "                       wait S, wait-scene I, tap X Y | tap PATH, key NAME, hold NAME S | hold X Y S,\n"
-                 "                       drag FROM TO S, shot FILE.png, expect-scene I, expect-text PATH TEXT,\n"
-                 "                       expect-active PATH [off]   (X Y on 1280 x 720; PATH an object path)\n"
-                 "  --data DIR         keep the progress in DIR instead of the usual data folder\n");
-}
-
 bool readScript(const std::string& file, std::vector<ScriptStep>& steps, std::string& error) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {
@@ -63,8 +53,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const bool script = std::strcmp(argv[i], "--script") == 0, data = std::strcmp(argv[i], "--data") == 0;
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            printUsage(stdout, true);
-            printWindowOptions(stdout);
+            printUsage(stdout, true);  // --script and --data are in its table
             return finishOutput(0);
         }
         if (!script && !data) {

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/core/Files.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
@@ -39,7 +40,7 @@ class ImageDecoder;
 // device or service slot gets its headless form; only the desktop program fills them with real
 // ones.
 struct EngineConfig {
-    std::filesystem::path contentDir = BUSGAME_CONTENT_DIR;
+    std::filesystem::path contentDir = Files::contentDir();
     // Where the progress store lives; empty means the desktop's data folder.
     std::filesystem::path dataDir;
     bool memoryStore = false;  // tests that need no file
