@@ -151,6 +151,20 @@ float Autopilot::along(vec3 p, float* off) const {
     return start_ + static_cast<float>(best);
 }
 
+// As `along`, between the samples too.
+float Autopilot::alongFine(vec3 p, float* off) const {
+    const float at = along(p, off);
+    const size_t i = static_cast<size_t>(at - start_);
+    if (road_.size() < 2) return at;
+    const size_t a = i == 0 ? 0 : i - 1, b = std::min(i + 1, road_.size() - 1);
+    vec3 seg = road_[b] - road_[a], rel = p - road_[a];
+    seg.y = rel.y = 0;
+    const float len2 = glm::dot(seg, seg);
+    if (len2 < 1e-6f) return at;
+    const float u = std::clamp(glm::dot(rel, seg) / len2, 0.f, 1.f);
+    return start_ + static_cast<float>(a) + u * static_cast<float>(b - a);
+}
+
 void Autopilot::update(float dt) {
     if (finished_) return;
     if (!surveyed_) {
@@ -552,9 +566,9 @@ void Autopilot::driveHuman(const ScreenView& v, float dt) {
             static const char* kLamp[] = {"hidden", "red", "amber", "green"};
             const float then = placeAt_.empty() ? 0 : placeAt_.front().second;
             std::string where;
-            for (const Light& l : lights_)
-                if (l.line > then - 20) {
-                    where = ", stop line " + fmt("%.0f ahead", l.line - then);
+            for (float line : linesAhead_)
+                if (line > then - 20) {
+                    where = ", stop line " + fmt("%.0f ahead", line - then);
                     break;
                 }
             say(std::string("indicator ") + kLamp[v.lamp + 1] + " at " + fmt("%.1f s", v.at) + where + " (seen " +
@@ -622,6 +636,18 @@ void Autopilot::driveHuman(const ScreenView& v, float dt) {
         }
     }
 
+    // Painted stop lines seen ahead, kept in mind until the bus is past them.
+    for (const ScreenView::Seen& m : v.stopLines) {
+        float off = 0;
+        const float at = alongFine(m.position, &off);
+        if (off > 5 || at < s) continue;
+        if (std::none_of(linesAhead_.begin(), linesAhead_.end(), [&](float l) { return std::abs(l - at) < 3; })) {
+            linesAhead_.push_back(at);
+            std::sort(linesAhead_.begin(), linesAhead_.end());
+        }
+    }
+    std::erase_if(linesAhead_, [&](float l) { return s - kHalfBody > l + 2; });
+
     const bool standing = v.speedometer == 0;
     if (v.reverseGear) {
         setSteer(0.5f);
@@ -660,18 +686,16 @@ void Autopilot::driveHuman(const ScreenView& v, float dt) {
 
     float hold = 1e30f;
     if (v.lamp != ScreenView::NoLamp) {
-        for (Light& l : lights_) {
-            if (s + kHalfBody > l.line - 0.5f) continue;  // the nose is at or past it
-            if (l.line - s > kLightSight) break;
+        // The nearest painted line whose near edge the nose has not reached.
+        for (float line : linesAhead_) {
+            if (s + kHalfBody > line - 0.5f) continue;
+            if (line - s > kLightSight) break;
             if (v.lamp != ScreenView::Green) {
-                hold = std::min(hold, l.line - 0.5f - kHalfBody - 1.f);
-                if (!l.waiting && hold - s < 0.5f) {
-                    l.waiting = true;
-                    l.waitFrom = now;
-                }
-            } else if (l.waiting && !l.committed) {
-                l.committed = true;
-                say("light waited " + fmt("%.1f s", now - l.waitFrom));
+                hold = std::min(hold, line - 0.5f - kHalfBody - 1.f);
+                if (lineWaitFrom_ < 0 && hold - s < 0.5f) lineWaitFrom_ = now;
+            } else if (lineWaitFrom_ >= 0) {
+                say("light waited " + fmt("%.1f s", now - lineWaitFrom_));
+                lineWaitFrom_ = -1;
             }
             break;
         }

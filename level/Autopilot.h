@@ -83,6 +83,7 @@ private:
 
     bool survey();
     float along(vec3 p, float* off = nullptr) const;
+    float alongFine(vec3 p, float* off = nullptr) const;
     void say(const std::string& line);
     void settle();
     void drive(float dt);
@@ -134,6 +135,8 @@ private:
     bool saidDoors_ = false;
     int lampSaid_ = -1;
     std::deque<std::pair<double, float>> placeAt_;
+    std::vector<float> linesAhead_;  // painted stop lines seen ahead, along the route
+    double lineWaitFrom_ = -1;
     bool waitForGreen_ = false;  // stood at a shown light that was not green: only green moves off
     size_t busesSaid_ = 0;
 };

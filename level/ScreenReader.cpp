@@ -7,6 +7,7 @@
 #include "level/VehicleControls.h"
 #include "platform/core/Scene.h"
 #include "platform/media/Camera.h"
+#include "platform/media/MeshRenderer.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -86,6 +87,9 @@ ScreenView ScreenReader::look(const Scene& scene, const GameManager& manager, co
             if (Text* t = o->getComponent<Text>()) texts_.push_back(t);
             if (auto* b = o->getComponent<CrossFunctionality>()) buses_.push_back(b);
             if (auto* p = o->getComponent<Parking>()) bays_.push_back(p);
+            // The painted line, not the trigger of the same name on the pole, which is not drawn.
+            if (o->name() == "StopLine" && o->getComponent<MeshRenderer>())
+                stopLines_.push_back(const_cast<GameObject*>(o));
         }
     }
     for (const Ref<Text>& t : texts_)
@@ -112,6 +116,11 @@ ScreenView ScreenReader::look(const Scene& scene, const GameManager& manager, co
         const vec3 half = box ? box->worldHalfSize() : vec3(1.5f, 0.5f, 5.f);
         if (inView(viewProj, box ? box->worldCenter() : o->position(), o->rotation(), half))
             v.bays.push_back({o, o->position(), flatHeading(*o)});
+    }
+    for (const Ref<GameObject>& line : stopLines_) {
+        const GameObject* o = line.get();
+        if (shown(o) && inView(viewProj, o->position(), o->rotation(), glm::abs(o->lossyScale()) * 0.5f))
+            v.stopLines.push_back({o, o->position(), flatHeading(*o)});
     }
     return v;
 }

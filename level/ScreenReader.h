@@ -12,6 +12,7 @@ class VehicleControls;
 class Text;
 class CrossFunctionality;
 class Parking;
+class GameObject;
 
 // One look at the gameplay screen, holding only what a player can see there: the lit lamp of the
 // traffic-light indicator, the turn arrow, every line of text shown, the speedometer's number,
@@ -36,6 +37,7 @@ struct ScreenView {
     std::vector<std::string> lines;  // hint, instruction and caption lines
     std::vector<Seen> buses;         // crossing buses in view
     std::vector<Seen> bays;          // marked bays in view
+    std::vector<Seen> stopLines;     // stop lines painted on the road, in view
 
     // Whether any line shown contains `phrase` (case-sensitive).
     bool says(const std::string& phrase) const;
@@ -57,6 +59,7 @@ private:
     std::vector<Ref<Text>> texts_;
     std::vector<Ref<CrossFunctionality>> buses_;
     std::vector<Ref<Parking>> bays_;
+    std::vector<Ref<GameObject>> stopLines_;
 };
 
 // What the screen showed a reaction time ago: every change on it reaches the driver that late.
