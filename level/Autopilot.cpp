@@ -172,8 +172,7 @@ void Autopilot::update(float dt) {
         surveyed_ = true;
         if (human)
             say("driving as a player: reaction " + fmt("%.1f s", kReactionSeconds) + ", throttle step at most " +
-                std::to_string(kCautiousStep) + ", " + std::to_string(lights_.size()) + " lights, " +
-                std::to_string(crossings_.size()) + " crossings");
+                std::to_string(kCautiousStep));
         else
             say("driving: " + std::to_string(turns_.size()) + " turns, " + std::to_string(lights_.size()) +
                 " lights, " + std::to_string(crossings_.size()) + " crossings");
@@ -518,38 +517,57 @@ void Autopilot::track(const ScreenView& v) {
     std::erase_if(sightings_, [&](const auto& kv) { return v.at - kv.second.at > kKeepInMind; });
 }
 
-// Whether the bus, going at `speed` from `s`, passes the crossing with no crossing bus that was
-// seen coming near its lane meanwhile, kept clear by a margin either side.
-bool Autopilot::crossingSeenClear(const Crossing& c, float s, float speed, double now) const {
-    if (speed <= 0) return false;
-    const float lo = c.across - kHalfWidth - kCrossMargin, hi = c.across + kHalfWidth + kCrossMargin;
-    const double t0 = std::max(0.f, (c.at - 1.25f - kHalfBody - 1.f - s) / speed) - kCrossingCaution;
-    const double t1 = (c.at + 1.25f + kHalfBody + 1.f - s) / speed + kCrossingCaution;
+// Where the bus must stand for the crossing buses seen, or far off when none is in its way. A
+// bus's own line shows where it will cross the route; it must be clear of the bus's lane, by a
+// margin either side, while the bus goes over at `speed`.
+float Autopilot::crossingHold(float s, float speed, double now) const {
+    float hold = 1e30f;
+    if (road_.empty() || speed <= 0) return hold;
+    auto sample = [&](float d) {
+        return static_cast<size_t>(std::clamp(d - start_, 0.f, static_cast<float>(road_.size() - 1)));
+    };
+    const size_t from = sample(s), to = sample(s + 60);
     for (const auto& [key, t] : sightings_) {
-        const vec3 rel = t.position - c.origin;
-        float p = glm::dot(rel, c.dir);
-        vec3 side = rel - c.dir * p;
-        side.y = 0;
-        if (glm::length(side) > 4 || std::abs(glm::dot(t.heading, c.dir)) < 0.7f) continue;  // not on this road
+        float best = 1e30f, at = 0, ahead = 0;  // where its line meets the route; how far ahead of it
+        for (size_t i = from; i <= to; ++i) {
+            vec3 rel = road_[i] - t.position;
+            rel.y = 0;
+            const float u = glm::dot(rel, t.heading);
+            const float side = glm::length(rel - t.heading * u);
+            if (side < best) best = side, at = start_ + static_cast<float>(i), ahead = u;
+        }
+        if (best > 2) continue;
+        const size_t i = sample(at);
+        vec3 way = road_[std::min(i + 1, road_.size() - 1)] - road_[i == 0 ? 0 : i - 1];
+        way.y = 0;
+        if (glm::length(way) < 1e-3f || std::abs(glm::dot(glm::normalize(way), t.heading)) > 0.7f) continue;
+        const float stopAt = at - 1.25f - kHalfBody - 1.5f, lastStop = at - 1.25f - kHalfBody - 0.3f;
+        if (s > lastStop || stopAt - s > 40) continue;  // over it already, or not near yet
+
+        // Along its way, with the route at 0.
+        const float lo = -kHalfWidth - kCrossMargin, hi = kHalfWidth + kCrossMargin;
+        float p = -ahead;
+        bool clear = true;
         if (!t.known) {
-            if (std::abs(p - c.across) < 60) return false;  // not watched long enough to tell
-            continue;
+            clear = std::abs(p) >= 60;  // not watched long enough to tell its motion
+        } else if (!t.moving) {
+            clear = !(p - kCrossBack < hi && p + kCrossFront > lo);
+        } else {
+            const float u = glm::dot(t.velocity, t.heading);
+            p += u * static_cast<float>(now - t.at);
+            const double t0 = std::max(0.f, (stopAt + 0.5f - s) / speed) - kCrossingCaution;
+            const double t1 = (at + 1.25f + kHalfBody + 1.f - s) / speed + kCrossingCaution;
+            if (std::abs(u) >= 0.5f) {
+                const float back = u > 0 ? kCrossBack : kCrossFront, front = u > 0 ? kCrossFront : kCrossBack;
+                double enter = u > 0 ? (lo - p - front) / u : (hi - p + back) / u;
+                double leave = u > 0 ? (hi - p + back) / u : (lo - p - front) / u;
+                if (enter > leave) std::swap(enter, leave);
+                clear = !(std::max(t0, enter) < std::min(t1, leave));
+            }
         }
-        if (!t.moving) {
-            if (p - kCrossBack < hi && p + kCrossFront > lo) return false;
-            continue;
-        }
-        const float u = glm::dot(t.velocity, c.dir);
-        if (std::abs(u) < 0.5f) continue;
-        p += u * static_cast<float>(now - t.at);
-        // When its body and front are over the lane.
-        const float back = u > 0 ? kCrossBack : kCrossFront, front = u > 0 ? kCrossFront : kCrossBack;
-        double enter = u > 0 ? (lo - p - front) / u : (hi - p + back) / u;
-        double leave = u > 0 ? (hi - p + back) / u : (lo - p - front) / u;
-        if (enter > leave) std::swap(enter, leave);
-        if (std::max(t0, enter) < std::min(t1, leave)) return false;
+        if (!clear) hold = std::min(hold, s <= stopAt ? stopAt : lastStop);
     }
-    return true;
+    return hold;
 }
 
 // Plays from one look at the screen, taken a reaction time ago; the bus's own place on its road
@@ -577,14 +595,7 @@ void Autopilot::driveHuman(const ScreenView& v, float dt) {
         }
         if (v.buses.size() != busesSaid_) {
             busesSaid_ = v.buses.size();
-            std::string where;
-            for (const Crossing& c : crossings_)
-                if (motor_ && c.at > motor_->distance - 10) {
-                    where = ", crossing " + fmt("%.0f ahead", c.at - motor_->distance);
-                    break;
-                }
-            say(std::to_string(busesSaid_) + " crossing buses in view at " + fmt("%.1f s", engine().time().time) +
-                where);
+            say(std::to_string(busesSaid_) + " crossing buses in view at " + fmt("%.1f s", v.at));
         }
     }
     GameObject* controls = manager_->gameplay_controls.get();
@@ -705,27 +716,13 @@ void Autopilot::driveHuman(const ScreenView& v, float dt) {
     if (v.lamp == ScreenView::Green) waitForGreen_ = false;
     if (waitForGreen_) step = 0;
 
-    for (Crossing& c : crossings_) {
-        // Where to wait, and the last place to stop short of the crossing's lane.
-        const float stopAt = c.at - 1.25f - kHalfBody - 1.5f, lastStop = c.at - 1.25f - kHalfBody - 0.3f;
-        if (c.committed || s > lastStop) {
-            c.committed = true;
-            continue;
-        }
-        if (stopAt - s > 40) break;
-        if (crossingSeenClear(c, s, VehicleControls::kUnitsPerStep * static_cast<float>(std::max(step, 1)), now)) {
-            if (c.waiting && !c.committed && s >= stopAt - 1.f) {
-                c.committed = true;
-                say("crossing waited " + fmt("%.1f s", now - c.waitFrom));
-            }
-            break;
-        }
-        hold = std::min(hold, s <= stopAt ? stopAt : lastStop);
-        if (!c.waiting && stopAt - s < 0.5f) {
-            c.waiting = true;
-            c.waitFrom = now;
-        }
-        break;
+    const float cross = crossingHold(s, VehicleControls::kUnitsPerStep * static_cast<float>(std::max(step, 1)), now);
+    if (cross < 1e29f) {
+        hold = std::min(hold, cross);
+        if (crossWaitFrom_ < 0 && cross - s < 0.5f) crossWaitFrom_ = now;
+    } else if (crossWaitFrom_ >= 0) {
+        say("crossing waited " + fmt("%.1f s", now - crossWaitFrom_));
+        crossWaitFrom_ = -1;
     }
 
     if (hold < 1e29f) {

@@ -95,7 +95,7 @@ private:
     void pullGear(float to);
     void driveHuman(const ScreenView& v, float dt);
     void track(const ScreenView& v);
-    bool crossingSeenClear(const Crossing& c, float s, float speed, double now) const;
+    float crossingHold(float s, float speed, double now) const;
 
     bool surveyed_ = false, finished_ = false, completed_ = false;
     std::string failure_;
@@ -136,7 +136,7 @@ private:
     int lampSaid_ = -1;
     std::deque<std::pair<double, float>> placeAt_;
     std::vector<float> linesAhead_;  // painted stop lines seen ahead, along the route
-    double lineWaitFrom_ = -1;
+    double lineWaitFrom_ = -1, crossWaitFrom_ = -1;
     bool waitForGreen_ = false;  // stood at a shown light that was not green: only green moves off
     size_t busesSaid_ = 0;
 };
