@@ -12,6 +12,7 @@
 #include "platform/services/HeadlessNotifications.h"
 #include "platform/services/ProgressStore.h"
 #include "platform/services/RecordingUrlOpener.h"
+#include "platform/services/UrlOpener.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -225,8 +226,13 @@ TEST_F(StartupMenu, PrivacyPolicyButtonAndLinkOpenTheirAddressesAndKeepTheDialog
     ASSERT_TRUE(h.press("/UserConsent/ConsentPanel/Card/PrivacyPolicy"));
     ASSERT_TRUE(h.clickLink("privacy"));
     ASSERT_EQ(urls().opened.size(), 2u);
-    EXPECT_EQ(urls().opened[0], h.engine().settings().get("privacyPolicyUrl"));
-    EXPECT_EQ(urls().opened[1], "https://busgame.example/privacy");
+    // Both open the policy shipped with the game, as a local page.
+    const std::filesystem::path policy = h.engine().config().contentDir / "privacy.html";
+    ASSERT_TRUE(std::filesystem::is_regular_file(policy));
+    const std::string local = UrlOpener::fileUrl(std::filesystem::absolute(policy).lexically_normal().string());
+    EXPECT_EQ(urls().opened[0], local);
+    EXPECT_EQ(urls().opened[1], local);
+    EXPECT_TRUE(UrlOpener::allowed(local)) << local;
     EXPECT_NE(std::find(h.logLines().begin(), h.logLines().end(), "Click on the privacy"), h.logLines().end());
     EXPECT_TRUE(shown("/UserConsent/ConsentPanel"));
     EXPECT_EQ(store().getInt("UserConsent"), 0);
