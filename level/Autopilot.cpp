@@ -692,8 +692,17 @@ void Autopilot::driveHuman(const ScreenView& v, float dt) {
     if (bayAt_ >= 0 && s + kSensorFront + kBayApproach >= bayAt_ - kBayHalf) step = std::min(step, parkStep_);
     if (v.says("stop in the bay")) step = std::min(step, parkStep_);
 
-    // Steer toward the arrow while it is up.
-    const float wantSteer = v.arrow < 0 ? 0.5f : (v.arrow == 0 ? 0.2f : 0.8f);
+    // Steer toward the arrow while it is up, or where a line says to turn.
+    int turn = v.arrow;
+    for (const std::string& line : v.lines) {
+        if (turn >= 0) break;
+        if (line.find("Steer") == std::string::npos && line.find("Turn") == std::string::npos &&
+            line.find("turn") == std::string::npos)
+            continue;
+        if (line.find("left") != std::string::npos || line.find("Left") != std::string::npos) turn = 0;
+        if (line.find("right") != std::string::npos || line.find("Right") != std::string::npos) turn = 1;
+    }
+    const float wantSteer = turn < 0 ? 0.5f : (turn == 0 ? 0.2f : 0.8f);
 
     float hold = 1e30f;
     if (v.lamp != ScreenView::NoLamp) {
