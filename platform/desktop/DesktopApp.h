@@ -56,4 +56,5 @@ private:
     std::unique_ptr<FrameStatsOverlay> stats_;
     std::unique_ptr<ToastOverlay> toast_;
     bool quit_ = false;
+    bool offscreen_ = false;  // SDL's offscreen driver: frames are never shown
 };

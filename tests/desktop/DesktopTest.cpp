@@ -364,6 +364,26 @@ TEST_F(Desktop, AudioOpensOnTheDummyDriverMixesSoundAndHonoursTheSoundSetting) {
     EXPECT_EQ(app_->audio().lastPeak(), 0) << "sound switched off";
 }
 
+long residentKb() {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+// The offscreen driver never shows a frame, so nothing makes the GL driver finish one: the
+// frames, and the buffers each uploads, must not pile up (they once took 2.5 GB in 4 s).
+TEST_F(Desktop, MemoryStaysFlatOverSixHundredFramesOfPlay) {
+    ASSERT_TRUE(open(5));
+    frames(60);
+    const long early = residentKb();
+    ASSERT_GT(early, 0);
+    frames(540);
+    const long late = residentKb();
+    EXPECT_LT(late - early, 50 * 1024) << "resident " << early / 1024 << " MB after 60 frames, " << late / 1024
+                                       << " MB after 600";
+}
+
 TEST(DesktopBuild, HeadlessLibrariesAndRunnerCarryNoSdlOrGlSymbol) {
     // A symbol of SDL, GL or EGL anywhere in what the headless runner is made of.
     auto dirty = [](const std::string& file) {
