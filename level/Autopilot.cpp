@@ -1,6 +1,7 @@
 #include "level/Autopilot.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -592,6 +593,22 @@ void Autopilot::driveHuman(const ScreenView& v, float dt) {
             say(std::string("indicator ") + kLamp[v.lamp + 1] + " at " + fmt("%.1f s", v.at) + where + " (seen " +
                 fmt("%.1f s", engine().time().time) + ")");
             lampSaid_ = v.lamp;
+        }
+        // The hint and instruction lines on screen (three words or more), whenever they change; a
+        // blinking line counts as shown between its blinks.
+        std::vector<std::string> hints;
+        for (const std::string& line : v.lines)
+            if (std::count(line.begin(), line.end(), ' ') >= 2 && std::any_of(line.begin(), line.end(), [](char c) {
+                    return std::isalpha(static_cast<unsigned char>(c));
+                }))
+                hintSeen_[line] = v.at;
+        for (const auto& [line, at] : hintSeen_)
+            if (v.at - at <= ScreenReader::kBlinkMemory) hints.push_back(line);
+        if (hints != hintsSaid_) {
+            std::string all;
+            for (const std::string& h : hints) all += (all.empty() ? "\"" : " | \"") + h + "\"";
+            say("lines at " + fmt("%.1f s: ", v.at) + (all.empty() ? "none" : all));
+            hintsSaid_ = hints;
         }
         if (v.buses.size() != busesSaid_) {
             busesSaid_ = v.buses.size();

@@ -139,4 +139,6 @@ private:
     double lineWaitFrom_ = -1, crossWaitFrom_ = -1;
     bool waitForGreen_ = false;  // stood at a shown light that was not green: only green moves off
     size_t busesSaid_ = 0;
+    std::map<std::string, double> hintSeen_;
+    std::vector<std::string> hintsSaid_;
 };
