@@ -8,6 +8,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
+#include "route/CrossFunctionality.h"
 #include "route/TutorialHandling.h"
 
 namespace {
@@ -43,8 +44,9 @@ void CollisionDetection::onTriggerEnter(Collider& other) {
             vc->turnHandling(true, turn);
         else if (tag == "Finish")
             vc->Stop();
-        else if (tag == "OtherBus")
-            vc->signalViolate();
+        else if (tag == "OtherBus" && !other.gameObject().getComponent<CrossFunctionality>())
+            // A crossing bus's body; its front sensor only halts it short of the bus.
+            vc->violate(FailCause::CrossingBus);
     }
     if (tag == "Park") {
         if (!tutorialLevel) {

@@ -146,6 +146,10 @@ void GameManager::DeactivePanel(int index) {
     show(gameplay_controls.get(), true);
 }
 
+void GameManager::showFailCause(FailCause cause) {
+    if (Text* t = fail_cause.get()) t->text = failCauseText(cause);
+}
+
 void GameManager::ActiveLevelFailCondition(int index) {
     GameObject* failed = dialogue(kFailedPanel);
     GameObject* reasons = failed ? failed->child(0) : nullptr;

@@ -6,6 +6,7 @@
 #include "platform/core/Event.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Text.h"
+#include "level/FailCause.h"
 #include "platform/ui/Widget.h"
 #include "promotion/RewardedRequest.h"
 
@@ -25,6 +26,10 @@ public:
     Ref<Text> txtTotalEarnings;
     Ref<GameObject> doubleCash;
     Ref<GameObject> upgradePanel;
+    Ref<Text> fail_cause;  // the failed panel's line naming what failed the level
+
+    Ref<GameObject> next_stop;  // the next-stop board, shown for a while at each announcement
+    Ref<Text> next_stop_text;
 
     // Filled at level start.
     std::vector<Ref<GameObject>> signalLights;
@@ -43,6 +48,8 @@ public:
     void DeactivePanel(int index);
     // 0: crash into an obstacle, 1: red light passed or another bus hit.
     void ActiveLevelFailCondition(int index);
+    // Names the cause on the failed panel; called before ActivePanel(2).
+    void showFailCause(FailCause cause);
     // Driving controls shown when `value`; `index` 0 door-open button (and announcement),
     // 1 door-close button, -1 none.
     void controlActiveDeactive(bool value, int index);

@@ -55,7 +55,10 @@ void TimeSystem::update(float dt) {
     timeFormat = formatTime(time);
     if (timer) timer->text = timeFormat;
     if (time <= 0) {
-        if (manager) manager->ActivePanel(2);
+        if (manager) {
+            manager->showFailCause(FailCause::TimeUp);
+            manager->ActivePanel(2);
+        }
         check = false;
     }
 }

@@ -250,6 +250,7 @@ bool VehicleControls::skipsAfterStop(int level, int stopsBefore) {
 }
 
 void VehicleControls::Stop() {
+    stop_cause_ = is_out_of_track ? FailCause::MissedTurn : FailCause::Obstacle;
     is_out_of_track = false;
     if (audio_source) audio_source->mute = true;
     if (sound_manager) sound_manager->PlaySound(3);
@@ -272,14 +273,18 @@ Routine VehicleControls::gameOver() {
     co_await seconds(3);
     if (manager) {
         manager->ActiveLevelFailCondition(0);
+        manager->showFailCause(stop_cause_);
         manager->ActivePanel(2);
     }
 }
 
-void VehicleControls::signalViolate() {
+void VehicleControls::signalViolate() { violate(FailCause::RedLight); }
+
+void VehicleControls::violate(FailCause cause) {
     removeMotor();
     if (manager) {
         manager->ActiveLevelFailCondition(1);
+        manager->showFailCause(cause);
         manager->ActivePanel(2);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "level/FailCause.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
@@ -80,6 +81,8 @@ public:
     void Door_close(GameObject* button);
     void Stop();
     void signalViolate();
+    // A rule broken, with what the failed panel names as its cause.
+    void violate(FailCause cause);
     void ParkingNotify(bool value);
     void CameraViewHandling();
 
@@ -98,5 +101,6 @@ private:
     Routine parkingNotifyOff(unsigned showing);
     void leavePath();
     void removeMotor();
-    unsigned parking_notify_shown_ = 0;  // counts showings of the parking hint
+    unsigned parking_notify_shown_ = 0;
+    FailCause stop_cause_ = FailCause::Obstacle;  // counts showings of the parking hint
 };

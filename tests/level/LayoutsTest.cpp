@@ -337,6 +337,7 @@ struct MistakeCase {
     const char* failure;
     int reason;      // failure reason shown on the failed panel, -1 none
     float allotted;  // 0: as authored
+    const char* cause;  // the panel's line naming it
 };
 
 class Mistakes : public ::testing::TestWithParam<MistakeCase> {
@@ -358,6 +359,7 @@ TEST_P(Mistakes, FailTheLevelAsAPlayersWould) {
     EXPECT_TRUE(h.obj("/Canvas/Dialogues/Failed").activeSelf());
     EXPECT_EQ(h.obj("/Canvas/Dialogues/Failed/Reasons/Crash").activeSelf(), c.reason == 0);
     EXPECT_EQ(h.obj("/Canvas/Dialogues/Failed/Reasons/Violation").activeSelf(), c.reason == 1);
+    EXPECT_EQ(h.comp<Text>("/Canvas/Dialogues/Failed/Cause").text, c.cause);
     if (c.reason == 0) {
         EXPECT_TRUE(h.obj("/Bus/Fire/Engine").activeSelf()) << "the fire comes before the panel";
     }
@@ -369,10 +371,10 @@ TEST_P(Mistakes, FailTheLevelAsAPlayersWould) {
 }
 
 const MistakeCase kMistakes[] = {
-    {"RunsARedLight", 2, Autopilot::kRunRedLight, "rule broken", 1, 0},
-    {"MissesATurn", 1, Autopilot::kMissTurn, "crash", 0, 0},
-    {"MissesTheTutorialsFirstTurn", 0, Autopilot::kMissTurn, "crash", 0, 0},
-    {"Dawdles", 3, Autopilot::kDawdle, "time ran out", -1, 40},
+    {"RunsARedLight", 2, Autopilot::kRunRedLight, "rule broken", 1, 0, "You ran a red light"},
+    {"MissesATurn", 1, Autopilot::kMissTurn, "crash", 0, 0, "You missed the turn and crashed"},
+    {"MissesTheTutorialsFirstTurn", 0, Autopilot::kMissTurn, "crash", 0, 0, "You missed the turn and crashed"},
+    {"Dawdles", 3, Autopilot::kDawdle, "time ran out", -1, 40, "Time is up"},
 };
 INSTANTIATE_TEST_SUITE_P(Autopilot, Mistakes, ::testing::ValuesIn(kMistakes),
                          [](const auto& info) { return std::string(info.param.name); });

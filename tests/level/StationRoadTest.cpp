@@ -179,19 +179,21 @@ protected:
         EXPECT_LT(glm::distance(bus().position(), standing), 1e-3f) << "the throttle was closed at the door";
     }
 
-    // The junction, as the tutorial teaches it: held at the turn until the bus steers, held at
-    // the light for the rules, then the bus waits at the stop line for a fresh green and turns.
+    // The junction, as the tutorial teaches it: held at the light for the rules as the indicator
+    // comes on, held at the turn until the bus steers, then the bus waits at the stop line for a
+    // fresh green and turns.
     void throughJunction() {
         ASSERT_TRUE(runUntil([&] { return shown(kDriving); }, 2));
         ASSERT_TRUE(h.drag(kThrottle, 0.6f));
-        ASSERT_TRUE(runUntil([&] { return shown("/Canvas/Tutorial/SteeringRight"); }, 20));
-        EXPECT_TRUE(overlapping("/Bus/Body", kJunctionTurn));
-        ASSERT_TRUE(h.drag(kSteer, 0.8f));
-        ASSERT_TRUE(runUntil([&] { return shown("/Canvas/Signal"); }, 5));
+        ASSERT_TRUE(runUntil([&] { return shown("/Canvas/Signal"); }, 20));
         EXPECT_TRUE(shown("/Canvas/Tutorial/TrafficRules"));
+        EXPECT_TRUE(h.comp<VehicleControls>("/EventHandling").tutorial_stop) << "held for the rules";
         int lit = 0;
         for (auto& lamp : h.obj("/Canvas/Signal").children()) lit += lamp->activeSelf();
         EXPECT_EQ(lit, 1) << "the indicator shows this pole's light at once";
+        ASSERT_TRUE(runUntil([&] { return shown("/Canvas/Tutorial/SteeringRight"); }, 20));
+        EXPECT_TRUE(overlapping("/Bus/Body", kJunctionTurn));
+        ASSERT_TRUE(h.drag(kSteer, 0.8f));
         const vec3 line = h.obj(kJunction + "/Pole2/StopLineHome").position();
         auto toLine = [&] { return glm::dot(line - bus().position(), bus().forward()); };
         ASSERT_TRUE(runUntil([&] { return toLine() < 16; }, 10));
@@ -532,6 +534,7 @@ TEST_F(StationRoad, TurnMissedRunsStraightIntoTheBarrierAndFailsTheLevel) {
     EXPECT_LT(glm::distance(bus().position(), stopped), 1e-3f) << "the crash stops the bus";
     EXPECT_TRUE(shown("/Canvas/Dialogues/Failed/Reasons/Crash"));
     EXPECT_FALSE(shown("/Canvas/Dialogues/Failed/Reasons/Violation"));
+    EXPECT_EQ(h.comp<Text>("/Canvas/Dialogues/Failed/Cause").text, "You missed the turn and crashed");
     EXPECT_EQ(h.engine().timeScale(), 0);
     EXPECT_FALSE(shown("/Canvas/Controls"));
     EXPECT_EQ(desk().oneShotCount("level_failed"), 1u);
@@ -550,6 +553,7 @@ TEST_F(StationRoad, CountdownToZeroFailsTheLevelOnce) {
     EXPECT_EQ(h.comp<Text>("/Canvas/Timer").text, "0 0  : 0 0");
     EXPECT_FALSE(shown("/Canvas/Dialogues/Failed/Reasons/Crash"));
     EXPECT_FALSE(shown("/Canvas/Dialogues/Failed/Reasons/Violation"));
+    EXPECT_EQ(h.comp<Text>("/Canvas/Dialogues/Failed/Cause").text, "Time is up");
     EXPECT_EQ(h.engine().timeScale(), 0);
     h.seconds(2);
     EXPECT_EQ(desk().oneShotCount("level_failed"), 1u);
