@@ -28,9 +28,6 @@ public:
     Ref<GameObject> upgradePanel;
     Ref<Text> fail_cause;  // the failed panel's line naming what failed the level
 
-    Ref<GameObject> next_stop;  // the next-stop board, shown for a while at each announcement
-    Ref<Text> next_stop_text;
-
     // Filled at level start.
     std::vector<Ref<GameObject>> signalLights;
     Ref<GameObject> gameplay_controls;
