@@ -28,6 +28,9 @@ public:
     Ref<GameObject> upgradePanel;
     Ref<Text> fail_cause;  // the failed panel's line naming what failed the level
 
+    Ref<GameObject> next_stop;  // the next-stop board, shown for a while at each announcement
+    Ref<Text> next_stop_text;
+
     // Filled at level start.
     std::vector<Ref<GameObject>> signalLights;
     Ref<GameObject> gameplay_controls;
@@ -51,6 +54,8 @@ public:
     // 1 door-close button, -1 none.
     void controlActiveDeactive(bool value, int index);
     void Instructions(int value);
+    // Shows the stop of this route the bus heads for, numbered from 1; nothing after the last.
+    void showNextStop();
     void activatingTrafficSignalUI(bool value);
     void activatingSignalLight(int val);
     void showRewardedVideo();
@@ -64,8 +69,16 @@ public:
     static constexpr int kLastLevel = 19;
 
 private:
+    GameObject* chosenLayout() const;
+    void openHelp();
+    void closeHelp();
     Routine textOff();
     GameObject* dialogue(int index) const;
     SoundManager* sound() const;
     RewardedRequest reward_;
+    bool help_pause_ = false;  // the help panel holds the level
+    int stops_total_ = 0;      // the bays of the chosen layout
+    int stops_made_ = 0;
+    unsigned next_stop_shown_ = 0;
+    Routine nextStopOff(unsigned showing);
 };

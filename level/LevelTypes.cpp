@@ -75,6 +75,8 @@ void registerLevelTypes(Registry& r) {
         .field("txtTotalEarnings", &GameManager::txtTotalEarnings)
         .field("doubleCash", &GameManager::doubleCash)
         .field("upgradePanel", &GameManager::upgradePanel)
+        .field("next_stop", &GameManager::next_stop)
+        .field("next_stop_text", &GameManager::next_stop_text)
         .field("fail_cause", &GameManager::fail_cause)
         .field("signalLights", &GameManager::signalLights)
         .field("gameplay_controls", &GameManager::gameplay_controls)

@@ -233,7 +233,10 @@ void VehicleControls::Door_close(GameObject* button) {
 
 Routine VehicleControls::resumeDrive() {
     co_await seconds(1);
-    if (manager) manager->controlActiveDeactive(true, -1);
+    if (manager) {
+        manager->controlActiveDeactive(true, -1);
+        manager->showNextStop();
+    }
     if (sound_manager) sound_manager->StationSound();
     if (camera_view) camera_view->BusCamera();
 }

@@ -23,6 +23,7 @@
 #include "platform/services/ProgressStore.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/ToastOverlay.h"
 #include "platform/ui/UiInput.h"
 #include "platform/ui/UiLayout.h"
@@ -355,9 +356,9 @@ TEST_F(Desktop, AudioOpensOnTheDummyDriverMixesSoundAndHonoursTheSoundSetting) {
     }
     EXPECT_GT(app_->audio().samplesMixed(), 1000u);
     EXPECT_GT(peak, 0.02f) << "the level music and the first announcement are playing";
-    // The announcement's chime names the stop on screen.
-    EXPECT_TRUE(app_->toast().visible());
-    EXPECT_EQ(app_->toast().text(), "Next stop: station 1");
+    // The first stop of the route is named on screen as its announcement plays.
+    EXPECT_TRUE(obj("/Canvas/NextStop").activeInHierarchy());
+    EXPECT_EQ(obj("/Canvas/NextStop/Label").getComponent<Text>()->text, "Next stop: station 1");
     engine().store().setInt("Sound", 1);
     SDL_Delay(120);  // the queue drains, so the next frames mix again
     frames(3);

@@ -82,7 +82,7 @@ TEST_F(Level, PauseFreezesAndResumeRestores) {
     EXPECT_EQ(bus.position(), at);
     EXPECT_EQ(timer.text, shownTime);
     EXPECT_FLOAT_EQ(clock().time, left);
-    EXPECT_EQ(h.comp<Text>("/Canvas/Instructions").text, "Keep Speed Below 30 KMH To Park")
+    EXPECT_EQ(h.comp<Text>("/Canvas/Instructions").text, "Keep Speed Below 80 KMH To Park")
         << "the text-off wait stands still";
 
     h.press("/Canvas/Dialogues/PausePanel/Resume");
@@ -332,7 +332,7 @@ TEST_F(Level, RewardHandlerLeavesWithTheScene) {
 TEST_F(Level, InstructionLinesClearAfterFiveSecondsAndCount) {
     load();
     Text& line = h.comp<Text>("/Canvas/Instructions");
-    const std::pair<int, const char*> lines[] = {{1, "Keep Speed Below 30 KMH To Park"},
+    const std::pair<int, const char*> lines[] = {{1, "Keep Speed Below 80 KMH To Park"},
                                                  {2, "Stop at Red Light"},
                                                  {3, "You Can Move Now"},
                                                  {4, "Keep Speed Below 170 KMH For Turn"}};

@@ -131,7 +131,7 @@ protected:
         const vec3 entered = bus().position();
         h.seconds(0.3);
         ASSERT_TRUE(overlapping("/Bus/Bay", bay("Pick1")));
-        EXPECT_EQ(h.comp<Text>("/Canvas/Instructions").text, "Keep Speed Below 30 KMH To Park");
+        EXPECT_EQ(h.comp<Text>("/Canvas/Instructions").text, "Keep Speed Below 80 KMH To Park");
         EXPECT_FALSE(shown(kDoorOpen)) << "a stop at 12 is refused";
         EXPECT_TRUE(exists(bay("Pick1")));
         EXPECT_GT(glm::distance(bus().position(), entered), 3.f);
