@@ -8,6 +8,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
+#include "platform/ui/Text.h"
 #include "route/CrossFunctionality.h"
 #include "route/TutorialHandling.h"
 
@@ -56,7 +57,12 @@ void CollisionDetection::onTriggerEnter(Collider& other) {
         }
     }
     if (tutorialLevel && (turn == 0 || turn == 1))
-        if (TutorialHandling* t = tutorial_handling.get()) t->SteeringInteract();
+        if (TutorialHandling* t = tutorial_handling.get()) {
+            // The lesson's line says which way this zone turns.
+            if (Text* line = t->steering_right ? t->steering_right->getComponent<Text>() : nullptr)
+                line->text = turn == 0 ? kSteerLeftNow : kSteerRightNow;
+            t->SteeringInteract();
+        }
 }
 
 void CollisionDetection::onTriggerExit(Collider& other) {

@@ -45,7 +45,8 @@ void TimeSystem::start() {
 }
 
 void TimeSystem::update(float dt) {
-    if (!check) return;
+    // A result panel opened earlier in this frame has frozen the level: the time it shows stays.
+    if (!check || engine().timeScale() == 0) return;
     // Only the stop bays and the doors hold the bus.
     const bool held = VehicleControls::brake;
     if (held && !held_) ++stops;

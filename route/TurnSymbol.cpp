@@ -4,6 +4,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
+#include "platform/ui/Text.h"
 
 namespace {
 constexpr double kBlinkHalf = 0.3;  // seconds shown, then seconds hidden
@@ -22,7 +23,15 @@ void TurnSymbol::symbolHandling(bool value, int i) {
     if (i < 0 || i >= static_cast<int>(turn_images.size()) || !turn_images[static_cast<size_t>(i)])
         engine().log().error("TurnSymbol: no turn_images entry " + std::to_string(i));
     showArrow(i, value);
-    if (slow_down_warning) slow_down_warning->setActive(symbol_active);
+    if (!slow_down_warning) return;
+    // The warning names the turn's side, as the arrow shows it.
+    if (Text* t = slow_down_warning->getComponent<Text>(); t && value && (i == 0 || i == 1))
+        t->text = turnLine(i);
+    slow_down_warning->setActive(symbol_active);
+}
+
+const char* TurnSymbol::turnLine(int side) {
+    return side == 0 ? "Slow down and steer left for the turn" : "Slow down and steer right for the turn";
 }
 
 void TurnSymbol::update(float /*dt*/) {

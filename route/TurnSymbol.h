@@ -20,6 +20,8 @@ public:
     void update(float dt) override;
 
     void symbolHandling(bool value, int i);
+    // The slow-down warning's line for a turn to side 0 (left) or 1 (right).
+    static const char* turnLine(int side);
 
 private:
     Routine flip();

@@ -189,6 +189,19 @@ TEST_F(Layouts, EveryLayoutIsAWholeRouteOfItsOwn) {
         EXPECT_EQ(static_cast<int>(layout->findChild("Waiting")->childCount()), picks);
         EXPECT_EQ(static_cast<int>(layout->findChild("Leaving")->childCount()), drops);
 
+        // Past the last stop the street ends in a barrier across the route, far enough on for a
+        // bus at the top step to stop after a second's reaction, and short of the empty land.
+        int ends = 0;
+        everyObject(*layout, [&](GameObject& o) {
+            if (!o.compareTag("Finish")) return;
+            const float d = route.closestDistance(o.position());
+            if (d < lastAt || flat(route.pointAt(d), o.position()) > 1.f) return;
+            ++ends;
+            EXPECT_GE(d - lastAt, VehicleControls::kUnitsPerStep * 10 * 1.f + 5.5f) << o.path();
+            EXPECT_TRUE(area.contains(o.position())) << o.path();
+        });
+        EXPECT_EQ(ends, 1) << "a barrier ends the route";
+
         // Lights, crossings and cars stand on the bus's way between its stations.
         int lights = 0, crossings = 0, cars = 0;
         everyObject(*layout, [&](GameObject& o) {

@@ -22,6 +22,7 @@
 #include "platform/services/ProgressStore.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "route/HintLine.h"
 #include "promotion/PluginsInitialization.h"
 #include "route/CrossingSetting.h"
 #include "route/DropPassenger.h"
@@ -89,14 +90,33 @@ protected:
         return out;
     }
 
+    // The instruction lines drawn now: shown, with text, and with their Text drawn.
+    std::vector<std::string> drawnLines() {
+        std::vector<std::string> out;
+        for (auto& line : h.comp<HintLine>("/Canvas/Hints").lines) {
+            const Text* t = line ? line->getComponent<Text>() : nullptr;
+            if (t && t->enabled() && line->activeInHierarchy() && !t->text.empty()) out.push_back(t->text);
+        }
+        return out;
+    }
+    // Exactly one instruction line is on the screen, and it is `text`.
+    void oneLine(const std::string& text) {
+        h.frames(1);
+        EXPECT_EQ(drawnLines(), std::vector<std::string>{text});
+    }
+
     // From the depot to the first turn: the tutorial holds the bus there and asks for steering.
     void driveToTurnLesson() {
         ASSERT_TRUE(shown("/Canvas/Tutorial/SpeedUp"));
+        oneLine("Push the throttle up to drive");
         ASSERT_TRUE(h.drag(kThrottle, 0.6f));
         EXPECT_FALSE(shown("/Canvas/Tutorial/SpeedUp"));
         ASSERT_TRUE(runUntil([&] { return shown("/Canvas/Tutorial/SteeringRight"); }, 10));
         EXPECT_TRUE(overlapping("/Bus/Body", "/Level0/Zones/FirstTurn"));
         EXPECT_TRUE(shown("/Canvas/Tutorial/SpeedDown"));
+        // The slow-down line, the turn warning and the lesson's line are all up: one is drawn,
+        // and it names the side.
+        oneLine("Slow down, then steer left into the turn now");
         const vec3 held = bus().position();
         h.seconds(0.5);
         EXPECT_LT(glm::distance(bus().position(), held), 1e-3f) << "the lesson holds the bus";
@@ -191,8 +211,10 @@ protected:
         int lit = 0;
         for (auto& lamp : h.obj("/Canvas/Signal").children()) lit += lamp->activeSelf();
         EXPECT_EQ(lit, 1) << "the indicator shows this pole's light at once";
+        oneLine("Stop at the red light");
         ASSERT_TRUE(runUntil([&] { return shown("/Canvas/Tutorial/SteeringRight"); }, 20));
         EXPECT_TRUE(overlapping("/Bus/Body", kJunctionTurn));
+        oneLine("Slow down, then steer right into the turn now");
         ASSERT_TRUE(h.drag(kSteer, 0.8f));
         const vec3 line = h.obj(kJunction + "/Pole2/StopLineHome").position();
         auto toLine = [&] { return glm::dot(line - bus().position(), bus().forward()); };
@@ -545,11 +567,14 @@ TEST_F(StationRoad, TurnMissedRunsStraightIntoTheBarrierAndFailsTheLevel) {
 
 TEST_F(StationRoad, CountdownToZeroFailsTheLevelOnce) {
     load();
-    EXPECT_EQ(h.comp<Text>("/Canvas/Timer").text, "0 4  : 5 9");
-    const double started = now();
+    // The tutorial's own allotted time, from the first group's list.
+    const TimeSystem& clock = h.comp<TimeSystem>("/EventHandling");
+    ASSERT_EQ(clock.total_time, clock.level_times.at(0));
+    EXPECT_EQ(h.comp<Text>("/Canvas/Timer").text, TimeSystem::formatTime(clock.time));
+    const double started = now() - (clock.total_time - clock.time);
     // Standing at the depot the whole time; coarse frames get there sooner.
-    ASSERT_TRUE(runUntil([&] { return panel(kFailed); }, 310, 0.1f));
-    EXPECT_NEAR(now() - started, 300, 0.2);
+    ASSERT_TRUE(runUntil([&] { return panel(kFailed); }, clock.total_time + 10, 0.1f));
+    EXPECT_NEAR(now() - started, clock.total_time, 0.2);
     EXPECT_EQ(h.comp<Text>("/Canvas/Timer").text, "0 0  : 0 0");
     EXPECT_FALSE(shown("/Canvas/Dialogues/Failed/Reasons/Crash"));
     EXPECT_FALSE(shown("/Canvas/Dialogues/Failed/Reasons/Violation"));

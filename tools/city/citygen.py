@@ -549,6 +549,9 @@ def generate():
         lay = Layout(i, plan, origin, route)
         for op in plan["steps"]:
             lay.step(op)
+        # The route runs on through empty land to the next depot: a bus that drives past the last
+        # stop meets a barrier at the end of the street instead.
+        lay.barrier("RouteEnd", lay.p, lay.h, ROAD + 4)
         route.append(add(lay.p, lay.h, 60))
         layouts.append(lay)
     objects = [lay.build() for lay in layouts]
