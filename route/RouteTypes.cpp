@@ -22,8 +22,6 @@
 #include "route/CrossingSetting.h"
 #include "route/DropPassenger.h"
 #include "route/HintLine.h"
-#include "route/GroupOnly.h"
-#include "route/LampStyle.h"
 #include "route/Parking.h"
 #include "route/PassengerHandling.h"
 #include "route/PickPassenger.h"

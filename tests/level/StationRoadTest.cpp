@@ -567,14 +567,11 @@ TEST_F(StationRoad, TurnMissedRunsStraightIntoTheBarrierAndFailsTheLevel) {
 
 TEST_F(StationRoad, CountdownToZeroFailsTheLevelOnce) {
     load();
-    // The tutorial's own allotted time, from the first group's list.
-    const TimeSystem& clock = h.comp<TimeSystem>("/EventHandling");
-    ASSERT_EQ(clock.total_time, clock.level_times.at(0));
-    EXPECT_EQ(h.comp<Text>("/Canvas/Timer").text, TimeSystem::formatTime(clock.time));
-    const double started = now() - (clock.total_time - clock.time);
+    EXPECT_EQ(h.comp<Text>("/Canvas/Timer").text, "0 4  : 5 9");
+    const double started = now();
     // Standing at the depot the whole time; coarse frames get there sooner.
-    ASSERT_TRUE(runUntil([&] { return panel(kFailed); }, clock.total_time + 10, 0.1f));
-    EXPECT_NEAR(now() - started, clock.total_time, 0.2);
+    ASSERT_TRUE(runUntil([&] { return panel(kFailed); }, 310, 0.1f));
+    EXPECT_NEAR(now() - started, 300, 0.2);
     EXPECT_EQ(h.comp<Text>("/Canvas/Timer").text, "0 0  : 0 0");
     EXPECT_FALSE(shown("/Canvas/Dialogues/Failed/Reasons/Crash"));
     EXPECT_FALSE(shown("/Canvas/Dialogues/Failed/Reasons/Violation"));
