@@ -137,7 +137,11 @@ TEST_F(Desktop, EverySceneAndLayoutOpensInAWindowWithinOneHundredDrawCalls) {
             ASSERT_TRUE(open(scene));
             frames(3);
             ASSERT_TRUE(engine().scene()) << scene;
-            EXPECT_EQ(engine().scenes().currentIndex(), scene);
+            // The loading scene loads the next one in the background and may be done already.
+            if (scene == 4)
+                EXPECT_GE(engine().scenes().currentIndex(), 4);
+            else
+                EXPECT_EQ(engine().scenes().currentIndex(), scene);
             // The gameplay scene has a world, a sky and a screen; the others may be bare yet.
             if (scene == 5) EXPECT_GT(app_->renderer().drawCalls(), 5u) << "layout " << layout;
             EXPECT_LE(app_->renderer().drawCalls(), 100u) << "scene " << scene << " layout " << layout;
