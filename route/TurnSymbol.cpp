@@ -18,6 +18,12 @@ void TurnSymbol::showArrow(int i, bool on) {
 }
 
 void TurnSymbol::symbolHandling(bool value, int i) {
+    // A new hint starts in its shown phase, so the arrow is up from the moment the bus enters
+    // the zone; a flip still pending from an earlier hint no longer counts.
+    if (value && !symbol_active) {
+        check = c = true;
+        startRoutine(flip(++blink_));
+    }
     symbol_active = value;
     index = i;
     if (i < 0 || i >= static_cast<int>(turn_images.size()) || !turn_images[static_cast<size_t>(i)])
@@ -39,11 +45,11 @@ void TurnSymbol::update(float /*dt*/) {
     showArrow(index, check);
     if (slow_down_warning) slow_down_warning->setActive(check);
     c = check;
-    // The next phase change waits for this timer, so only one is ever pending.
-    startRoutine(flip());
+    // The next phase change waits for this timer, so only one live one is ever pending.
+    startRoutine(flip(blink_));
 }
 
-Routine TurnSymbol::flip() {
+Routine TurnSymbol::flip(unsigned blink) {
     co_await seconds(kBlinkHalf);
-    check = !check;
+    if (blink == blink_) check = !check;
 }

@@ -24,6 +24,7 @@ public:
     static const char* turnLine(int side);
 
 private:
-    Routine flip();
+    Routine flip(unsigned blink);
     void showArrow(int i, bool on);
+    unsigned blink_ = 0;  // counts hints; a flip belongs to the hint it was started for
 };
