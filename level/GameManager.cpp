@@ -153,7 +153,13 @@ void GameManager::ActivePanel(int index) {
     // The level's cash, the unlock and the gift reach the disk together.
     ProgressStore::Transaction result(store);
     if (store.getInt("AwesomeGift") == 0) {
-        show(upgradePanel.get(), true);
+        // The gift is what it says: the bus in use gets its upgrade, once. A bus upgraded
+        // already has nothing to gain, so no gift is offered for it.
+        const std::string key = "BusUpgrade" + std::to_string(store.getInt("Bus"));
+        if (store.getString(key) != "Upgraded") {
+            store.setString(key, "Upgraded");
+            show(upgradePanel.get(), true);
+        }
         store.setInt("AwesomeGift", 1);
     }
 
@@ -168,6 +174,7 @@ void GameManager::ActivePanel(int index) {
             // Only completing the highest unlocked level unlocks the next one.
             if (g < kLastLevel && g == store.getInt("LevelNumber")) store.setInt("LevelNumber", g + 1);
             store.addInt("Cash", kLevelReward);
+            earned_ = kLevelReward;
             setTotalEarnings();
             if (g == kLastLevel) {
                 if (GameObject* complete = dialogue(kCompletePanel)) show(complete->child(2), false);
@@ -273,8 +280,15 @@ void GameManager::giveReward() {
     if (!reward_.claim()) return;
     engine().store().addInt("Cash", kVideoReward);
     show(doubleCash.get(), false);
+    // The panel shows what was paid, the video's share included.
+    earned_ += kVideoReward;
+    setTotalEarnings();
 }
 
 void GameManager::setTotalEarnings() {
-    if (txtTotalEarnings) txtTotalEarnings->text = std::to_string(engine().store().getInt("Cash"));
+    if (!txtTotalEarnings) return;
+    const std::string cash = "Cash: $" + std::to_string(engine().store().getInt("Cash"));
+    txtTotalEarnings->text =
+        earned_ > 0 ? "Earned: $" + std::to_string(earned_) + (earned_ > kLevelReward ? " (doubled)" : "") + "    " + cash
+                    : cash;
 }

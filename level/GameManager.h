@@ -69,6 +69,7 @@ public:
     static constexpr int kLastLevel = 19;
 
 private:
+    int earned_ = 0;  // paid for this level so far: the reward, and the video's double
     GameObject* chosenLayout() const;
     void openHelp();
     void closeHelp();

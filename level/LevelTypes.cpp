@@ -115,6 +115,7 @@ void registerLevelTypes(Registry& r) {
         .field("speed_sprites", &VehicleControls::speed_sprites)
         .field("gear_sprites", &VehicleControls::gear_sprites)
         .field("speed_text", &VehicleControls::speed_text)
+        .field("gear_text", &VehicleControls::gear_text)
         .field("turn_symbol", &VehicleControls::turn_symbol)
         .field("manager", &VehicleControls::manager)
         .field("passenger_manager", &VehicleControls::passenger_manager)

@@ -72,6 +72,7 @@ void VehicleControls::update(float dt) {
             move_speed = static_cast<float>(n * gear_value) * kUnitsPerStep;
             int shown = move_speed > 0 ? n * gear_value * kSpeedoPerStep : n * gear_value * -kSpeedoPerStep;
             if (speed_text) speed_text->text = std::to_string(shown);
+            if (gear_text) gear_text->text = gear_value < 0 ? "R" : "D";
         }
     }
 

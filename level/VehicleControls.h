@@ -44,6 +44,7 @@ public:
     std::vector<Sprite> speed_sprites;  // per throttle step 0..10
     std::vector<Sprite> gear_sprites;   // 0 forward, 1 reverse
     Ref<Text> speed_text;
+    Ref<Text> gear_text;  // beside the speedometer: "R" in reverse, "D" forward
     Ref<TurnSymbol> turn_symbol;
     Ref<GameManager> manager;
     Ref<PassengerHandling> passenger_manager;

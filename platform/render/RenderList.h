@@ -90,8 +90,17 @@ struct RenderList {
     std::vector<UiRect> ui;
     vec2 screenSize{1280, 720};
 
+    // Every frame starts from the defaults, so nothing of the scene shown before (a flat map's
+    // full ambient light, its sky) carries over into the next one.
     void clear() {
+        const RenderList fresh;
         hasCamera = false;
+        camera = fresh.camera;
+        clearColor = fresh.clearColor;
+        skyColor = fresh.skyColor;
+        ambient = fresh.ambient;
+        fogStart = fresh.fogStart;
+        fogEnd = fresh.fogEnd;
         sky.clear();
         lights.clear();
         materials.clear();

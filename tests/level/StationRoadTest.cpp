@@ -462,7 +462,7 @@ TEST_P(WholeRoad, FromTheDepotToTheLastDropOff) {
     EXPECT_TRUE(panel(kGift)) << "the first result panel brings the gift";
     EXPECT_FALSE(panel(kRateUs));
     EXPECT_EQ(store().getInt("Cash"), 5000);
-    EXPECT_EQ(h.comp<Text>("/Canvas/Dialogues/Complete/Earnings").text, "5000");
+    EXPECT_EQ(h.comp<Text>("/Canvas/Dialogues/Complete/Earnings").text, "Earned: $5000    Cash: $5000");
     EXPECT_EQ(store().getInt("LevelNumber"), c.levelNumberAfter);
     EXPECT_TRUE(shown("/Canvas/Dialogues/Complete/Next"));
     const std::string taken = h.comp<Text>("/Canvas/Dialogues/Complete/Time").text;

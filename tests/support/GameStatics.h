@@ -3,6 +3,7 @@
 // Only game test programs include this (it names game classes).
 #include "level/VehicleControls.h"
 #include "menus/LevelSelection.h"
+#include "menus/MainMenu.h"
 #include "promotion/CPPluginInitializer.h"
 #include "promotion/PluginsInitialization.h"
 #include "route/PickPassenger.h"
@@ -15,6 +16,7 @@ inline void resetGameStatics() {
     PickPassenger::count = 0;
     LevelSelection::current_level = 0;
     LevelSelection::mode = 0;
+    MainMenu::exitAdShown = false;
     PluginsInitialization::isPluginInitialized = false;
     PluginsInitialization::isRewarded = false;
     CPPluginInitializer::instance = {};
