@@ -6,6 +6,7 @@
 #include "level/CameraShake.h"
 #include "level/CollisionDetection.h"
 #include "level/FPS.h"
+#include "level/MirroredControls.h"
 #include "level/GameManager.h"
 #include "level/MotorController.h"
 #include "level/TimeSystem.h"
@@ -66,6 +67,7 @@ void registerLevelTypes(Registry& r) {
     r.add<CollisionDetection>("CollisionDetection")
         .field("controls", &CollisionDetection::controls)
         .field("tutorial_handling", &CollisionDetection::tutorial_handling);
+    r.add<MirroredControls>("MirroredControls");
     r.add<FPS>("FPS").field("fps_info", &FPS::fps_info).field("msec", &FPS::msec).field("fps", &FPS::fps);
     r.add<GameManager>("GameManager")
         .field("levels", &GameManager::levels)

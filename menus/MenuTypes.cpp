@@ -18,6 +18,8 @@
 #include "menus/LoadScene.h"
 #include "menus/LoadingScene.h"
 #include "menus/MainMenu.h"
+#include "menus/SettingsScreen.h"
+#include "menus/SoundLevels.h"
 #include "menus/MapEventsHandling.h"
 #include "menus/MenuRecordCodecs.h"
 #include "menus/SplashScene.h"
@@ -133,6 +135,19 @@ void registerMenuTypes(Registry& r) {
         .method("TutorialHandling", &MainMenu::TutorialHandling)
         .method("giveDailyReward", &MainMenu::giveDailyReward)
         .method("NotificationCall", &MainMenu::NotificationCall);
+    r.add<SoundLevels>("SoundLevels");
+    r.add<SettingsScreen>("SettingsScreen")
+        .field("effects_slider", &SettingsScreen::effects_slider)
+        .field("engine_slider", &SettingsScreen::engine_slider)
+        .field("effects_value", &SettingsScreen::effects_value)
+        .field("engine_value", &SettingsScreen::engine_value)
+        .field("safe_lights_state", &SettingsScreen::safe_lights_state)
+        .field("relaxed_clock_state", &SettingsScreen::relaxed_clock_state)
+        .field("left_handed_state", &SettingsScreen::left_handed_state)
+        .method("Open", &SettingsScreen::Open)
+        .method("ControlsHandling", &SettingsScreen::ControlsHandling)
+        .method("EffectsChanged", &SettingsScreen::EffectsChanged)
+        .method("EngineChanged", &SettingsScreen::EngineChanged);
     r.add<Help>("Help")
         .field("instructions", &Help::instructions)
         .field("button_press_clip", &Help::button_press_clip)

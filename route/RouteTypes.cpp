@@ -22,6 +22,7 @@
 #include "route/CrossingSetting.h"
 #include "route/DropPassenger.h"
 #include "route/HintLine.h"
+#include "route/LampStyle.h"
 #include "route/Parking.h"
 #include "route/PassengerHandling.h"
 #include "route/PickPassenger.h"
@@ -52,6 +53,7 @@ void registerRouteTypes(Registry& r) {
         .field("check", &CivilianMove::check)
         .field("is_second_door", &CivilianMove::is_second_door);
     r.add<CrossFunctionality>("CrossFunctionality");
+    r.add<LampStyle>("LampStyle");
     r.add<CrossingSetting>("CrossingSetting")
         .field("reset_position", &CrossingSetting::reset_position)
         .field("buses", &CrossingSetting::buses)

@@ -56,7 +56,7 @@ void SdlAudio::mix(Scene& scene, float) {
     for (AudioSource* s : scene.findObjectsOfType<AudioSource>()) {
         for (AudioSource::Played& p : s->takeOneShots()) {
             if (p.muted) continue;
-            shots_.push_back({p.clip, 0, p.volume, pitchOf(p.pitch), false, 0});
+            shots_.push_back({p.clip, 0, p.volume * volumeFor(p.clip), pitchOf(p.pitch), false, 0});
             started_.push_back(p.clip);
         }
         if (!s->enabled() || !s->isPlaying()) continue;
@@ -72,6 +72,7 @@ void SdlAudio::mix(Scene& scene, float) {
         v.pitch = pitchOf(s->pitch);
         // The engine hum rises with the throttle, which the bus gives its source as volume.
         if (v.clip == "bus_engine") v.pitch *= 0.8f + 1.6f * v.volume;
+        v.volume *= volumeFor(v.clip);  // the player's setting changes loudness only, not the hum's pitch
         v.loop = s->loop;
     }
     std::erase_if(loops_, [&](auto& e) { return !seen.count(e.first) || e.second.first.expired(); });

@@ -31,9 +31,9 @@ struct Look {
 
 bool simpleLook(const std::string& name, Look& out) {
     static const std::array<std::pair<const char*, Look>, 12> kLooks = {{
-        {"lamp_red", {Shape::Circle, {0.95f, 0.2f, 0.15f, 1}}},
-        {"lamp_amber", {Shape::Circle, {1, 0.7f, 0.1f, 1}}},
-        {"lamp_green", {Shape::Circle, {0.2f, 0.9f, 0.3f, 1}}},
+        {"lamp_red_plain", {Shape::Circle, {0.95f, 0.2f, 0.15f, 1}}},
+        {"lamp_amber_plain", {Shape::Circle, {1, 0.7f, 0.1f, 1}}},
+        {"lamp_green_plain", {Shape::Circle, {0.2f, 0.9f, 0.3f, 1}}},
         {"turn_left", {Shape::ArrowLeft, {1, 0.8f, 0.1f, 1}}},
         {"turn_right", {Shape::ArrowRight, {1, 0.8f, 0.1f, 1}}},
         {"gear_forward", {Shape::ArrowUp, {0.3f, 0.85f, 0.35f, 1}}},
@@ -80,6 +80,10 @@ void SpritePainter::paint(std::vector<UiVertex>& out, const std::string& s, vec2
                           float fill) const {
     const vec2 size = max - min;
     auto piece = [&](vec2 a, vec2 b, vec4 c, Shape shape = Shape::White) { atlas_.rect(out, a, b, c * tint, shape); };
+    if (s == "lamp_red" || s == "lamp_amber" || s == "lamp_green") {
+        lamp(out, s == "lamp_red" ? 0 : s == "lamp_amber" ? 1 : 2, min, max, tint);
+        return;
+    }
     Look look;
     if (simpleLook(s, look)) {
         piece(min, {min.x + size.x * fill, max.y}, look.color, look.shape);
@@ -147,6 +151,33 @@ void SpritePainter::paint(std::vector<UiVertex>& out, const std::string& s, vec2
         skyline(out, min, max, tint);
     } else {
         piece(min, {min.x + size.x * fill, max.y}, {1, 1, 1, 1});
+    }
+}
+
+void SpritePainter::lamp(std::vector<UiVertex>& out, int lit, vec2 min, vec2 max, vec4 tint) const {
+    // Upright, at a traffic light's proportions inside the rectangle.
+    const vec2 size = max - min;
+    const float h = std::min(size.y, size.x * 2.4f), w = h / 2.4f;
+    const vec2 o = (min + max) * 0.5f - vec2(w, h) * 0.5f;
+    auto at = [&](float x, float y) { return o + vec2(x * w, y * h); };
+    auto piece = [&](vec2 a, vec2 b, vec4 c, Shape shape = Shape::White) { atlas_.rect(out, a, b, c * tint, shape); };
+    piece(at(0, 0), at(1, 1), {0.05f, 0.05f, 0.06f, 1});         // housing edge
+    piece(at(0.06f, 0.025f), at(0.94f, 0.975f), {0.16f, 0.17f, 0.19f, 1});
+    const vec4 colours[3] = {{0.95f, 0.2f, 0.15f, 1}, {1, 0.7f, 0.1f, 1}, {0.2f, 0.9f, 0.3f, 1}};
+    for (int i = 0; i < 3; ++i) {
+        // The lit lamp fills its slot with its colour and shows its sign in white; the unlit ones
+        // stay dark with their sign faint, so the lit one is also told by where it is.
+        const bool on = i == lit;
+        const float cy = (i + 0.5f) / 3;
+        piece(at(0.12f, cy - 0.145f), at(0.88f, cy + 0.145f), on ? colours[i] : vec4(0.09f, 0.09f, 0.1f, 1));
+        const vec4 sign = on ? vec4(1, 1, 0.96f, 1) : vec4(vec3(colours[i]) * 0.3f + vec3(0.06f), 1);
+        if (i == 0) {
+            piece(at(0.22f, cy - 0.045f), at(0.78f, cy + 0.045f), sign);  // a bar: stop
+        } else if (i == 1) {
+            atlas_.triangle(out, at(0.5f, cy - 0.11f), at(0.8f, cy + 0.09f), at(0.2f, cy + 0.09f), sign * tint);
+        } else {
+            piece(at(0.26f, cy - 0.1f), at(0.74f, cy + 0.1f), sign, Shape::Circle);
+        }
     }
 }
 

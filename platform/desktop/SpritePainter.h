@@ -16,6 +16,9 @@ public:
                float fill = 1) const;
 
 private:
+    // A traffic light told by shape and place as well as colour: a housing of three slots, red a
+    // bar at the top, amber a triangle in the middle, green a disc at the bottom; `lit` 0, 1, 2.
+    void lamp(std::vector<UiVertex>& out, int lit, vec2 min, vec2 max, vec4 tint) const;
     void bus(std::vector<UiVertex>& out, vec2 min, vec2 max, vec4 paint, bool upgraded, vec4 tint) const;
     void padlock(std::vector<UiVertex>& out, vec2 min, vec2 max, vec4 tint) const;
     void marker(std::vector<UiVertex>& out, const std::string& sprite, vec2 min, vec2 max, vec4 tint) const;

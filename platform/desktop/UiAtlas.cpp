@@ -129,6 +129,12 @@ void UiAtlas::rect(std::vector<UiVertex>& out, vec2 a, vec2 b, vec4 c, Shape sha
     out.insert(out.end(), {v0, v1, v2, v0, v2, v3});
 }
 
+void UiAtlas::triangle(std::vector<UiVertex>& out, vec2 a, vec2 b, vec2 c, vec4 color) const {
+    // Sampled from the middle of the white block, so every point of it is solid.
+    const vec2 t = (shapeUv_[0][0] + shapeUv_[0][1]) * 0.5f;
+    out.insert(out.end(), {UiVertex{a, t, color}, UiVertex{b, t, color}, UiVertex{c, t, color}});
+}
+
 const UiAtlas::Glyph* UiAtlas::glyph(const Face& f, uint32_t cp) const {
     if (cp < 32 || cp >= 256) cp = '?';
     return &f.glyphs[cp - 32];

@@ -11,6 +11,20 @@ public:
     virtual ~AudioDevice() = default;
     // Called at the end of every frame with the scene being shown (sources, one-shots).
     virtual void mix(Scene& scene, float realDt) = 0;
+
+    // The player's volumes, 0..1, on top of each source's own: the engine hum (clip
+    // "bus_engine") and every other sound but music (clips named "..._music").
+    void setVolumes(float effects, float engine) {
+        effects_ = effects > 0 ? (effects < 1 ? effects : 1.f) : 0.f;
+        engine_ = engine > 0 ? (engine < 1 ? engine : 1.f) : 0.f;
+    }
+    float effectsVolume() const { return effects_; }
+    float engineVolume() const { return engine_; }
+    // The factor for a clip of that name.
+    float volumeFor(const std::string& clip) const;
+
+private:
+    float effects_ = 1, engine_ = 1;
 };
 
 class HeadlessAudio : public AudioDevice {

@@ -1,0 +1,66 @@
+#include "menus/SettingsScreen.h"
+
+#include <cmath>
+
+#include "menus/GameSettings.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/services/ProgressStore.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+
+namespace {
+void say(Text* t, const std::string& s) {
+    if (t) t->text = s;
+}
+int percent(const Slider* s) { return static_cast<int>(std::lround(s->value() * 100)); }
+}  // namespace
+
+void SettingsScreen::Open() { gameObject().setActive(true); }
+
+void SettingsScreen::onEnable() { show(); }
+
+void SettingsScreen::show() {
+    const ProgressStore& store = engine().store();
+    showing_ = true;
+    if (Slider* s = effects_slider.get()) s->setValue(GameSettings::effectsVolume(store) / 100.f);
+    if (Slider* s = engine_slider.get()) s->setValue(GameSettings::engineVolume(store) / 100.f);
+    showing_ = false;
+    say(effects_value.get(), std::to_string(GameSettings::effectsVolume(store)) + " %");
+    say(engine_value.get(), std::to_string(GameSettings::engineVolume(store)) + " %");
+    say(safe_lights_state.get(), GameSettings::safeLights(store) ? "On" : "Off");
+    say(relaxed_clock_state.get(), GameSettings::relaxedClock(store) ? "On" : "Off");
+    say(left_handed_state.get(), GameSettings::leftHanded(store) ? "On" : "Off");
+}
+
+void SettingsScreen::ControlsHandling(const std::string& name) {
+    ProgressStore& store = engine().store();
+    if (name == "SafeLights")
+        GameSettings::setSwitch(store, GameSettings::kSafeLights, !GameSettings::safeLights(store));
+    else if (name == "RelaxedClock")
+        GameSettings::setSwitch(store, GameSettings::kRelaxedClock, !GameSettings::relaxedClock(store));
+    else if (name == "LeftHanded")
+        GameSettings::setSwitch(store, GameSettings::kLeftHanded, !GameSettings::leftHanded(store));
+    else if (name == "Close") {
+        gameObject().setActive(false);
+        return;
+    } else
+        return;
+    show();
+}
+
+void SettingsScreen::EffectsChanged() {
+    Slider* s = effects_slider.get();
+    if (showing_ || !s) return;
+    GameSettings::setVolume(engine().store(), GameSettings::kEffectsVolume, percent(s));
+    GameSettings::applyVolumes(engine());
+    say(effects_value.get(), std::to_string(GameSettings::effectsVolume(engine().store())) + " %");
+}
+
+void SettingsScreen::EngineChanged() {
+    Slider* s = engine_slider.get();
+    if (showing_ || !s) return;
+    GameSettings::setVolume(engine().store(), GameSettings::kEngineVolume, percent(s));
+    GameSettings::applyVolumes(engine());
+    say(engine_value.get(), std::to_string(GameSettings::engineVolume(engine().store())) + " %");
+}

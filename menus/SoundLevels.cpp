@@ -1,0 +1,5 @@
+#include "menus/SoundLevels.h"
+
+#include "menus/GameSettings.h"
+
+void SoundLevels::awake() { GameSettings::applyVolumes(engine()); }
