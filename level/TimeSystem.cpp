@@ -7,6 +7,7 @@
 
 #include "level/GameManager.h"
 #include "level/VehicleControls.h"
+#include "menus/GameSettings.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 
@@ -40,6 +41,7 @@ void TimeSystem::start() {
     if (!manager) engine().log().error("TimeSystem: no GameManager beside it; running out of time ends nothing");
     if (!(time >= 0))
         engine().log().error("TimeSystem: the level's time must not be negative, got " + std::to_string(time));
+    relaxed_ = GameSettings::relaxedClock(engine().store());
     check = true;
     total_time = time;
 }
@@ -52,7 +54,7 @@ void TimeSystem::update(float dt) {
     if (held && !held_) ++stops;
     held_ = held;
     if (held) station_time += dt;
-    time -= dt;
+    time -= relaxed_ ? dt * 0.5f : dt;
     timeFormat = formatTime(time);
     if (timer) timer->text = timeFormat;
     if (time <= 0) {

@@ -34,4 +34,5 @@ public:
 
 private:
     bool held_ = false;
+    bool relaxed_ = false;  // the player's relaxed clock: the countdown at half speed
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "level/MirroredControls.h"
+#include "level/TimeSystem.h"
 #include "menus/GameSettings.h"
 #include "platform/services/AudioDevice.h"
 #include "platform/services/ProgressStore.h"
@@ -208,4 +209,19 @@ TEST_F(PlayerSettings, VolumesReachTheSoundDevice) {
     ASSERT_TRUE(h.loadBuild(5));
     EXPECT_FLOAT_EQ(audio->effectsVolume(), 0.25f);
     EXPECT_FLOAT_EQ(audio->engineVolume(), 0.3f);
+}
+
+// On the relaxed clock the countdown runs at half speed.
+TEST_F(PlayerSettings, TheRelaxedClockCountsDownAtHalfSpeed) {
+    for (bool relaxed : {false, true}) {
+        SCOPED_TRACE(relaxed);
+        resetGameStatics();
+        GameSettings::setSwitch(store(), GameSettings::kRelaxedClock, relaxed);
+        ASSERT_TRUE(h.loadBuild(5));
+        h.frames(1);
+        TimeSystem& clock = h.comp<TimeSystem>("/EventHandling");
+        const float before = clock.time;
+        h.seconds(10);
+        EXPECT_NEAR(before - clock.time, relaxed ? 5.f : 10.f, 0.05f);
+    }
 }
