@@ -1,5 +1,6 @@
 #include "level/GameManager.h"
 
+#include "level/LevelRating.h"
 #include "level/TimeSystem.h"
 #include "menus/LevelSelection.h"
 #include "platform/core/Engine.h"
@@ -180,7 +181,11 @@ void GameManager::ActivePanel(int index) {
                 if (GameObject* complete = dialogue(kCompletePanel)) show(complete->child(2), false);
                 show(dialogue(kLastLevelPanel), true);
             }
-            if (TimeSystem* t = gameObject().getComponent<TimeSystem>()) t->LevelCompleteTime();
+            if (TimeSystem* t = gameObject().getComponent<TimeSystem>()) {
+                t->LevelCompleteTime();
+                // Stars and records for the driving; the cash above is the same whatever they are.
+                if (LevelRating* r = gameObject().getComponent<LevelRating>()) r->LevelComplete(g, t->time, t->total_time);
+            }
         }
     }
 

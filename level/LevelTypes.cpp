@@ -9,6 +9,7 @@
 #include "level/MirroredControls.h"
 #include "level/GameManager.h"
 #include "level/MotorController.h"
+#include "level/LevelRating.h"
 #include "level/TimeSystem.h"
 #include "level/VehicleControls.h"
 #include "menus/LevelSelection.h"
@@ -95,8 +96,19 @@ void registerLevelTypes(Registry& r) {
         .method("giveReward", &GameManager::giveReward)
         .method("setTotalEarnings", &GameManager::setTotalEarnings);
     r.add<MotorController>("MotorController").base("PathFollower");
+    r.add<LevelRating>("LevelRating")
+        .field("stars", &LevelRating::stars)
+        .field("star_on", &LevelRating::star_on)
+        .field("star_off", &LevelRating::star_off)
+        .field("best_time", &LevelRating::best_time)
+        .field("new_best", &LevelRating::new_best)
+        .field("reverses", &LevelRating::reverses)
+        .field("earned", &LevelRating::earned)
+        .field("record", &LevelRating::record);
     r.add<TimeSystem>("TimeSystem")
         .field("time", &TimeSystem::time)
+        .field("level_times", &TimeSystem::level_times)
+        .field("rush_hour_times", &TimeSystem::rush_hour_times)
         .field("timer", &TimeSystem::timer)
         .field("level_complete_timer", &TimeSystem::level_complete_timer)
         .field("level_complete_timer1", &TimeSystem::level_complete_timer1)

@@ -8,6 +8,7 @@
 #include "level/GameManager.h"
 #include "level/VehicleControls.h"
 #include "menus/GameSettings.h"
+#include "menus/LevelSelection.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 
@@ -36,11 +37,31 @@ std::string TimeSystem::formatTime(float secondsLeft) {
     return spaced(m) + "  : " + spaced(s);
 }
 
+float TimeSystem::allotted(const std::vector<float>& first, const std::vector<float>& rush, int layout, int mode,
+                           float fallback, std::string& error) {
+    const std::vector<float>& list = mode == 10 ? rush : first;
+    const char* name = mode == 10 ? "rush_hour_times" : "level_times";
+    if (list.empty()) return fallback;
+    if (layout < 0 || static_cast<size_t>(layout) >= list.size()) {
+        error = std::string("TimeSystem: ") + name + " has no entry for layout " + std::to_string(layout);
+        return fallback;
+    }
+    const float t = list[static_cast<size_t>(layout)];
+    if (!(t > 0) || !std::isfinite(t)) {
+        error = std::string("TimeSystem: ") + name + " entry " + std::to_string(layout) + " must be a positive time";
+        return fallback;
+    }
+    return t;
+}
+
 void TimeSystem::start() {
     manager = gameObject().getComponent<GameManager>();
     if (!manager) engine().log().error("TimeSystem: no GameManager beside it; running out of time ends nothing");
     if (!(time >= 0))
         engine().log().error("TimeSystem: the level's time must not be negative, got " + std::to_string(time));
+    std::string error;
+    time = allotted(level_times, rush_hour_times, LevelSelection::current_level, LevelSelection::mode, time, error);
+    if (!error.empty()) engine().log().error(error + "; the scene's time is used");
     relaxed_ = GameSettings::relaxedClock(engine().store());
     check = true;
     total_time = time;
@@ -67,6 +88,9 @@ void TimeSystem::update(float dt) {
 }
 
 void TimeSystem::LevelCompleteTime() {
+    // The clock stops with the level: the frame that completed it has its time counted already,
+    // and the panel, the stars and the records all read the same time left.
+    check = false;
     timeFormat = formatTime(total_time - time);
     if (level_complete_timer) level_complete_timer->text = timeFormat;
     if (level_complete_timer1) level_complete_timer1->text = timeFormat;

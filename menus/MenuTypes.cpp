@@ -21,6 +21,7 @@
 #include "menus/SettingsScreen.h"
 #include "menus/SoundLevels.h"
 #include "menus/MapEventsHandling.h"
+#include "menus/MarkerStars.h"
 #include "menus/MenuRecordCodecs.h"
 #include "menus/SplashScene.h"
 #include "menus/SplashScreen.h"
@@ -54,6 +55,7 @@
 #include "route/WeatherHandling.h"
 
 void registerMenuTypes(Registry& r) {
+    r.add<MarkerStars>("MarkerStars").field("stars", &MarkerStars::stars);
     r.add<LevelSelection>("LevelSelection")
         .field("dialogues", &LevelSelection::dialogues)
         .field("button_press_clip", &LevelSelection::button_press_clip)

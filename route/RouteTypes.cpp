@@ -21,6 +21,7 @@
 #include "route/CrossFunctionality.h"
 #include "route/CrossingSetting.h"
 #include "route/DropPassenger.h"
+#include "route/GroupOnly.h"
 #include "route/HintLine.h"
 #include "route/LampStyle.h"
 #include "route/Parking.h"
@@ -61,6 +62,7 @@ void registerRouteTypes(Registry& r) {
     r.add<DropPassenger>("DropPassenger")
         .field("count", &DropPassenger::count)
         .field("manager", &DropPassenger::manager);
+    r.add<GroupOnly>("GroupOnly").field("mode", &GroupOnly::mode);
     r.add<Parking>("Parking")
         .field("check", &Parking::check)
         .field("manager", &Parking::manager)
@@ -132,6 +134,8 @@ void registerRouteTypes(Registry& r) {
         .field("park_rules", &TutorialHandling::park_rules)
         .field("vehicle_control", &TutorialHandling::vehicle_control)
         .field("index", &TutorialHandling::index)
+        .field("holds", &TutorialHandling::holds)
+        .field("rush_hour_holds", &TutorialHandling::rush_hour_holds)
         .method("SteeringInteract", &TutorialHandling::SteeringInteract)
         .method("Park", &TutorialHandling::Park)
         .method("TrafficRules", &TutorialHandling::TrafficRules);
@@ -147,5 +151,6 @@ void registerRouteTypes(Registry& r) {
         .field("upgrade", &VehicleManager::upgrade);
     r.add<WeatherHandling>("WeatherHandling")
         .field("skybox_material", &WeatherHandling::skybox_material)
-        .field("rain_particles", &WeatherHandling::rain_particles);
+        .field("rain_particles", &WeatherHandling::rain_particles)
+        .field("weather", &WeatherHandling::weather);
 }

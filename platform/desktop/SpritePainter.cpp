@@ -30,7 +30,7 @@ struct Look {
 };
 
 bool simpleLook(const std::string& name, Look& out) {
-    static const std::array<std::pair<const char*, Look>, 12> kLooks = {{
+    static const std::array<std::pair<const char*, Look>, 14> kLooks = {{
         {"lamp_red_plain", {Shape::Circle, {0.95f, 0.2f, 0.15f, 1}}},
         {"lamp_amber_plain", {Shape::Circle, {1, 0.7f, 0.1f, 1}}},
         {"lamp_green_plain", {Shape::Circle, {0.2f, 0.9f, 0.3f, 1}}},
@@ -43,6 +43,8 @@ bool simpleLook(const std::string& name, Look& out) {
         {"marker_highlight", {Shape::Ring, {1, 0.93f, 0.35f, 1}}},
         {"map_path", {Shape::Circle, {1, 0.84f, 0.2f, 1}}},
         {"loading_spinner", {Shape::Ring, {0.95f, 0.75f, 0.15f, 1}}},
+        {"star_on", {Shape::Star, {1, 0.8f, 0.15f, 1}}},
+        {"star_off", {Shape::Star, {0.35f, 0.37f, 0.42f, 0.9f}}},
     }};
     for (const auto& [n, look] : kLooks)
         if (name == n) {
@@ -106,6 +108,17 @@ void SpritePainter::paint(std::vector<UiVertex>& out, const std::string& s, vec2
         const bool upgraded = s.size() > 13 && s.compare(s.size() - 9, 9, "_upgraded") == 0;
         const int index = upgraded ? trailingNumber(s.substr(0, s.size() - 9), 4) : n;
         bus(out, min, max, busPaint(std::max(index, 0), upgraded), upgraded, tint);
+    } else if (starts(s, "stars_")) {
+        // A level's best: three small stars on a dark pill, as many lit as were won.
+        const int n = std::clamp(trailingNumber(s, 6), 0, 3);
+        piece(min, max, {0.06f, 0.08f, 0.12f, 0.8f});
+        const float k = std::min(size.x / 3, size.y);
+        const vec2 c = (min + max) * 0.5f;
+        for (int i = 0; i < 3; ++i) {
+            const vec2 at{c.x + (static_cast<float>(i) - 1) * k, c.y};
+            piece(at - k * 0.45f, at + k * 0.45f, i < n ? vec4{1, 0.8f, 0.15f, 1} : vec4{0.4f, 0.42f, 0.47f, 1},
+                  Shape::Star);
+        }
     } else if (s == "lock") {
         padlock(out, min, max, tint);
     } else if (starts(s, "marker_")) {

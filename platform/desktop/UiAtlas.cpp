@@ -55,6 +55,17 @@ float shapeAlpha(UiAtlas::Shape shape, float x, float y) {
         case UiAtlas::Shape::ArrowRight: return arrow(x, y);
         case UiAtlas::Shape::ArrowUp: return arrow(y, x);
         case UiAtlas::Shape::ArrowDown: return arrow(-y, x);
+        case UiAtlas::Shape::Star: {
+            // Five points, one up: folded into the half-sector between a point and a notch,
+            // inside is the origin's side of the edge joining them.
+            constexpr float kPi = 3.14159265f, kSector = 2 * kPi / 5, kOuter = 0.96f, kInner = 0.4f;
+            float a = std::fmod(std::atan2(x, y) + 2 * kPi, kSector);
+            if (a > kSector / 2) a = kSector - a;
+            const float u = r * std::cos(a), v = r * std::sin(a);
+            const float bu = kInner * std::cos(kSector / 2) - kOuter, bv = kInner * std::sin(kSector / 2);
+            const float edge = (bu * v - bv * (u - kOuter)) / std::sqrt(bu * bu + bv * bv);
+            return std::clamp(edge * 32, 0.f, 1.f);
+        }
         default: return 0;
     }
 }

@@ -17,7 +17,7 @@ struct UiVertex {
 // made in code (lamps, arrows, gauges). Everything on screen then takes one draw call.
 class UiAtlas {
 public:
-    enum class Shape { White, Circle, Ring, ArrowLeft, ArrowRight, ArrowUp, ArrowDown, Count };
+    enum class Shape { White, Circle, Ring, ArrowLeft, ArrowRight, ArrowUp, ArrowDown, Star, Count };
     static constexpr int kSize = 2048;
 
     // Builds the atlas; false when a font cannot be read (texts are then not drawn).

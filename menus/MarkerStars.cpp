@@ -1,0 +1,28 @@
+#include "menus/MarkerStars.h"
+
+#include <charconv>
+#include <string>
+
+#include "level/LevelRating.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/services/ProgressStore.h"
+
+void MarkerStars::start() {
+    SpriteRenderer* look = stars.get();
+    if (!look) {
+        engine().log().error("MarkerStars '" + gameObject().path() + "': `stars` is not set");
+        return;
+    }
+    const std::string& name = gameObject().name();
+    int level = -1;
+    const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), level);
+    if (ec != std::errc() || end != name.data() + name.size() || level < 0) {
+        engine().log().error("MarkerStars '" + gameObject().path() + "': the marker's name is not a level number");
+        look->gameObject().setActive(false);
+        return;
+    }
+    const int n = LevelRating::best(engine().store(), level).stars;
+    look->gameObject().setActive(n > 0);
+    if (n > 0) look->sprite.name = "stars_" + std::to_string(n);
+}
