@@ -187,10 +187,10 @@ std::string sceneWithEndlessClock(std::string& error) {
     return doc.dump();
 }
 
-// BM_LayoutFrame/L: one whole frame of layout L with all its traffic under way (junction
-// cycles, AI cars on their loops, crossing buses) while the bus waits at its depot. Layout 9 is
-// the largest (most junctions, crossings, turns and stops); it should cost at most twice
-// layout 0's frame.
+// BM_LayoutFrame/L/M: one whole frame of layout L in group M (0, or 10 for rush hour) with all
+// its traffic under way (junction cycles, AI cars on their loops, crossing buses) while the bus
+// waits at its depot. Layout 9 is the largest (most junctions, crossings, turns and stops), and
+// busiest at rush hour; it should cost at most twice layout 0's frame.
 void BM_LayoutFrame(benchmark::State& state) {
     std::string error;
     const std::string text = sceneWithEndlessClock(error);
