@@ -18,6 +18,7 @@
 #include "platform/desktop/ClipSynth.h"
 #include "platform/desktop/DesktopApp.h"
 #include "platform/desktop/GlesRenderer.h"
+#include "platform/desktop/UiAtlas.h"
 #include "platform/desktop/ScriptPlayer.h"
 #include "platform/media/SpriteRenderer.h"
 #include "platform/render/BusPaint.h"
@@ -134,6 +135,41 @@ public:
         for (auto& root : engine().scene()->roots()) walk(*root);
         return out;
     }
+    // Controls that two of overlap, so a finger meant for one may land on the other.
+    std::vector<std::string> overlappingControls() {
+        std::vector<std::pair<std::string, ScreenRect>> controls;
+        std::function<void(GameObject&)> walk = [&](GameObject& o) {
+            if (!o.activeInHierarchy()) return;
+            const Widget* w = o.getComponent<Button>();
+            if (!w) w = o.getComponent<Slider>();
+            if (w && w->enabled() && w->interactable) controls.push_back({o.path(), UiLayout::rectOf(o, {1280, 720})});
+            for (size_t i = 0; i < o.childCount(); ++i) walk(*o.child(i));
+        };
+        for (auto& root : engine().scene()->roots()) walk(*root);
+        std::vector<std::string> out;
+        for (size_t i = 0; i < controls.size(); ++i)
+            for (size_t j = i + 1; j < controls.size(); ++j) {
+                const ScreenRect &a = controls[i].second, &b = controls[j].second;
+                if (a.max.x > b.min.x && a.min.x < b.max.x && a.max.y > b.min.y && a.min.y < b.max.y)
+                    out.push_back(controls[i].first + " and " + controls[j].first);
+            }
+        return out;
+    }
+    // Texts of the last frame wider than their boxes, measured in the font they are drawn in.
+    std::vector<std::string> overflowingTexts() {
+        static UiAtlas atlas;
+        static const bool built = [] {
+            std::string error;
+            return atlas.build(error);
+        }();
+        EXPECT_TRUE(built);
+        std::vector<std::string> out;
+        for (const UiRect& u : engine().renderList().ui)
+            if (u.kind == UiRect::Kind::Text && !u.text.empty() &&
+                atlas.textWidth(u.text, u.font, u.fontSize) > u.max.x - u.min.x + 1)
+                out.push_back("\"" + u.text + "\"");
+        return out;
+    }
     std::string text(const std::string& path) { return obj(path).getComponent<Text>()->text; }
 
     std::unique_ptr<DesktopApp> app_;
@@ -225,14 +261,21 @@ TEST_F(Screens, TheRealChainFromConsentToTheResultPanel) {
     // The daily reward: day 1's bus is owned already, so it says and pays its worth.
     EXPECT_EQ(text("/Canvas/DailyReward/Card/Day"), "Day 1: $500 (you own bus 1)");
     EXPECT_TRUE(controlsUnderBanner().empty());
+    EXPECT_EQ(overflowingTexts(), std::vector<std::string>{});
     play("tap /Canvas/DailyReward/Card/Claim\nwait 0.3\nexpect-active /Canvas/RewardGiven\n");
     EXPECT_EQ(text("/Canvas/RewardGiven/Card/Message"), "You own bus 1 already: you got $500 instead!");
     EXPECT_EQ(store().getInt("Cash"), 500);
+    EXPECT_EQ(overflowingTexts(), std::vector<std::string>{});
+    // Every screen of the menu, each help page among them: no control under the banner or on
+    // another, and every text inside its box.
     for (const char* s : {"tap /Canvas/RewardGiven/Card/Ok\nwait 0.3\n", "tap /Canvas/MainPanel/Help\nwait 0.3\n",
                           "tap /Canvas/HelpPanel/Next\nwait 0.3\nexpect-text /Canvas/HelpPanel/PageCounter Page 2 of 4\n",
+                          "tap /Canvas/HelpPanel/Next\nwait 0.3\n", "tap /Canvas/HelpPanel/Next\nwait 0.3\n",
                           "tap /Canvas/HelpPanel/Close\nwait 0.3\ntap /Canvas/MainPanel/Exit\nwait 0.3\n"}) {
         play(s);
         EXPECT_EQ(controlsUnderBanner(), std::vector<std::string>{}) << s;
+        EXPECT_EQ(overlappingControls(), std::vector<std::string>{}) << s;
+        EXPECT_EQ(overflowingTexts(), std::vector<std::string>{}) << s;
     }
     // The first Exit of a launch shows one interstitial; the next shows none.
     EXPECT_EQ(ads_->card(), HouseAds::Card::Interstitial);
@@ -242,6 +285,7 @@ TEST_F(Screens, TheRealChainFromConsentToTheResultPanel) {
     EXPECT_EQ(ads_->card(), HouseAds::Card::None);
     play("tap /Canvas/ExitDialogue/Card/Exit_No\nwait 0.2\ntap /Canvas/MainPanel/Play\nwait 0.5\nexpect-scene 2\n");
     EXPECT_TRUE(controlsUnderBanner().empty());
+    EXPECT_EQ(overlappingControls(), std::vector<std::string>{});
     EXPECT_EQ(text("/Canvas/Price"), "Owned");
     EXPECT_EQ(text("/Canvas/Cash"), "Cash: $500");
     // Each padlock is its own bus's; buying without the cash says so.
@@ -249,7 +293,9 @@ TEST_F(Screens, TheRealChainFromConsentToTheResultPanel) {
          "expect-active /Canvas/Slots/Slot2/Lock\nexpect-active /Canvas/Slots/Slot2/Selected\n"
          "expect-text /Canvas/Price Price: $5000\ntap /Canvas/Buy\nwait 0.2\n"
          "expect-text /Canvas/Message Not enough cash: this bus costs $5000, you have $500.\n"
-         "tap /Canvas/Slots/Slot0\nwait 0.2\ntap /Canvas/Next\nwait 0.5\nexpect-scene 3\n");
+         "wait 0.1\n");
+    EXPECT_EQ(overflowingTexts(), std::vector<std::string>{});
+    play("tap /Canvas/Slots/Slot0\nwait 0.2\ntap /Canvas/Next\nwait 0.5\nexpect-scene 3\n");
     EXPECT_TRUE(controlsUnderBanner().empty());
     // The map: a tap on a locked marker changes no marker and not the choice.
     std::vector<std::string> looks;
@@ -272,7 +318,9 @@ TEST_F(Screens, TheRealChainFromConsentToTheResultPanel) {
     engine().scene()->findPath("/EventHandling")->getComponent<GameManager>()->ActivePanel(1);
     play("wait 0.2\nexpect-text /Canvas/Dialogues/Complete/Earnings Earned: $5000    Cash: $5500\n"
          "expect-text /Canvas/Dialogues/Complete/Time/Caption Time taken\n"
-         "expect-active /Canvas/Dialogues/Gift\ntap /Canvas/Dialogues/Complete/DoubleCash\nwait 5.5\n");
+         "expect-active /Canvas/Dialogues/Gift\n");
+    EXPECT_EQ(overflowingTexts(), std::vector<std::string>{});
+    play("tap /Canvas/Dialogues/Complete/DoubleCash\nwait 5.5\n");
     EXPECT_EQ(store().getString("BusUpgrade0"), "Upgraded") << "the gift is the bus in use's upgrade";
     const vec2 close = HouseAds::closeRect({1280, 720}).center();
     play("tap " + std::to_string(int(close.x)) + " " + std::to_string(int(close.y)) +
