@@ -5,6 +5,9 @@
 #include <SDL2/SDL.h>
 
 #include <cmath>
+#include <cstdio>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -363,7 +366,11 @@ TEST_F(Screens, EveryBusDrivesInThePaintTheGaragePicturesItIn) {
             const ScreenRect pic = UiLayout::rectOf(obj("/Canvas/BusImage"), {1280, 720});
             const float bw = std::min(pic.size().x, pic.size().y * 2.6f), bh = bw / 2.6f;
             garage.push_back(chroma(at({pic.center().x, pic.center().y - bh * 0.5f + bh * 0.72f})));
-            play("tap /Canvas/Next\nwait-scene 3\nwait 0.2\ntap /Canvas/Next\nwait-scene 5\nwait 0.5\n");
+            play("tap /Canvas/Next\nwait-scene 3\nwait 0.2\n");
+            // The level card shows the bus chosen, as it is.
+            EXPECT_EQ(obj("/Canvas/Objective/Bus").getComponent<Image>()->sprite.name,
+                      "bus_" + std::to_string(bus) + (upgraded ? "_upgraded" : ""));
+            play("tap /Canvas/Next\nwait-scene 5\nwait 0.5\n");
             grab();
             GameObject* shell = engine().scene()->findWithTag("Bus")->findChild("Shell");
             ASSERT_TRUE(shell);
@@ -378,6 +385,38 @@ TEST_F(Screens, EveryBusDrivesInThePaintTheGaragePicturesItIn) {
             << garage[i].b << " road " << road[i].r << "," << road[i].g << "," << road[i].b;
         EXPECT_LT(distance(road[i], garage[i]), nearestOther) << "bus " << i % 5 << (i >= 5 ? " upgraded" : "");
     }
+}
+
+TEST(ScriptRun, TheProgramPlaysAScriptAndItsExitStatusSaysWhetherEveryCheckHeld) {
+    const fs::path dir = fs::temp_directory_path() / ("busgame-script-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "good.txt") << "wait 0.3\nexpect-scene 0\nexpect-active /UserConsent/ConsentPanel\nshot "
+                                     << (dir / "a.png").string() << "\n";
+    std::ofstream(dir / "bad.txt") << "wait 0.1\nexpect-scene 3\n";
+    std::ofstream(dir / "typo.txt") << "wait 0.1\ntapp 3 4\n";
+    auto run = [&](const char* script, std::string& out) {
+        const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 ") +
+                                BUSGAME_BIN + " --script " + (dir / script).string() + " --data " + (dir / "data").string() +
+                                " 2>&1";
+        out.clear();
+        int rc = -1;
+        if (FILE* p = popen(cmd.c_str(), "r")) {
+            char buf[512];
+            while (fgets(buf, sizeof buf, p)) out += buf;
+            rc = pclose(p);
+        }
+        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    };
+    std::string out;
+    EXPECT_EQ(run("good.txt", out), 0) << out;
+    EXPECT_TRUE(fs::exists(dir / "a.png"));
+    EXPECT_TRUE(fs::exists(dir / "data" / "progress.db")) << "the progress went to --data";
+    EXPECT_EQ(run("bad.txt", out), 1) << out;
+    EXPECT_NE(out.find("Script line 2: expected scene 3, scene 0 is on show"), std::string::npos) << out;
+    EXPECT_EQ(run("typo.txt", out), 2) << out;
+    EXPECT_NE(out.find("line 2: unknown step 'tapp'"), std::string::npos) << out;
+    fs::remove_all(dir);
 }
 
 }  // namespace
