@@ -2,6 +2,7 @@
 
 #include "level/LevelRating.h"
 #include "level/TimeSystem.h"
+#include "menus/GameSettings.h"
 #include "menus/LevelSelection.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
@@ -275,6 +276,9 @@ void GameManager::activatingTrafficSignalUI(bool value) { show(trafficSignalUI.g
 
 void GameManager::activatingSignalLight(int val) {
     for (size_t i = 0; i < signalLights.size(); ++i) show(signalLights[i].get(), static_cast<int>(i) == val);
+    // With the colour-blind-safe lights each phase is heard as well: a short sound of its own.
+    if (GameSettings::safeLights(engine().store()))
+        if (SoundManager* s = sound()) s->SignalSound(val);
 }
 
 void GameManager::showRewardedVideo() { reward_.ask(*this, kRewardedPlacement); }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "level/GameManager.h"
 #include "level/MirroredControls.h"
 #include "level/TimeSystem.h"
 #include "menus/GameSettings.h"
+#include "platform/media/AudioSource.h"
 #include "platform/services/AudioDevice.h"
 #include "platform/services/ProgressStore.h"
 #include "platform/ui/Button.h"
@@ -223,5 +225,24 @@ TEST_F(PlayerSettings, TheRelaxedClockCountsDownAtHalfSpeed) {
         const float before = clock.time;
         h.seconds(10);
         EXPECT_NEAR(before - clock.time, relaxed ? 5.f : 10.f, 0.05f);
+    }
+}
+
+// With the safe lights each phase the indicator shows is also heard, each with its own sound.
+TEST_F(PlayerSettings, EachPhaseOfTheIndicatorHasItsOwnSound) {
+    for (bool safe : {true, false}) {
+        SCOPED_TRACE(safe);
+        resetGameStatics();
+        GameSettings::setSwitch(store(), GameSettings::kSafeLights, safe);
+        ASSERT_TRUE(h.loadBuild(5));
+        h.frames(1);
+        GameManager& gm = h.comp<GameManager>("/EventHandling");
+        const AudioSource& desk = h.comp<AudioSource>("/EventHandling");
+        const char* sounds[3] = {"signal_red", "signal_amber", "signal_green"};
+        for (int light : {2, 1, 0}) {
+            gm.activatingSignalLight(light);
+            for (int s = 0; s < 3; ++s)
+                EXPECT_EQ(desk.oneShotCount(sounds[s]), safe && s >= light ? 1u : 0u) << light << " " << sounds[s];
+        }
     }
 }
