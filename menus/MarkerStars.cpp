@@ -22,7 +22,10 @@ void MarkerStars::start() {
         look->gameObject().setActive(false);
         return;
     }
-    const int n = LevelRating::best(engine().store(), level).stars;
-    look->gameObject().setActive(n > 0);
-    if (n > 0) look->sprite.name = "stars_" + std::to_string(n);
+    const LevelRating::Best best = LevelRating::best(engine().store(), level);
+    const bool any = best.stars > 0 || best.millis > 0;
+    look->gameObject().setActive(any);
+    if (!any) return;
+    look->sprite.name = "stars_" + std::to_string(best.stars);
+    if (best.millis > 0) look->sprite.name += "_" + std::to_string(best.millis / 1000);
 }

@@ -2,11 +2,11 @@
 #include "platform/core/Component.h"
 #include "platform/media/SpriteRenderer.h"
 
-// The most stars won on a level, under its marker on the level map: the marker's name is its
-// global level number. Hidden for a level with no stars yet.
+// The most stars won on a level and its best time, under its marker on the level map: the
+// marker's name is its global level number. Hidden for a level with no record yet.
 class MarkerStars : public Component {
 public:
-    Ref<SpriteRenderer> stars;  // shows "stars_1" to "stars_3"
+    Ref<SpriteRenderer> stars;  // shows "stars_N_S": N stars (0 to 3), S whole seconds of the best time
 
     void start() override;
 };

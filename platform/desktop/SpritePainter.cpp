@@ -109,15 +109,25 @@ void SpritePainter::paint(std::vector<UiVertex>& out, const std::string& s, vec2
         const int index = upgraded ? trailingNumber(s.substr(0, s.size() - 9), 4) : n;
         bus(out, min, max, busPaint(std::max(index, 0), upgraded), upgraded, tint);
     } else if (starts(s, "stars_")) {
-        // A level's best: three small stars on a dark pill, as many lit as were won.
-        const int n = std::clamp(trailingNumber(s, 6), 0, 3);
+        // A level's best: three small stars on a dark pill, as many lit as were won, and with
+        // "stars_N_S" its best time of S whole seconds as m:ss beside them.
+        const size_t cut = s.find('_', 6);
+        const int n = std::clamp(trailingNumber(s.substr(0, cut), 6), 0, 3);
+        const int secs = cut == std::string::npos ? -1 : trailingNumber(s, cut + 1);
         piece(min, max, {0.06f, 0.08f, 0.12f, 0.8f});
-        const float k = std::min(size.x / 3, size.y);
-        const vec2 c = (min + max) * 0.5f;
+        const vec2 starsMax = secs >= 0 ? lerp2(min, max, 0.55f, 1) : max;
+        const vec2 part = starsMax - min;
+        const float k = std::min(part.x / 3, part.y);
+        const vec2 c = (min + starsMax) * 0.5f;
         for (int i = 0; i < 3; ++i) {
             const vec2 at{c.x + (static_cast<float>(i) - 1) * k, c.y};
             piece(at - k * 0.45f, at + k * 0.45f, i < n ? vec4{1, 0.8f, 0.15f, 1} : vec4{0.4f, 0.42f, 0.47f, 1},
                   Shape::Star);
+        }
+        if (secs >= 0) {
+            const int m = std::min(secs / 60, 99), ss = secs % 60;
+            const std::string t = std::to_string(m) + (ss < 10 ? ":0" : ":") + std::to_string(ss);
+            atlas_.text(out, t, UiRect::Font::Sans, size.y * 0.7f, lerp2(min, max, 0.55f, 0), max, {1, 1, 1, 1});
         }
     } else if (s == "lock") {
         padlock(out, min, max, tint);
