@@ -20,6 +20,7 @@
 #include "menus/MainMenu.h"
 #include "menus/SettingsScreen.h"
 #include "menus/SoundLevels.h"
+#include "menus/StoredKeys.h"
 #include "menus/MapEventsHandling.h"
 #include "menus/MarkerStars.h"
 #include "menus/MenuRecordCodecs.h"
@@ -138,6 +139,7 @@ void registerMenuTypes(Registry& r) {
         .method("giveDailyReward", &MainMenu::giveDailyReward)
         .method("NotificationCall", &MainMenu::NotificationCall);
     r.add<SoundLevels>("SoundLevels");
+    r.add<StoredKeys>("StoredKeys");
     r.add<SettingsScreen>("SettingsScreen")
         .field("effects_slider", &SettingsScreen::effects_slider)
         .field("engine_slider", &SettingsScreen::engine_slider)
@@ -146,6 +148,10 @@ void registerMenuTypes(Registry& r) {
         .field("safe_lights_state", &SettingsScreen::safe_lights_state)
         .field("relaxed_clock_state", &SettingsScreen::relaxed_clock_state)
         .field("left_handed_state", &SettingsScreen::left_handed_state)
+        .field("main_card", &SettingsScreen::main_card)
+        .field("keys_card", &SettingsScreen::keys_card)
+        .field("key_texts", &SettingsScreen::key_texts)
+        .field("key_prompt", &SettingsScreen::key_prompt)
         .method("Open", &SettingsScreen::Open)
         .method("ControlsHandling", &SettingsScreen::ControlsHandling)
         .method("EffectsChanged", &SettingsScreen::EffectsChanged)

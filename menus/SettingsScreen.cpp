@@ -6,6 +6,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/services/ProgressStore.h"
+#include "platform/ui/KeyboardControls.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 
@@ -18,7 +19,36 @@ int percent(const Slider* s) { return static_cast<int>(std::lround(s->value() * 
 
 void SettingsScreen::Open() { gameObject().setActive(true); }
 
-void SettingsScreen::onEnable() { show(); }
+void SettingsScreen::onEnable() {
+    awaiting_.clear();
+    if (GameObject* k = keys_card.get()) k->setActive(false);
+    if (GameObject* m = main_card.get()) m->setActive(true);
+    show();
+}
+
+void SettingsScreen::showKeys() {
+    const auto& actions = GameSettings::keyActions();
+    for (size_t i = 0; i < actions.size() && i < key_texts.size(); ++i) {
+        std::string shown;
+        for (const std::string& k : GameSettings::keysFor(engine().store(), actions[i]))
+            shown += (shown.empty() ? "" : ", ") + k;
+        say(key_texts[i].get(), shown.empty() ? "(none)" : shown);
+    }
+    std::string prompt;
+    for (const auto& a : actions)
+        if (awaiting_ == a.name) prompt = std::string("Press a key for ") + a.label + " (Escape keeps it)";
+    say(key_prompt.get(), prompt);
+}
+
+void SettingsScreen::update(float) {
+    if (awaiting_.empty()) return;
+    for (Key k : engine().input().keysDown) {
+        if (k != Key::Escape) GameSettings::setKey(engine().store(), awaiting_, KeyboardControls::keyName(k));
+        awaiting_.clear();
+        showKeys();
+        return;
+    }
+}
 
 void SettingsScreen::show() {
     const ProgressStore& store = engine().store();
@@ -43,6 +73,21 @@ void SettingsScreen::ControlsHandling(const std::string& name) {
         GameSettings::setSwitch(store, GameSettings::kLeftHanded, !GameSettings::leftHanded(store));
     else if (name == "Close") {
         gameObject().setActive(false);
+        return;
+    } else if (name == "Keys" || name == "KeysBack") {
+        awaiting_.clear();
+        if (GameObject* m = main_card.get()) m->setActive(name == "KeysBack");
+        if (GameObject* k = keys_card.get()) k->setActive(name == "Keys");
+        showKeys();
+        return;
+    } else if (name == "ResetKeys") {
+        awaiting_.clear();
+        GameSettings::resetKeys(store);
+        showKeys();
+        return;
+    } else if (name.rfind("Key:", 0) == 0) {
+        awaiting_ = name.substr(4);
+        showKeys();
         return;
     } else
         return;

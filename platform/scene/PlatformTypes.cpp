@@ -132,7 +132,8 @@ void registerPlatformTypes(Registry& r) {
         .field("axis", &KeyBinding::axis)
         .field("axisSign", &KeyBinding::axisSign)
         .field("action", &KeyBinding::action)
-        .field("amount", &KeyBinding::amount);
+        .field("amount", &KeyBinding::amount)
+        .field("bindingName", &KeyBinding::bindingName);
     widget<RichText>(r, "RichText").field("text", &RichText::markup).field("fontSize", &RichText::fontSize);
     r.add<DailyRewards>("DailyRewards")
         .field("days", &DailyRewards::days)

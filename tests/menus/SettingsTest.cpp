@@ -9,6 +9,7 @@
 #include "platform/services/ProgressStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/KeyBinding.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiLayout.h"
@@ -245,4 +246,70 @@ TEST_F(PlayerSettings, EachPhaseOfTheIndicatorHasItsOwnSound) {
                 EXPECT_EQ(desk.oneShotCount(sounds[s]), safe && s >= light ? 1u : 0u) << light << " " << sounds[s];
         }
     }
+}
+
+// A driving key set on the keys card is taken from the action that had it, goes into the store,
+// and is the key of the gameplay control from the next level on; a reset gives every action its
+// own keys again.
+TEST_F(PlayerSettings, KeysAreShownSetStoredAndReset) {
+    ASSERT_TRUE(h.loadBuild(1));
+    h.frames(1);
+    dismissDailyReward();
+    ASSERT_TRUE(h.press("/Canvas/MainPanel/Settings"));
+    ASSERT_TRUE(h.press("/Canvas/SettingsPanel/Card/Keys"));
+    h.frames(1);
+    const std::string card = "/Canvas/SettingsPanel/KeysCard/";
+    ASSERT_TRUE(h.obj(card).activeSelf());
+    EXPECT_FALSE(h.obj("/Canvas/SettingsPanel/Card").activeSelf());
+    EXPECT_EQ(text(card + "ThrottleUp/Keys"), "Up, W");
+    EXPECT_EQ(text(card + "Doors/Keys"), "Space");
+
+    ASSERT_TRUE(h.press(card + "ThrottleUp/Change"));
+    EXPECT_EQ(text(card + "Prompt"), "Press a key for Throttle up (Escape keeps it)");
+    h.input().keyDown(Key::Space);
+    h.frames(1);
+    EXPECT_EQ(text(card + "ThrottleUp/Keys"), "Space");
+    EXPECT_EQ(text(card + "Doors/Keys"), "(none)");
+    EXPECT_EQ(text(card + "Prompt"), "");
+    // Escape keeps what was set.
+    ASSERT_TRUE(h.press(card + "Gear/Change"));
+    h.input().keyDown(Key::Escape);
+    h.frames(1);
+    EXPECT_EQ(text(card + "Gear/Keys"), "Tab");
+    // The window's own keys cannot be taken.
+    EXPECT_FALSE(GameSettings::setKey(store(), "Gear", "F11"));
+    EXPECT_FALSE(GameSettings::setKey(store(), "Fly", "W"));
+
+    resetGameStatics();
+    ASSERT_TRUE(h.loadBuild(5));
+    auto bound = [&](const std::string& path, const std::string& name) {
+        for (KeyBinding* k : h.obj(path).getComponents<KeyBinding>())
+            if (k->bindingName == name) return k->keys;
+        ADD_FAILURE() << "no binding " << name << " on " << path;
+        return std::vector<std::string>{};
+    };
+    EXPECT_EQ(bound("/Canvas/Controls/Driving/Speed", "ThrottleUp"), std::vector<std::string>{"Space"});
+    EXPECT_EQ(bound("/Canvas/Controls/Driving/Speed", "ThrottleDown"), (std::vector<std::string>{"Down", "S"}));
+    EXPECT_TRUE(bound("/Canvas/Controls/Station/DoorOpen", "Doors").empty());
+
+    GameSettings::resetKeys(store());
+    resetGameStatics();
+    ASSERT_TRUE(h.loadBuild(5));
+    EXPECT_EQ(bound("/Canvas/Controls/Driving/Speed", "ThrottleUp"), (std::vector<std::string>{"Up", "W"}));
+    EXPECT_EQ(bound("/Canvas/Controls/Station/DoorOpen", "Doors"), std::vector<std::string>{"Space"});
+}
+
+// The settings' table of driving actions is what the gameplay controls carry: every named
+// binding there is an action here, with the keys authored for it.
+TEST_F(PlayerSettings, TheKeyTableMatchesTheGameplayControls) {
+    ASSERT_TRUE(h.loadBuild(5));
+    std::map<std::string, std::vector<std::string>> authored;
+    std::function<void(GameObject&)> walk = [&](GameObject& o) {
+        for (KeyBinding* k : o.getComponents<KeyBinding>())
+            if (!k->bindingName.empty()) authored[k->bindingName] = k->keys;
+        for (size_t i = 0; i < o.childCount(); ++i) walk(*o.child(i));
+    };
+    walk(h.obj("/Canvas/Controls"));
+    ASSERT_EQ(authored.size(), GameSettings::keyActions().size());
+    for (const auto& a : GameSettings::keyActions()) EXPECT_EQ(authored[a.name], a.defaults) << a.name;
 }

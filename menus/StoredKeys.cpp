@@ -1,0 +1,19 @@
+#include "menus/StoredKeys.h"
+
+#include <functional>
+
+#include "menus/GameSettings.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/ui/KeyBinding.h"
+
+void StoredKeys::awake() {
+    const ProgressStore& store = engine().store();
+    std::function<void(GameObject&)> walk = [&](GameObject& o) {
+        for (KeyBinding* k : o.getComponents<KeyBinding>())
+            for (const GameSettings::KeyAction& a : GameSettings::keyActions())
+                if (k->bindingName == a.name) k->keys = GameSettings::keysFor(store, a);
+        for (size_t i = 0; i < o.childCount(); ++i) walk(*o.child(i));
+    };
+    walk(gameObject());
+}
