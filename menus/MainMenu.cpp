@@ -129,7 +129,7 @@ std::string MainMenu::rewardFor(int day) const {
     // The first bus is free: every player has it, whether the garage has been seen yet or not.
     const bool owned = bus == 0 || engine().store().getString("Bus" + std::to_string(bus)) == "Purchased";
     if (owned && static_cast<size_t>(bus) < bus_values.size())
-        return cash(bus_values[static_cast<size_t>(bus)]) + " (you own bus " + std::to_string(day) + ")";
+        return cash(bus_values[static_cast<size_t>(bus)]) + " (you have bus " + std::to_string(day) + " already)";
     return "Bus " + std::to_string(day);
 }
 

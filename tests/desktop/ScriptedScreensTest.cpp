@@ -262,7 +262,7 @@ TEST_F(Screens, TheRealChainFromConsentToTheResultPanel) {
     open(0);
     play(kToMainMenu);
     // The daily reward: day 1's bus is owned already, so it says and pays its worth.
-    EXPECT_EQ(text("/Canvas/DailyReward/Card/Day"), "Day 1: $500 (you own bus 1)");
+    EXPECT_EQ(text("/Canvas/DailyReward/Card/Day"), "Day 1: $500 (you have bus 1 already)");
     EXPECT_TRUE(controlsUnderBanner().empty());
     EXPECT_EQ(overflowingTexts(), std::vector<std::string>{});
     play("tap /Canvas/DailyReward/Card/Claim\nwait 0.3\nexpect-active /Canvas/RewardGiven\n");

@@ -98,7 +98,7 @@ TEST_F(StartupMenu, FreshInstallConsentMenuDailyRewardSoundHelpAndExit) {
     EXPECT_FALSE(music().mute);
     ASSERT_TRUE(shown("/Canvas/DailyReward"));
     // Day 1's bus is the free one every player has: it is paid out at its worth, and says so.
-    EXPECT_EQ(h.comp<Text>("/Canvas/DailyReward/Card/Day").text, "Day 1: $500 (you own bus 1)");
+    EXPECT_EQ(h.comp<Text>("/Canvas/DailyReward/Card/Day").text, "Day 1: $500 (you have bus 1 already)");
     EXPECT_FALSE(h.press("/Canvas/MainPanel/Play")) << "the reward panel lies over the menu";
 
     ASSERT_TRUE(h.press(kClaim));
