@@ -210,6 +210,9 @@ TEST_P(RushHourLayout, BusierDarkerWetterAndShorter) {
     EXPECT_GE(rush.crossings, calm.crossings);
     EXPECT_GT(rush.cars + rush.crossings, calm.cars + calm.crossings);
     if (calm.cars > 0) EXPECT_GT(rush.cars, calm.cars) << "more cars on the layout's loops";
+    // More crossing buses everywhere but the tutorial and the longest route, whose clocks are
+    // already as short as a careful driver allows.
+    if (layout != 0 && layout != 9) EXPECT_GT(rush.crossings, calm.crossings);
     EXPECT_NE(rush.sky, calm.sky);
     EXPECT_TRUE(rush.rain || rush.snow) << "never dry at rush hour";
     if (calm.rain || calm.snow) {

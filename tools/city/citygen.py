@@ -340,6 +340,8 @@ class Layout:
         self.traffic.append(group)
         self.blocked.append(Box(at[0], at[1], 76 if d[0] != 0 else 20, 76 if d[0] == 0 else 20))
         self.ground.append(Box(at[0], at[1], size[0], size[2]))
+        if name != "RushCrossing" and self.plan.get("rush_hour_crossings", True):
+            self.rush_hour_crossing(group, (-d[0], -d[1]))
         self.straight(60)
 
     # ---- rush hour: what only the second group of ten levels shows ---------------------------
@@ -366,6 +368,18 @@ class Layout:
                              "Look": {"components": {"Material": {"color": looks[c]}}}}})
             self.cars += 1
         group["children"].append(self.rush_hour("RushHour", cars))
+
+    def rush_hour_crossing(self, group, d):
+        """A second crossing road 20 on, its buses the other way, at rush hour only: the bus
+        waits for a gap in each, and may stand between the two."""
+        at = add(self.p, self.h, 50)
+        origin = add(at, d, -30)
+        size = (70, 0.1, 8) if d[0] != 0 else (8, 0.1, 70)
+        group["children"].append(self.rush_hour("RushHour", [
+            self.box("Road", add(origin, d, 30), size, "Asphalt", y=-0.04),
+            {"prefab": "crossing", "name": "Crossing", "position": pos(origin), "rotation": [0, YAW[d], 0]}]))
+        self.blocked.append(Box(at[0], at[1], 76 if d[0] != 0 else 20, 76 if d[0] == 0 else 20))
+        self.ground.append(Box(at[0], at[1], size[0], size[2]))
 
     def op_rush_crossing(self):
         """A crossing whose buses run only at rush hour; the first group drives plain road there."""
