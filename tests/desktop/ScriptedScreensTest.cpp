@@ -313,7 +313,10 @@ TEST_F(Screens, TheRealChainFromConsentToTheResultPanel) {
         EXPECT_EQ(obj("/map/" + std::to_string(i)).getComponent<SpriteRenderer>()->sprite.name, looks[static_cast<size_t>(i)]);
     EXPECT_EQ(obj("/Canvas/Objective/Bus").getComponent<Image>()->sprite.name, "bus_0");
     // Next still plays the level on the card.
-    play("tap /Canvas/Next\nwait-scene 5\nwait 0.5\n");
+    // The speedometer says its unit and the gear: R once the lever is in reverse.
+    play("tap /Canvas/Next\nwait-scene 5\nwait 0.5\nexpect-text /Canvas/Controls/Driving/SpeedText/Unit km/h\n"
+         "expect-text /Canvas/Controls/Driving/SpeedText/Gear D\nkey Tab\nwait 0.3\n"
+         "expect-text /Canvas/Controls/Driving/SpeedText/Gear R\nkey Tab\nwait 0.3\n");
     EXPECT_EQ(controlsUnderBanner(), std::vector<std::string>{});
 
     // The level's end, as the last door closing brings it: the panel says what was paid, and
