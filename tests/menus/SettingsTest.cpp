@@ -104,6 +104,12 @@ TEST_F(PlayerSettings, ThePanelsChoicesHoldThroughARelaunch) {
     ASSERT_TRUE(h.press(card + "Close"));
     h.frames(1);
     EXPECT_FALSE(h.obj("/Canvas/SettingsPanel").activeSelf());
+    // Escape closes it too, and nothing of the menu beneath takes the key.
+    ASSERT_TRUE(h.press("/Canvas/MainPanel/Settings"));
+    h.input().keyDown(Key::Escape);
+    h.frames(2);
+    EXPECT_FALSE(h.obj("/Canvas/SettingsPanel").activeSelf());
+    EXPECT_FALSE(h.obj("/Canvas/ExitDialogue").activeSelf());
 
     h.relaunch();
     resetGameStatics();
