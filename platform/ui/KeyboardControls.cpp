@@ -48,7 +48,7 @@ bool usable(const Widget* w) { return w && w->isActiveAndEnabled() && w->interac
 // Where a finger would reach the widget near `p`: `p` itself, or a point across the widget from
 // it (sideways on a slider, so the value stays). None when other widgets cover all of those: a
 // key never works whatever lies over its control.
-std::optional<vec2> reachable(const Scene& scene, const Widget& w, vec2 p, vec2 screen) {
+[[gnu::cold]] std::optional<vec2> reachable(const Scene& scene, const Widget& w, vec2 p, vec2 screen) {
     ScreenRect r = UiLayout::rectOf(w.gameObject(), screen);
     const vec2 size = r.size();
     const bool slider = dynamic_cast<const Slider*>(&w) != nullptr;
@@ -93,16 +93,20 @@ int KeyboardControls::nextFinger() {
 }
 
 void KeyboardControls::apply(Scene& scene, InputFrame& frame, Log& log) {
-    // In tree order, so later ones are drawn above earlier ones.
     std::vector<KeyBinding*> bindings = scene.findables<KeyBinding>();
-    scene.sortInTreeOrder(bindings);
     std::erase_if(holds_, [](const Hold& h) { return !h.binding; });
     std::erase_if(axisOn_, [](const AxisState& a) { return !a.binding; });
 
     // Which bindings went down and up this frame, each device's event given to the topmost
-    // visible widget that binds it.
+    // visible widget that binds it: in tree order, so later ones are drawn above earlier ones.
+    // Sorted only on a frame that has a key or button to place (most frames have none).
     std::vector<KeyBinding*> down, up;
+    bool sorted = false;
     auto topmost = [&](auto matches) -> KeyBinding* {
+        if (!sorted) {
+            scene.sortInTreeOrder(bindings);
+            sorted = true;
+        }
         for (auto it = bindings.rbegin(); it != bindings.rend(); ++it)
             if (matches(**it) && usable(controlOf(**it))) return *it;
         return nullptr;

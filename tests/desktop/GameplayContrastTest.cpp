@@ -175,7 +175,8 @@ protected:
 };
 
 // Each layout: driving in all four camera views (the dashboard view among them), stopped in
-// its first bay, and with the doors open under the station's camera.
+// its first bay, and with the doors open under the station's camera while passengers board and
+// once they have.
 TEST_F(GameplayContrast, EveryControlStandsOutInEveryLayoutViewAndStop) {
     for (int layout = 0; layout < 10; ++layout) {
         SCOPED_TRACE("layout " + std::to_string(layout));
@@ -199,6 +200,9 @@ TEST_F(GameplayContrast, EveryControlStandsOutInEveryLayoutViewAndStop) {
         grab(L + "_stop");
         expectControlsStandOut(L + " at its first stop");
         press("/Canvas/Controls/Station/DoorOpen");
+        play(1.5);
+        grab(L + "_boarding");
+        expectControlsStandOut(L + " boarding");
         ASSERT_TRUE(play(90, [&] { return shown("/Canvas/Controls/Station/DoorClose"); })) << "no passenger";
         grab(L + "_doors");
         expectControlsStandOut(L + " doors open");
