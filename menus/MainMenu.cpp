@@ -51,8 +51,7 @@ void MainMenu::ControlsHandling(const std::string& name) {
         if (DailyRewards* r = dailyRewards.get()) r->gameObject().setActive(false);
     } else if (name == "RewardOk") {
         if (GameObject* p = reward_panel.get()) p->setActive(false);
-    }
-    else if (name == "Exit_No")
+    } else if (name == "Exit_No")
         ActiveDeavtivePanels(0);
     else if (name == "Moreapp")
         openUrl(e.ads().moreGamesUrl(), "more games");

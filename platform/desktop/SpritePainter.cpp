@@ -64,7 +64,10 @@ vec4 hexColor(const char* t) {
     int n = 0;
     for (const char* p = *t == '#' ? t + 1 : t; *p && n < 6; ++p, ++n) {
         const char c = *p;
-        const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        const int d = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                             : -1;
         if (d < 0) return {0.5f, 0.5f, 0.5f, 1};
         v = v * 16 + static_cast<unsigned>(d);
     }
