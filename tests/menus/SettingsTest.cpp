@@ -5,6 +5,7 @@
 #include "level/TimeSystem.h"
 #include "menus/GameSettings.h"
 #include "platform/media/AudioSource.h"
+#include "platform/media/MeshRenderer.h"
 #include "platform/services/AudioDevice.h"
 #include "platform/services/ProgressStore.h"
 #include "platform/ui/Button.h"
@@ -131,18 +132,29 @@ TEST_F(PlayerSettings, ThePanelsChoicesHoldThroughARelaunch) {
     EXPECT_TRUE(GameSettings::safeLights(h.engine().store()));
 }
 
-// The on-screen traffic light shows the shape-and-place lamps unless the player chose the plain ones.
+// The on-screen traffic light and the poles show the shape-and-place lamps unless the player
+// chose the plain ones.
 TEST_F(PlayerSettings, TheIndicatorsLampsFollowTheSafeLightsSetting) {
     for (bool safe : {true, false}) {
         SCOPED_TRACE(safe);
         resetGameStatics();
         if (!safe) GameSettings::setSwitch(store(), GameSettings::kSafeLights, false);
         ASSERT_TRUE(h.loadBuild(5));
+        h.frames(1);  // the level's layout is shown
         h.obj("/Canvas/Signal").setActive(true);  // as at a junction: its lamps wake then
         const std::string suffix = safe ? "" : "_plain";
         EXPECT_EQ(h.comp<Image>("/Canvas/Signal/Red").sprite.name, "lamp_red" + suffix);
         EXPECT_EQ(h.comp<Image>("/Canvas/Signal/Amber").sprite.name, "lamp_amber" + suffix);
         EXPECT_EQ(h.comp<Image>("/Canvas/Signal/Green").sprite.name, "lamp_green" + suffix);
+        // The poles: a bar and a diamond above the green ball, or three balls.
+        int lamps = 0;
+        for (MeshRenderer* m : h.scene().findObjectsOfType<MeshRenderer>()) {
+            const std::string& n = m->gameObject().name();
+            if (n != "RedLamp" && n != "AmberLamp" && n != "GreenLamp") continue;
+            ++lamps;
+            EXPECT_EQ(m->mesh, safe && n != "GreenLamp" ? "box" : "sphere") << n;
+        }
+        EXPECT_GE(lamps, 12);
     }
 }
 
