@@ -66,7 +66,8 @@ void GameManager::start() {
 
 GameObject* GameManager::chosenLayout() const {
     const int level = LevelSelection::current_level;
-    return level >= 0 && static_cast<size_t>(level) < levels.size() ? levels[static_cast<size_t>(level)].get() : nullptr;
+    return level >= 0 && static_cast<size_t>(level) < levels.size() ? levels[static_cast<size_t>(level)].get()
+                                                                    : nullptr;
 }
 
 void GameManager::onEnable() { reward_.listen(*this, kRewardedPlacement, &GameManager::giveReward); }

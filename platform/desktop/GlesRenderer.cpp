@@ -476,7 +476,9 @@ void GlesRenderer::drawUi(const RenderList& list) {
                     atlas_.rect(uiVerts_, {cx - half + r, u.min.y + r}, {cx + half - r, u.max.y - r}, track);
                     // The fill keeps a dark line round it, so its edge shows on ground of its own lightness.
                     float f = r * 2;
-                    if (y < u.max.y - f) atlas_.rect(uiVerts_, {cx - half + f, std::max(y, u.min.y + f)}, {cx + half - f, u.max.y - f}, fill);
+                    if (y < u.max.y - f)
+                        atlas_.rect(uiVerts_, {cx - half + f, std::max(y, u.min.y + f)}, {cx + half - f, u.max.y - f},
+                                    fill);
                     float k = size.x * 0.45f;
                     knobAt({cx - k, y - k * 0.45f}, {cx + k, y + k * 0.45f});
                 } else {

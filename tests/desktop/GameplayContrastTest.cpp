@@ -117,7 +117,8 @@ public:
                 float in = std::min({px - r.min.x, r.max.x - px, py - r.min.y, r.max.y - py});
                 float out = std::max({r.min.x - px, px - r.max.x, r.min.y - py, py - r.max.y});
                 float depth = in >= 0 ? in : -out;
-                if (depth >= from && depth < to) l.push_back(luminance(&pixels_[(static_cast<size_t>(y) * w_ + x) * 4]));
+                if (depth >= from && depth < to)
+                    l.push_back(luminance(&pixels_[(static_cast<size_t>(y) * w_ + x) * 4]));
             }
         if (l.empty()) return -1;
         std::nth_element(l.begin(), l.begin() + l.size() / 2, l.end());
@@ -132,9 +133,11 @@ public:
             // Only the track is drawn across the slider's rectangle.
             vec2 s = drawn.size(), c = drawn.center();
             if (s.y > s.x)
-                drawn.min.x = c.x - s.x * GlesRenderer::kSliderTrackHalf, drawn.max.x = c.x + s.x * GlesRenderer::kSliderTrackHalf;
+                drawn.min.x = c.x - s.x * GlesRenderer::kSliderTrackHalf,
+                drawn.max.x = c.x + s.x * GlesRenderer::kSliderTrackHalf;
             else
-                drawn.min.y = c.y - s.y * GlesRenderer::kSliderTrackHalf, drawn.max.y = c.y + s.y * GlesRenderer::kSliderTrackHalf;
+                drawn.min.y = c.y - s.y * GlesRenderer::kSliderTrackHalf,
+                drawn.max.y = c.y + s.y * GlesRenderer::kSliderTrackHalf;
         }
         const double behind = band(drawn, -9, -3);
         const int deepest = std::max(4, static_cast<int>(std::min(drawn.size().x, drawn.size().y) * 0.15f));
