@@ -1,5 +1,7 @@
 #include "menus/AttractMode.h"
 
+#include "menus/DemoFingers.h"
+
 #include <algorithm>
 
 #include "level/Autopilot.h"
@@ -11,9 +13,15 @@
 #include "platform/core/Scene.h"
 #include "platform/render/RenderList.h"
 
-AttractMode::AttractMode(Engine& engine) : engine_(engine) {}
+AttractMode::AttractMode(Engine& engine) : engine_(engine) {
+    fingers_ = std::make_shared<DemoFingers>(engine, engine.inputDevice());
+    engine_.setInputFilter(fingers_);
+}
 
-AttractMode::~AttractMode() { engine_.removeOverlay(*this); }
+AttractMode::~AttractMode() {
+    engine_.removeOverlay(*this);
+    if (engine_.inputFilter() == fingers_) engine_.setInputFilter(nullptr);
+}
 
 bool AttractMode::menuAtRest(const Scene& scene) {
     const MainMenu* menu = scene.findObjectOfType<MainMenu>();
@@ -28,7 +36,7 @@ bool AttractMode::menuAtRest(const Scene& scene) {
 }
 
 void AttractMode::tick(float realDt) {
-    const bool input = IdleTimer::anyInput(engine_.input());
+    const bool input = fingers_->playerInput();
     const int at = engine_.scenes().currentIndex();
     switch (state_) {
         case State::Menu: {
@@ -43,7 +51,11 @@ void AttractMode::tick(float realDt) {
             }
             if (at == kGameplayScene && !pilot_) {
                 Scene* s = engine_.scene();
-                if (s) pilot_ = &s->createObject("Autopilot").addComponent<Autopilot>();
+                if (s) {
+                    Autopilot& p = s->createObject("Autopilot").addComponent<Autopilot>();
+                    p.hands = fingers_.get();
+                    pilot_ = &p;
+                }
                 ended_ = 0;
             }
             if (pilot_ && pilot_->finished()) {
@@ -81,6 +93,7 @@ void AttractMode::begin() {
 
 void AttractMode::leave() {
     pilot_ = nullptr;
+    fingers_->clear();
     engine_.setTimeScale(1);  // a result panel stops the clock
     LevelSelection::current_level = savedLevel_;
     LevelSelection::mode = savedMode_;
@@ -88,9 +101,9 @@ void AttractMode::leave() {
     state_ = State::Leaving;
 }
 
-bool AttractMode::touch(const Touch&, vec2) {
-    // During the demo a touch only ends it: no control of the level takes it.
-    return state_ != State::Menu;
+bool AttractMode::touch(const Touch& t, vec2) {
+    // During the demo a player's touch only ends it: no control of the level takes it.
+    return state_ != State::Menu && t.id < DemoFingers::kFirstFinger;
 }
 
 void AttractMode::draw(RenderList& out) {

@@ -7,15 +7,16 @@
 #include "platform/ui/Overlay.h"
 
 class Autopilot;
+class DemoFingers;
 class Engine;
 class Scene;
 
 // The menu's demo: after kIdleSeconds without input on the main menu at rest, a random
-// unlocked level is played by the autopilot (which works the screen's controls only) under a
-// "Demo: touch to play" line. Any input ends it at once and brings the main menu back. The
-// whole demo runs on a sandbox of the progress store, so it cannot change the player's progress.
-// An overlay, so it lives across the scenes it passes through; the caller adds it to the
-// engine and keeps it alive while the engine runs (it removes itself when it goes).
+// unlocked level is played by the autopilot under a "Demo: touch to play" line; its hands are
+// fingers on the input device, so its moves reach the controls as a player's touches do. Any input ends it at once and
+// brings the main menu back. The whole demo runs on a sandbox of the progress store, so it cannot change the player's
+// progress. An overlay, so it lives across the scenes it passes through; the caller adds it to the engine and keeps it
+// alive while the engine runs (it removes itself when it goes).
 class AttractMode : public Overlay {
 public:
     static constexpr float kIdleSeconds = 30;
@@ -48,6 +49,7 @@ private:
     void leave();
 
     Engine& engine_;
+    std::shared_ptr<DemoFingers> fingers_;  // wraps the engine's input device while this lives
     IdleTimer idle_{kIdleSeconds};
     State state_ = State::Menu;
     std::unique_ptr<ProgressStore::Sandbox> sandbox_;

@@ -10,7 +10,9 @@
 
 #include "level/Autopilot.h"
 #include "menus/AttractMode.h"
+#include "menus/DemoFingers.h"
 #include "menus/IdleTimer.h"
+#include "menus/LevelSelection.h"
 #include "platform/core/Scene.h"
 #include "platform/services/ProgressStore.h"
 #include "support/GameStatics.h"
@@ -87,6 +89,25 @@ TEST(IdleTimer, EveryDeviceCountsAsInput) {
     EXPECT_FALSE(IdleTimer::anyInput(drift));
 }
 
+// The demo's driver with fingers for hands, on every level: a control it cannot reach by touch
+// (covered, hidden, out of place) would leave it stuck.
+TEST(DemoFingers, TheAutopilotCompletesEveryLevelByTouchAlone) {
+    for (int level = 0; level < 20; ++level) {
+        resetGameStatics();
+        Harness h;
+        auto fingers = std::make_shared<DemoFingers>(h.engine(), h.engine().inputDevice());
+        h.engine().setInputFilter(fingers);
+        LevelSelection::selectGlobalLevel(level);
+        h.engine().store().setInt("LevelNumber", level);
+        ASSERT_TRUE(h.loadBuild(AttractMode::kGameplayScene));
+        Autopilot& pilot = h.scene().createObject("Autopilot").addComponent<Autopilot>();
+        pilot.hands = fingers.get();
+        for (int i = 0; i < 60 * 600 && !pilot.finished(); ++i) h.frames(1);
+        EXPECT_TRUE(pilot.completed()) << "level " << level << ": " << pilot.failure();
+    }
+    resetGameStatics();
+}
+
 class Attract : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -134,6 +155,7 @@ TEST_F(Attract, StartsAfterHalfAMinuteAndAKeyBringsTheMenuBackAtOnce) {
     Autopilot* pilot = untilDriving();
     ASSERT_TRUE(pilot);
     EXPECT_EQ(attract.level(), 0) << "only level 0 is unlocked";
+    EXPECT_NE(pilot->hands, nullptr) << "its moves are fingers on the input device";
     h.seconds(8);
     EXPECT_FALSE(pilot->lines().empty()) << "the autopilot drives";
 
@@ -154,6 +176,7 @@ TEST_F(Attract, APlayedLevelPaysNothingAndTheMenuComesBackByItself) {
     ASSERT_TRUE(pilot);
     Ref<Autopilot> alive = pilot;
     for (int i = 0; i < 60 * 300 && alive && !alive->finished(); ++i) h.frames(1);
+    // Every move a touch through the device, hit-tested as a player's.
     ASSERT_TRUE(alive && alive->completed()) << (alive ? alive->failure() : "the level went away");
     // The level paid its cash and opened the next one, on the sandbox only.
     EXPECT_EQ(store().getInt("Cash"), 1234 + 5000);
