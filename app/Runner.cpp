@@ -7,7 +7,7 @@
 #include "game/GameTypes.h"
 #include "level/Autopilot.h"
 #include "menus/LevelSelection.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/services/ProgressStore.h"
 

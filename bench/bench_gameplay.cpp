@@ -15,11 +15,11 @@
 #include "game/GameTypes.h"
 #include "level/MotorController.h"
 #include "menus/LevelSelection.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
-#include "platform/nav/NavWorld.h"
+#include "platform/nav/SceneNavigation.h"
 #include "platform/scene/Registry.h"
-#include "platform/scene/SceneManager.h"
+#include "platform/runtime/SceneManager.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Widget.h"
 
@@ -214,7 +214,7 @@ void BM_LayoutFrame(benchmark::State& state) {
         if (o->name() != "Trigger" && o->name() != "CarStop") ++cars;
     state.counters["objects"] = static_cast<double>(scene.objectCount());
     state.counters["cars"] = cars;
-    state.counters["agents"] = static_cast<double>(scene.nav().agentCount());
+    state.counters["agents"] = static_cast<double>(scene.system<SceneNavigation>().world().agentCount());
 }
 BENCHMARK(BM_LayoutFrame)->Arg(0)->Arg(9)->Unit(benchmark::kMicrosecond);
 

@@ -7,7 +7,7 @@
 #include "fuzz/SceneMutation.h"
 #include "fuzz/ScenePlay.h"
 #include "game/GameTypes.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/scene/SceneLoader.h"
 #include "tests/support/GameStatics.h"
 

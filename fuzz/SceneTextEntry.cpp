@@ -3,7 +3,7 @@
 #include "fuzz/FuzzEntries.h"
 #include "fuzz/ScenePlay.h"
 #include "game/GameTypes.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "tests/support/GameStatics.h"
 
 namespace fuzzing {

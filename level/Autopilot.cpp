@@ -8,7 +8,7 @@
 #include "level/MotorController.h"
 #include "level/TimeSystem.h"
 #include "level/VehicleControls.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/media/Material.h"
 #include "platform/media/MeshRenderer.h"

@@ -1,6 +1,6 @@
 #include "level/CameraShake.h"
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 
 void CameraShake::awake() {
     if (!camTransform) camTransform = &gameObject();

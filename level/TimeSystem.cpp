@@ -7,7 +7,7 @@
 
 #include "level/GameManager.h"
 #include "level/VehicleControls.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/GameObject.h"
 
 namespace {

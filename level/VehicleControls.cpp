@@ -8,7 +8,7 @@
 #include "level/GameManager.h"
 #include "level/MotorController.h"
 #include "menus/LevelSelection.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/media/Animator.h"
 #include "platform/media/VehicleCamera.h"

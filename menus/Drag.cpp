@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "menus/MapEventsHandling.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/media/Camera.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -19,7 +19,7 @@ void Drag::update(float) {
                 // Every touch starts afresh: a state left from a lost touch must not drag from here.
                 draggingMode = false;
                 auto cast =
-                    scene().physics().sphereCast(cam->screenPointToRay(t.position, pointer.screenSize()), kCastRadius);
+                    scene().system<PhysicsWorld>().sphereCast(cam->screenPointToRay(t.position, pointer.screenSize()), kCastRadius);
                 if (!cast || !cast->collider) break;
                 hit = cast->collider;
                 GameObject& target = cast->collider->gameObject();

@@ -1,6 +1,6 @@
 #include "menus/HrefManager.h"
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/services/UrlOpener.h"
 

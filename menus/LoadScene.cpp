@@ -1,6 +1,6 @@
 #include "menus/LoadScene.h"
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 
 void LoadScene::LoadNextScene() { startRoutine(toMenu()); }
 

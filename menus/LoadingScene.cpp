@@ -1,6 +1,6 @@
 #include "menus/LoadingScene.h"
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/services/AdService.h"
 
 void LoadingScene::start() {

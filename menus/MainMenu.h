@@ -7,8 +7,8 @@
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/media/AudioSource.h"
-#include "platform/services/DailyRewardReceiver.h"
-#include "platform/services/DailyRewards.h"
+#include "menus/DailyRewardReceiver.h"
+#include "menus/DailyRewards.h"
 
 class GameObject;
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "menus/LevelSelection.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/media/Camera.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -29,7 +29,7 @@ void MapEventsHandling::onPointerDown(const PointerEvent&) {
     if (!pointer.down()) return;
     Camera* cam = Camera::main(scene());
     if (!cam) return;
-    auto cast = scene().physics().raycast(cam->screenPointToRay(pointer.position(), pointer.screenSize()));
+    auto cast = scene().system<PhysicsWorld>().raycast(cam->screenPointToRay(pointer.position(), pointer.screenSize()));
     if (!cast || !cast->collider || !cast->collider->gameObject().compareTag("Level")) return;
     hit = cast->collider;
     const vec3 world = cam->screenToWorldPoint(pointer.position(), 0, pointer.screenSize());

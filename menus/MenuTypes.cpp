@@ -11,6 +11,7 @@
 #include "level/VehicleControls.h"
 #include "menus/BusSelection.h"
 #include "menus/BusSpecificationsCodec.h"
+#include "menus/DailyRewards.h"
 #include "menus/Drag.h"
 #include "menus/Help.h"
 #include "menus/HrefManager.h"
@@ -52,6 +53,11 @@
 #include "route/WeatherHandling.h"
 
 void registerMenuTypes(Registry& r) {
+    r.add<DailyRewards>("DailyRewards")
+        .field("days", &DailyRewards::days)
+        .field("rewardNames", &DailyRewards::rewardNames)
+        .field("dayLabel", &DailyRewards::dayLabel)
+        .method("Claim", &DailyRewards::Claim);
     r.add<LevelSelection>("LevelSelection")
         .field("dialogues", &LevelSelection::dialogues)
         .field("button_press_clip", &LevelSelection::button_press_clip)

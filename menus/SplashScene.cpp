@@ -1,6 +1,6 @@
 #include "menus/SplashScene.h"
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 
 void SplashScene::start() { startRoutine(loadNext()); }
 

@@ -1,6 +1,6 @@
 #include "menus/SplashScreen.h"
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/GameObject.h"
 
 void SplashScreen::EnableLoading() {

@@ -1,7 +1,7 @@
 #include "menus/UserConsent.h"
 
 #include "menus/SplashScreen.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/services/AdService.h"

@@ -1,6 +1,6 @@
 #include "menus/UserConsentManager.h"
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/services/AdService.h"
 #include "platform/services/ProgressStore.h"

@@ -1,6 +1,6 @@
 #include "promotion/CPPlugin.h"
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/services/FileService.h"
 #include "platform/services/ImageDecoder.h"
 #include "platform/services/PercentEncoding.h"

@@ -1,6 +1,6 @@
 #include "promotion/PluginsInitialization.h"
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/Ref.h"
 #include "platform/services/AdService.h"
 

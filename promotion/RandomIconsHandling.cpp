@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/media/Animator.h"
 #include "platform/services/UrlOpener.h"
 #include "platform/ui/Button.h"

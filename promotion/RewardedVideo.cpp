@@ -1,6 +1,6 @@
 #include "promotion/RewardedVideo.h"
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/Ref.h"
 #include "platform/services/AdService.h"
 #include "promotion/FairPlay.h"

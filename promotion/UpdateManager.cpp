@@ -1,7 +1,7 @@
 #include "promotion/UpdateManager.h"
 
 #include "platform/core/Binding.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/services/LocalDate.h"
 #include "platform/services/ProgressStore.h"
 

@@ -1,6 +1,6 @@
 #include "route/CivilianDropMove.h"
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
 
 void CivilianDropMove::start() {

@@ -1,7 +1,7 @@
 #include "route/CivilianMove.h"
 
 #include "level/VehicleControls.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
 
 void CivilianMove::start() {

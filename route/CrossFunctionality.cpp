@@ -1,6 +1,6 @@
 #include "route/CrossFunctionality.h"
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Collider.h"
 

@@ -1,6 +1,6 @@
 #include "route/CrossingSetting.h"
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/physics/Collider.h"
 
 void CrossingSetting::start() {

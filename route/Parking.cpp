@@ -2,7 +2,7 @@
 
 #include "level/GameManager.h"
 #include "level/VehicleControls.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
 #include "platform/services/ProgressStore.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "level/GameManager.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "route/SignalViolence.h"
 
 #include "level/VehicleControls.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
 

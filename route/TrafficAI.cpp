@@ -1,6 +1,6 @@
 #include "route/TrafficAI.h"
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/nav/NavMeshAgent.h"
 
 void TrafficAI::start() {

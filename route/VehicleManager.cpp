@@ -4,7 +4,7 @@
 
 #include "menus/LevelSelection.h"
 #include "menus/StringEx.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/media/Material.h"
 #include "platform/paths/PathFollower.h"
 #include "platform/paths/RoutePath.h"

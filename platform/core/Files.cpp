@@ -1,6 +1,6 @@
 #include "platform/core/Files.h"
 
-#include "platform/services/RegularFile.h"
+#include "platform/core/RegularFile.h"
 
 namespace {
 Files::Reader& current() {

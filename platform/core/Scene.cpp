@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <functional>
 
-#include "platform/core/Engine.h"
-#include "platform/nav/SceneNavigation.h"
-#include "platform/physics/PhysicsWorld.h"
 
-Scene::Scene(Engine& engine, int buildIndex, std::string name)
-    : engine_(engine),
-      buildIndex_(buildIndex),
-      name_(std::move(name)),
-      physics_(std::make_unique<PhysicsWorld>()),
-      navigation_(std::make_unique<SceneNavigation>(*this)) {}
+int scene_systems::nextId() {
+    static int next = 0;
+    return next++;
+}
+
+Scene::Scene(EngineCore& core, int buildIndex, std::string name)
+    : core_(core), buildIndex_(buildIndex), name_(std::move(name)) {}
 
 Scene::~Scene() {
     unloading_ = true;
@@ -24,6 +22,8 @@ Scene::~Scene() {
     nulls_ = 0;
     for (HookList* l : {&updates_, &fixedUpdates_, &lateUpdates_}) l->items.clear();
     roots_.clear();
+    // Last made, first gone (navigation before physics).
+    for (size_t i = systems_.size(); i-- > 0;) systems_[i].reset();
 }
 
 GameObject& Scene::createObject(std::string name, GameObject* parent) {
@@ -59,7 +59,8 @@ void Scene::adoptKept(std::unique_ptr<GameObject> root) {
     GameObject& ref = *root;
     roots_.push_back(std::move(root));
     ref.setScene(this);
-    physics_->adoptFrom(ref);
+    for (auto& sys : systems_)
+        if (sys) sys->adoptKept(ref);
     // Its waits and any unstarted components carry on here.
     startsPending_ = true;
     routinesPending_ = true;
@@ -378,9 +379,7 @@ void Scene::flushPass() {
     }
 }
 
-void Scene::onLoaded() { navigation_->onLoaded(); }
-NavWorld& Scene::nav() { return navigation_->world(); }
-void Scene::markNavDirty() { navigation_->markDirty(); }
-void Scene::addNavAgent(NavMeshAgent* a) { navigation_->addAgent(a); }
-void Scene::removeNavAgent(NavMeshAgent* a) { navigation_->removeAgent(a); }
-void Scene::runNavigation(float dt) { navigation_->run(dt); }
+void Scene::onLoaded() {
+    for (auto& sys : systems_)
+        if (sys) sys->sceneLoaded();
+}

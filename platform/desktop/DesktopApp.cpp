@@ -11,9 +11,9 @@
 #include "platform/desktop/GlesRenderer.h"
 #include "platform/desktop/SdlAudio.h"
 #include "platform/desktop/SdlInput.h"
-#include "platform/ui/FrameStatsOverlay.h"
-#include "platform/ui/HelpOverlay.h"
-#include "platform/ui/ToastOverlay.h"
+#include "platform/runtime/FrameStatsOverlay.h"
+#include "platform/runtime/HelpOverlay.h"
+#include "platform/render/ToastOverlay.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBIW_WINDOWS_UTF8

@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 
 struct SDL_Window;
 class GlesRenderer;

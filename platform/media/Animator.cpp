@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/Engine.h"
+#include "platform/core/EngineCore.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 
 bool Animator::play(const std::string& clipName) {
     if (clipName.empty() || (!clips.empty() && std::find(clips.begin(), clips.end(), clipName) == clips.end())) {
         if (Scene* s = gameObject().scene())
-            s->engine().log().error(gameObject().path() + ": Animator has no clip '" + clipName + "'");
+            s->core().log().error(gameObject().path() + ": Animator has no clip '" + clipName + "'");
         return false;
     }
     current_ = clipName;
-    if (Scene* s = gameObject().scene()) clipStart_ = s->engine().time().time;
+    if (Scene* s = gameObject().scene()) clipStart_ = s->core().time().time;
     if (played_.size() >= kPlayedLimit) played_.erase(played_.begin());
     played_.push_back(clipName);
     ++playCounts_[clipName];

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/Engine.h"
+#include "platform/core/EngineCore.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ bool finite(vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::is
 
 }  // namespace
 
-void VehicleCamera::lateUpdate() { follow(engine().time().deltaTime, false); }
+void VehicleCamera::lateUpdate() { follow(core().time().deltaTime, false); }
 
 void VehicleCamera::snap() { follow(0, true); }
 

@@ -4,7 +4,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
-#include "platform/nav/NavWorld.h"
+#include "platform/nav/SceneNavigation.h"
 
 namespace {
 bool finite(vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -29,7 +29,7 @@ bool NavMeshAgent::setDestination(vec3 target) {
 
 bool NavMeshAgent::inCrowd() const { return id_ >= 0 && joined_ == gameObject().scene(); }
 
-NavWorld& NavMeshAgent::crowd() const { return joined_->nav(); }
+NavWorld& NavMeshAgent::crowd() const { return joined_->system<SceneNavigation>().world(); }
 
 float NavMeshAgent::remainingDistance() const {
     if (!inCrowd()) return hasDestination_ ? glm::length(destination_ - gameObject().position()) : 0.f;
@@ -50,10 +50,10 @@ void NavMeshAgent::setSpeed(float s) {
     if (inCrowd()) crowd().setSpeed(id_, speed);
 }
 
-void NavMeshAgent::onEnable() { scene().addNavAgent(this); }
+void NavMeshAgent::onEnable() { scene().system<SceneNavigation>().addAgent(this); }
 
 void NavMeshAgent::onDisable() {
-    if (Scene* s = gameObject().scene()) s->removeNavAgent(this);
+    if (Scene* s = gameObject().scene()) s->system<SceneNavigation>().removeAgent(this);
     leave();
 }
 
@@ -69,11 +69,11 @@ void NavMeshAgent::rejoin() {
     id_ = -1;
     joined_ = nullptr;
     destinationDirty_ = hasDestination_;
-    scene().addNavAgent(this);
+    scene().system<SceneNavigation>().addAgent(this);
 }
 
 void NavMeshAgent::syncToCrowd() {
-    NavWorld& nav = scene().nav();
+    NavWorld& nav = scene().system<SceneNavigation>().world();
     if (!nav.ready()) return;
     GameObject& obj = gameObject();
     if (id_ >= 0 && !inCrowd()) rejoin();

@@ -2,11 +2,12 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/nav/SceneNavigation.h"
 
 void NavSurface::onEnable() {
-    if (Scene* s = gameObject().scene()) s->markNavDirty();
+    if (Scene* s = gameObject().scene()) s->system<SceneNavigation>().markDirty();
 }
 
 void NavSurface::onDisable() {
-    if (Scene* s = gameObject().scene()) s->markNavDirty();
+    if (Scene* s = gameObject().scene()) s->system<SceneNavigation>().markDirty();
 }

@@ -8,7 +8,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/core/Engine.h"
+#include "platform/core/EngineCore.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/media/AnimatedPart.h"
@@ -130,7 +130,7 @@ void RenderListBuilder::build(const Scene& scene, RenderList& out, const UiInput
         index.emplace(m, i);
         return i;
     };
-    const double now = scene.engine().time().time;
+    const double now = scene.core().time().time;
     for (MeshRenderer* r : scene.findObjectsOfType<MeshRenderer>()) {
         if (!r->enabled() || r->mesh.empty()) continue;
         const GameObject& o = r->gameObject();

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "platform/services/AdService.h"
-#include "platform/ui/Overlay.h"
+#include "platform/render/Overlay.h"
 #include "platform/ui/UiLayout.h"
 
 // The desktop's ad provider: the game's own "house ads", drawn by the engine with no network.

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/services/NotificationService.h"
-#include "platform/ui/Overlay.h"
+#include "platform/render/Overlay.h"
 
 class Clock;
 class Log;
@@ -26,7 +26,7 @@ public:
 
     void schedule(const Notification& n) override;
     // Takes the reminders that are due from the store and shows them one after the other.
-    void attach(Engine& engine) override;
+    void attach(ProgressStore& store, const Clock& clock, Log& log) override;
 
     bool touch(const Touch& t, vec2 screenSize) override;
     void draw(RenderList& out) override;

@@ -13,7 +13,7 @@
 #include "fuzz/ScenePlay.h"
 #include "game/GameTypes.h"
 #include "level/VehicleControls.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "tests/support/GameStatics.h"
 
 namespace fs = std::filesystem;

@@ -9,7 +9,7 @@
 #include "level/TimeSystem.h"
 #include "level/VehicleControls.h"
 #include "menus/LevelSelection.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/media/AudioSource.h"
 #include "platform/services/AdService.h"
 #include "platform/services/HeadlessAds.h"

@@ -12,7 +12,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/services/ManualClock.h"
 #include "platform/ui/Button.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/services/AudioDevice.h"

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <string>
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/scene/SceneLoader.h"
-#include "platform/services/RegularFile.h"
+#include "platform/core/RegularFile.h"
 
 namespace fs = std::filesystem;
 

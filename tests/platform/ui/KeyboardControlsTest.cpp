@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/scene/Registry.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/KeyBinding.h"

@@ -1,13 +1,13 @@
-#include "platform/services/DailyRewards.h"
+#include "menus/DailyRewards.h"
 
 #include <cstdio>
 #include <limits>
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/services/Clock.h"
-#include "platform/services/DailyRewardReceiver.h"
+#include "menus/DailyRewardReceiver.h"
 #include "platform/services/ProgressStore.h"
 #include "platform/ui/Text.h"
 

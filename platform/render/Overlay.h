@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/services/InputSource.h"
+#include "platform/core/Input.h"
 
 struct RenderList;
 

@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "platform/scene/Registry.h"
-#include "platform/services/DailyRewardReceiver.h"
-#include "platform/services/DailyRewards.h"
+#include "menus/DailyRewardReceiver.h"
+#include "menus/DailyRewards.h"
 #include "platform/services/ProgressStore.h"
 #include "platform/ui/Text.h"
 #include "tests/support/Harness.h"

@@ -1,7 +1,9 @@
-#include "platform/scene/SceneManager.h"
+#include "platform/runtime/SceneManager.h"
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
+#include "platform/nav/SceneNavigation.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/SceneLoader.h"
 
 namespace {
@@ -83,6 +85,9 @@ bool SceneManager::switchTo(const ParsedScene& parsed, int index) {
     if (current_) keep = current_->takePersistentRoots();
     current_.reset();
     current_ = std::make_unique<Scene>(engine_, index, parsed.name);
+    // The systems every scene carries, in place before any object arrives.
+    current_->addSystem(std::make_unique<PhysicsWorld>());
+    current_->addSystem(std::make_unique<SceneNavigation>(*current_));
     for (auto& k : keep) current_->adoptKept(std::move(k));
     current_->adoptRoots(std::move(roots));
     engine_.onSceneLoaded(*current_);

@@ -7,16 +7,13 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/core/Log.h"
-#include "platform/core/Random.h"
-#include "platform/core/Time.h"
-#include "platform/scene/SceneManager.h"
-
+#include "platform/core/EngineCore.h"
+#include "platform/render/Overlay.h"
 #include "platform/render/RenderList.h"
+#include "platform/runtime/SceneManager.h"
 #include "platform/services/InputSource.h"
 #include "platform/services/Settings.h"
 #include "platform/ui/KeyboardControls.h"
-#include "platform/ui/Overlay.h"
 #include "platform/ui/Pointer.h"
 #include "platform/ui/UiInput.h"
 
@@ -64,7 +61,7 @@ struct EngineConfig {
 // Owns every service and the current scene, and runs frames in the fixed order the game relies on:
 // UI events, world pointer-downs, start, fixed steps with trigger contacts, update, due waits, late update,
 // end-of-frame destruction and scene switch, render.
-class Engine {
+class Engine : public EngineCore {
 public:
     explicit Engine(EngineConfig config = {});
     ~Engine();
@@ -73,10 +70,6 @@ public:
 
     const EngineConfig& config() const { return config_; }
     const Registry& registry() const { return *registry_; }
-    Log& log() { return log_; }
-    Time& time() { return time_; }
-    const Time& time() const { return time_; }
-    Random& random() { return random_; }
     ProgressStore& store() { return *store_; }
     InputSource& inputSource() { return *input_; }
     // What the input device reported at the start of this frame.
@@ -137,9 +130,6 @@ public:
 
 private:
     EngineConfig config_;
-    Log log_;
-    Time time_;
-    Random random_;
     std::unique_ptr<ProgressStore> store_;
     std::unique_ptr<Registry> registry_;
     std::shared_ptr<InputSource> input_;

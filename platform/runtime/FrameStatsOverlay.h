@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
 
-#include "platform/ui/Overlay.h"
+#include "platform/render/Overlay.h"
 
 class Engine;
 

@@ -1,4 +1,4 @@
-#include "platform/ui/ToastOverlay.h"
+#include "platform/render/ToastOverlay.h"
 
 #include <algorithm>
 

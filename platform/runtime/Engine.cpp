@@ -1,9 +1,11 @@
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 
 #include <algorithm>
 
 #include "platform/core/Scene.h"
+#include "platform/nav/SceneNavigation.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/runtime/PlatformTypes.h"
 #include "platform/render/RenderListBuilder.h"
 #include "platform/scene/Registry.h"
 #include "platform/services/AdService.h"
@@ -22,7 +24,7 @@
 #include "platform/services/ZipExtractor.h"
 #include "platform/ui/WorldPointer.h"
 
-Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed), scenes_(*this) {
+Engine::Engine(EngineConfig config) : EngineCore(*this, config.seed), config_(std::move(config)), scenes_(*this) {
     log_.setEcho(config_.echoLog);
     registry_ = std::make_unique<Registry>();
     registerPlatformTypes(*registry_);
@@ -48,7 +50,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
     settings_.load(config_.contentDir / "settings.json", log_);
     connectAds();
     notifications_ = config_.notifications ? config_.notifications : std::make_shared<HeadlessNotifications>();
-    notifications_->attach(*this);
+    notifications_->attach(*store_, *clock_, log_);
     // Services that draw on the screen themselves (house ads, reminder toasts) plug in here.
     if (auto* o = dynamic_cast<Overlay*>(notifications_.get())) addOverlay(*o);
 }
@@ -123,11 +125,11 @@ void Engine::frame(float realDt) {
             time_.fixedAccumulator -= time_.fixedDeltaTime;
             time_.fixedTime += time_.fixedDeltaTime;
             s->runFixedUpdate();
-            s->physics().step();
+            s->system<PhysicsWorld>().step();
         }
         if (time_.fixedAccumulator < 0) time_.fixedAccumulator = 0;
         s->runUpdate(time_.deltaTime);
-        s->runNavigation(time_.deltaTime);
+        s->system<SceneNavigation>().run(time_.deltaTime);
         s->runRoutines();
         s->runLateUpdate();
         s->flushDestroyed();

@@ -1,4 +1,4 @@
-#include "platform/services/RegularFile.h"
+#include "platform/core/RegularFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "platform/ui/Overlay.h"
+#include "platform/render/Overlay.h"
 
 // A line of text shown for a few seconds at the top of the screen (the next stop when its
 // announcement chimes). A new line replaces the one showing.

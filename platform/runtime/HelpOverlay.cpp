@@ -1,9 +1,9 @@
-#include "platform/ui/HelpOverlay.h"
+#include "platform/runtime/HelpOverlay.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/render/RenderList.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/ui/Overlay.h"
+#include "platform/render/Overlay.h"
 
 class Engine;
 

@@ -16,8 +16,8 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/runtime/PlatformTypes.h"
 #include "platform/scene/Registry.h"
-#include "platform/services/DailyRewards.h"
 #include "platform/ui/ActivationEvents.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -118,11 +118,6 @@ void registerPlatformTypes(Registry& r) {
         .field("action", &KeyBinding::action)
         .field("amount", &KeyBinding::amount);
     widget<RichText>(r, "RichText").field("text", &RichText::markup).field("fontSize", &RichText::fontSize);
-    r.add<DailyRewards>("DailyRewards")
-        .field("days", &DailyRewards::days)
-        .field("rewardNames", &DailyRewards::rewardNames)
-        .field("dayLabel", &DailyRewards::dayLabel)
-        .method("Claim", &DailyRewards::Claim);
     widget<Image>(r, "Image").field("sprite", &Image::sprite).field("fillAmount", &Image::fillAmount);
     widget<RawImage>(r, "RawImage").field("texture", &RawImage::texture);
     widget<Button>(r, "Button").field("onClick", &Button::onClick);

@@ -1,9 +1,9 @@
-#include "platform/ui/FrameStatsOverlay.h"
+#include "platform/runtime/FrameStatsOverlay.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/render/RenderList.h"
 
 void FrameStatsOverlay::tick(float realDt) {
