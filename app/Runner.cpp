@@ -31,7 +31,7 @@ constexpr int kGameplayScene = 5;
 // Plays one level with the autopilot on a store of its own.
 int play(long level, int mistake) {
     EngineConfig cfg;
-    cfg.registerTypes = registerGameTypes;
+    configureGame(cfg);
     cfg.memoryStore = true;
     Engine engine(cfg);
     engine.store().setInt("LevelNumber", static_cast<int>(level));
@@ -133,7 +133,7 @@ int parseArgs(int argc, char** argv, bool window, RunOptions& o) {
 int runHeadless(const RunOptions& o) {
     if (o.autoplay) return play(o.level, static_cast<int>(o.mistake));
     EngineConfig cfg;
-    cfg.registerTypes = registerGameTypes;
+    configureGame(cfg);
     Engine engine(cfg);
     if (!engine.scenes().loadNow(static_cast<int>(o.scene))) return 1;
     long ran = 0;

@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
         d.frames = o.frames;
     }
     EngineConfig cfg;
-    cfg.registerTypes = registerGameTypes;
+    configureGame(cfg);
     // The real outside world: the browser, the content server, reminders kept for the next run,
     // and the local house ads in place of a phone's mediation SDK.
     cfg.urls = std::make_shared<SystemUrlOpener>();

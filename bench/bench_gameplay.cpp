@@ -85,7 +85,7 @@ struct Level {
         EngineConfig cfg;
         cfg.memoryStore = true;
         cfg.echoLog = false;
-        cfg.registerTypes = registerGameTypes;
+        configureGame(cfg);
         engine = std::make_unique<Engine>(cfg);
         LevelSelection::current_level = 0;
         LevelSelection::mode = 0;
@@ -193,7 +193,7 @@ void BM_LayoutFrame(benchmark::State& state) {
     EngineConfig cfg;
     cfg.memoryStore = true;
     cfg.echoLog = false;
-    cfg.registerTypes = registerGameTypes;
+    configureGame(cfg);
     Engine engine(cfg);
     LevelSelection::current_level = static_cast<int>(state.range(0));
     LevelSelection::mode = 0;

@@ -59,7 +59,7 @@ int sceneMutation(const uint8_t* data, size_t size) {
     resetGameStatics();
     {
         EngineConfig cfg;
-        cfg.registerTypes = registerGameTypes;
+        configureGame(cfg);
         cfg.memoryStore = true;
         cfg.echoLog = false;
         Engine engine(cfg);

@@ -13,7 +13,7 @@ int sceneText(const uint8_t* data, size_t size) {
     resetGameStatics();
     {
         EngineConfig cfg;
-        cfg.registerTypes = registerGameTypes;
+        configureGame(cfg);
         cfg.memoryStore = true;
         cfg.echoLog = false;
         Engine engine(cfg);

@@ -1,5 +1,8 @@
 #include "game/GameTypes.h"
 
+#include "game/Art.h"
+#include "platform/runtime/Engine.h"
+
 #include "level/LevelTypes.h"
 #include "menus/MenuTypes.h"
 #include "promotion/PromotionTypes.h"
@@ -10,4 +13,9 @@ void registerGameTypes(Registry& r) {
     registerRouteTypes(r);
     registerMenuTypes(r);
     registerPromotionTypes(r);
+}
+
+void configureGame(EngineConfig& cfg) {
+    cfg.registerTypes = registerGameTypes;
+    cfg.addArt = addGameArt;
 }

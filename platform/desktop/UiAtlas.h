@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/render/ArtBook.h"
 #include "platform/render/RenderList.h"
 
 struct UiVertex {
@@ -17,7 +18,7 @@ struct UiVertex {
 // made in code (lamps, arrows, gauges). Everything on screen then takes one draw call.
 class UiAtlas {
 public:
-    enum class Shape { White, Circle, Ring, ArrowLeft, ArrowRight, ArrowUp, ArrowDown, Count };
+    using Shape = PictureShape;
     static constexpr int kSize = 2048;
 
     // Builds the atlas; false when a font cannot be read (texts are then not drawn).

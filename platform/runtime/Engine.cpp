@@ -29,6 +29,7 @@ Engine::Engine(EngineConfig config) : EngineCore(*this, config.seed), config_(st
     registry_ = std::make_unique<Registry>();
     registerPlatformTypes(*registry_);
     if (config_.registerTypes) config_.registerTypes(*registry_);
+    if (config_.addArt) config_.addArt(art_);
     input_ = config_.input ? config_.input : std::make_shared<ScriptedInput>();
     renderer_ = config_.renderer;
     audio_ = config_.audio;
@@ -147,7 +148,8 @@ void Engine::frame(float realDt) {
 void Engine::buildRenderList(RenderList& out) const {
     out.clear();
     out.screenSize = inputFrame_.screenSize;
-    if (Scene* s = scene()) RenderListBuilder::build(*s, out, &ui_);
+    out.art = &art_;
+    if (Scene* s = scene()) RenderListBuilder::build(*s, out, &ui_, &art_);
     for (Overlay* o : overlays_) o->draw(out);
 }
 

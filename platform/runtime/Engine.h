@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/EngineCore.h"
+#include "platform/render/ArtBook.h"
 #include "platform/render/Overlay.h"
 #include "platform/render/RenderList.h"
 #include "platform/runtime/SceneManager.h"
@@ -44,6 +45,8 @@ struct EngineConfig {
     bool echoLog = true;
     // Game modules' registration, run once on the engine's own registry.
     std::function<void(Registry&)> registerTypes;
+    // The game's meshes and pictures, added once to the engine's art book.
+    std::function<void(ArtBook&)> addArt;
 
     std::shared_ptr<InputSource> input;                  // headless: a ScriptedInput
     std::shared_ptr<Renderer> renderer;                  // none: no render list is built
@@ -80,6 +83,8 @@ public:
     const UiInput& ui() const { return ui_; }
     Renderer* renderer() const { return renderer_.get(); }
     AudioDevice* audio() const { return audio_.get(); }
+    // The meshes and pictures render lists name by id.
+    const ArtBook& art() const { return art_; }
     // The last frame's render list (empty without a renderer).
     const RenderList& renderList() const { return renderList_; }
     AdService& ads() { return *ads_; }
@@ -140,6 +145,7 @@ private:
     std::vector<Overlay*> overlays_;
     std::shared_ptr<Renderer> renderer_;
     std::shared_ptr<AudioDevice> audio_;
+    ArtBook art_;
     RenderList renderList_;
     std::shared_ptr<AdService> ads_;
     std::shared_ptr<UrlOpener> urls_;

@@ -62,7 +62,7 @@ public:
         o.fixedStep = true;
         o.audioDriver = "dummy";
         EngineConfig cfg;
-        cfg.registerTypes = registerGameTypes;
+        configureGame(cfg);
         cfg.memoryStore = true;
         cfg.echoLog = false;
         app_ = std::make_unique<DesktopApp>();

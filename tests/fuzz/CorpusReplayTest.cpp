@@ -68,7 +68,7 @@ TEST(ScenePlay, TheShippedGameplaySceneLoadsAndDrives) {
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     resetGameStatics();
     EngineConfig cfg;
-    cfg.registerTypes = registerGameTypes;
+    configureGame(cfg);
     cfg.memoryStore = true;
     cfg.echoLog = false;
     Engine engine(cfg);

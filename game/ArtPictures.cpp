@@ -1,12 +1,17 @@
-#include "platform/desktop/SpritePainter.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
+#include <string>
 
+#include "game/Art.h"
+#include "platform/render/ArtBook.h"
+
+// The game ships no pictures: each sprite name its screens use is painted here from the
+// renderer's pieces (rectangles, discs, rings, arrows, glyphs), so a whole screen still takes
+// one draw call. Names it does not know are plain rectangles in the widget's colour.
 namespace {
-using Shape = UiAtlas::Shape;
+using Shape = PictureShape;
 
 bool starts(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
 
@@ -27,31 +32,21 @@ struct Look {
     vec4 color;
 };
 
-bool simpleLook(const std::string& name, Look& out) {
-    static const std::array<std::pair<const char*, Look>, 11> kLooks = {{
-        {"lamp_red", {Shape::Circle, {0.95f, 0.2f, 0.15f, 1}}},
-        {"lamp_amber", {Shape::Circle, {1, 0.7f, 0.1f, 1}}},
-        {"lamp_green", {Shape::Circle, {0.2f, 0.9f, 0.3f, 1}}},
-        {"turn_left", {Shape::ArrowLeft, {1, 0.8f, 0.1f, 1}}},
-        {"turn_right", {Shape::ArrowRight, {1, 0.8f, 0.1f, 1}}},
-        {"gear_forward", {Shape::ArrowUp, {0.3f, 0.85f, 0.35f, 1}}},
-        {"gear_reverse", {Shape::ArrowDown, {0.95f, 0.45f, 0.2f, 1}}},
-        {"dashboard", {Shape::White, {0.12f, 0.12f, 0.14f, 0.92f}}},
-        {"dim", {Shape::White, {0, 0, 0, 0.72f}}},
-        {"marker_highlight", {Shape::Ring, {1, 0.93f, 0.35f, 1}}},
-        {"loading_spinner", {Shape::Ring, {0.95f, 0.75f, 0.15f, 1}}},
-    }};
-    for (const auto& [n, look] : kLooks)
-        if (name == n) {
-            out = look;
-            return true;
-        }
-    if (starts(name, "speedometer")) {
-        out = {Shape::Ring, {1, 1, 1, 0.9f}};
-        return true;
-    }
-    return false;
-}
+const std::array<std::pair<const char*, Look>, 11> kLooks = {{
+    {"lamp_red", {Shape::Circle, {0.95f, 0.2f, 0.15f, 1}}},
+    {"lamp_amber", {Shape::Circle, {1, 0.7f, 0.1f, 1}}},
+    {"lamp_green", {Shape::Circle, {0.2f, 0.9f, 0.3f, 1}}},
+    {"turn_left", {Shape::ArrowLeft, {1, 0.8f, 0.1f, 1}}},
+    {"turn_right", {Shape::ArrowRight, {1, 0.8f, 0.1f, 1}}},
+    {"gear_forward", {Shape::ArrowUp, {0.3f, 0.85f, 0.35f, 1}}},
+    {"gear_reverse", {Shape::ArrowDown, {0.95f, 0.45f, 0.2f, 1}}},
+    {"dashboard", {Shape::White, {0.12f, 0.12f, 0.14f, 0.92f}}},
+    {"dim", {Shape::White, {0, 0, 0, 0.72f}}},
+    {"marker_highlight", {Shape::Ring, {1, 0.93f, 0.35f, 1}}},
+    {"loading_spinner", {Shape::Ring, {0.95f, 0.75f, 0.15f, 1}}},
+}};
+// Every speedometer face ("speedometer_0" ...) is the same ring.
+const Look kSpeedometer{Shape::Ring, {1, 1, 1, 0.9f}};
 
 // One paint per bus of the garage; the upgraded ones add a stripe.
 vec4 busPaint(int i) {
@@ -64,87 +59,14 @@ vec4 busPaint(int i) {
 }
 
 vec2 lerp2(vec2 a, vec2 b, float tx, float ty) { return {a.x + (b.x - a.x) * tx, a.y + (b.y - a.y) * ty}; }
-}  // namespace
 
-void SpritePainter::paint(std::vector<UiVertex>& out, const std::string& s, vec2 min, vec2 max, vec4 tint,
-                          float fill) const {
-    const vec2 size = max - min;
-    auto piece = [&](vec2 a, vec2 b, vec4 c, Shape shape = Shape::White) { atlas_.rect(out, a, b, c * tint, shape); };
-    Look look;
-    if (simpleLook(s, look)) {
-        piece(min, {min.x + size.x * fill, max.y}, look.color, look.shape);
-    } else if (s == "bar_fill") {
-        // The bar's track shows how much is left to fill.
-        piece(min, max, {0.08f, 0.1f, 0.14f, 0.85f});
-        const float inset = std::max(1.f, size.y * 0.12f);
-        vec2 a = min + inset, b = max - inset;
-        piece(a, {a.x + (b.x - a.x) * fill, b.y}, {0.3f, 0.85f, 0.4f, 1});
-    } else if (s == "button") {
-        const float edge = std::max(2.f, size.y * 0.07f);
-        piece(min, max, {0.55f, 0.42f, 0.08f, 1});
-        piece(min, {max.x, max.y - edge}, {0.95f, 0.75f, 0.15f, 1});
-    } else if (s == "panel") {
-        const float edge = std::max(2.f, std::min(size.x, size.y) * 0.012f);
-        piece(min, max, {0.9f, 0.92f, 0.96f, 1});
-        piece(min + edge, max - edge, {0.15f, 0.3f, 0.55f, 1});
-    } else if (starts(s, "bus_")) {
-        const int n = trailingNumber(s, 4);
-        const bool upgraded = s.size() > 13 && s.compare(s.size() - 9, 9, "_upgraded") == 0;
-        const int index = upgraded ? trailingNumber(s.substr(0, s.size() - 9), 4) : n;
-        bus(out, min, max, busPaint(std::max(index, 0)), upgraded, tint);
-    } else if (s == "lock") {
-        padlock(out, min, max, tint);
-    } else if (starts(s, "marker_")) {
-        marker(out, s, min, max, tint);
-    } else if (s == "map_background") {
-        city(out, min, max, tint);
-    } else if (starts(s, "objective_")) {
-        // A route card: the street and the bus that drives it.
-        piece(min, max, {0.12f, 0.2f, 0.32f, 0.92f});
-        piece(lerp2(min, max, 0, 0.62f), lerp2(min, max, 1, 0.86f), {0.35f, 0.36f, 0.4f, 1});
-        for (float t = 0.05f; t < 0.95f; t += 0.16f)
-            piece(lerp2(min, max, t, 0.73f), lerp2(min, max, t + 0.08f, 0.75f), {0.95f, 0.9f, 0.6f, 1});
-        const int n = trailingNumber(s, 10);
-        bus(out, lerp2(min, max, 0.2f, 0.12f), lerp2(min, max, 0.8f, 0.74f), busPaint(std::max(n, 0)), false, tint);
-    } else if (s == "garage_background") {
-        // A workshop: a slatted door on the back wall and a concrete floor.
-        piece(min, max, {0.2f, 0.23f, 0.28f, 1});
-        piece(lerp2(min, max, 0.12f, 0.08f), lerp2(min, max, 0.88f, 0.7f), {0.32f, 0.36f, 0.42f, 1});
-        for (float t = 0.12f; t < 0.7f; t += 0.055f)
-            piece(lerp2(min, max, 0.12f, t), lerp2(min, max, 0.88f, t + 0.006f), {0.24f, 0.27f, 0.32f, 1});
-        piece(lerp2(min, max, 0, 0.7f), max, {0.36f, 0.37f, 0.39f, 1});
-        piece(lerp2(min, max, 0, 0.7f), lerp2(min, max, 1, 0.712f), {0.95f, 0.75f, 0.15f, 1});
-    } else if (starts(s, "icon_")) {
-        // Another game's icon: a card in a colour of its own with a bus on it.
-        size_t hash = std::hash<std::string>{}(s);
-        const vec4 card = glm::mix(busPaint(static_cast<int>(hash % 5)), vec4(0.1f, 0.15f, 0.3f, 1), 0.45f);
-        const float edge = std::max(2.f, std::min(size.x, size.y) * 0.05f);
-        piece(min, max, {1, 1, 1, 1});
-        piece(min + edge, max - edge, card);
-        bus(out, lerp2(min, max, 0.1f, 0.25f), lerp2(min, max, 0.9f, 0.75f), busPaint(static_cast<int>(hash / 5 % 5)),
-            false, tint);
-    } else if (s == "sound_on" || s == "sound_off") {
-        // A loudspeaker, with its sound or crossed out.
-        const vec4 ink{0.12f, 0.16f, 0.22f, 1};
-        piece(min, max, {1, 1, 1, 1});  // the button's own colour
-        piece(lerp2(min, max, 0.2f, 0.4f), lerp2(min, max, 0.36f, 0.6f), ink);
-        piece(lerp2(min, max, 0.14f, 0.2f), lerp2(min, max, 0.62f, 0.8f), ink, Shape::ArrowLeft);
-        atlas_.text(out, s == "sound_on" ? ")))" : "x", UiRect::Font::Sans, size.y * 0.4f, lerp2(min, max, 0.55f, 0),
-                    lerp2(min, max, 0.95f, 1), ink * tint);
-    } else if (s == "menu_background" || s == "splash") {
-        skyline(out, min, max, tint);
-    } else {
-        piece(min, {min.x + size.x * fill, max.y}, {1, 1, 1, 1});
-    }
-}
-
-void SpritePainter::bus(std::vector<UiVertex>& out, vec2 min, vec2 max, vec4 paint, bool upgraded, vec4 tint) const {
+void bus(PictureCanvas& cv, vec2 min, vec2 max, vec4 paint, bool upgraded, vec4 tint) {
     // Side view, facing right, kept at the bus's own proportions inside the rectangle.
     vec2 size = max - min;
     float w = std::min(size.x, size.y * 2.6f), h = w / 2.6f;
     vec2 o = (min + max) * 0.5f - vec2(w, h) * 0.5f;
     auto at = [&](float x, float y) { return o + vec2(x * w, y * h); };
-    auto piece = [&](vec2 a, vec2 b, vec4 c, Shape shape = Shape::White) { atlas_.rect(out, a, b, c * tint, shape); };
+    auto piece = [&](vec2 a, vec2 b, vec4 c, Shape shape = Shape::White) { cv.rect(a, b, c * tint, shape); };
     const vec4 dark = {paint.r * 0.6f, paint.g * 0.6f, paint.b * 0.6f, 1};
     const vec4 glass = {0.55f, 0.75f, 0.9f, 1}, tyre = {0.1f, 0.1f, 0.11f, 1}, hub = {0.7f, 0.72f, 0.75f, 1};
     piece(at(0.02f, 0.08f), at(0.98f, 0.8f), dark);  // outline and roof edge
@@ -171,12 +93,12 @@ void SpritePainter::bus(std::vector<UiVertex>& out, vec2 min, vec2 max, vec4 pai
     }
 }
 
-void SpritePainter::padlock(std::vector<UiVertex>& out, vec2 min, vec2 max, vec4 tint) const {
+void padlock(PictureCanvas& cv, vec2 min, vec2 max, vec4 tint) {
     vec2 size = max - min;
     float k = std::min(size.x, size.y);
     vec2 o = (min + max) * 0.5f - vec2(k) * 0.5f;
     auto at = [&](float x, float y) { return o + vec2(x, y) * k; };
-    auto piece = [&](vec2 a, vec2 b, vec4 c, Shape shape = Shape::White) { atlas_.rect(out, a, b, c * tint, shape); };
+    auto piece = [&](vec2 a, vec2 b, vec4 c, Shape shape = Shape::White) { cv.rect(a, b, c * tint, shape); };
     piece(at(0.22f, 0.04f), at(0.78f, 0.6f), {0.78f, 0.8f, 0.84f, 1}, Shape::Ring);  // shackle
     piece(at(0.12f, 0.42f), at(0.88f, 0.96f), {0.45f, 0.3f, 0.05f, 1});
     piece(at(0.14f, 0.44f), at(0.86f, 0.92f), {0.95f, 0.72f, 0.15f, 1});
@@ -184,9 +106,9 @@ void SpritePainter::padlock(std::vector<UiVertex>& out, vec2 min, vec2 max, vec4
     piece(at(0.47f, 0.66f), at(0.53f, 0.82f), {0.15f, 0.12f, 0.08f, 1});
 }
 
-void SpritePainter::marker(std::vector<UiVertex>& out, const std::string& s, vec2 min, vec2 max, vec4 tint) const {
+void marker(PictureCanvas& cv, const std::string& s, vec2 min, vec2 max, vec4 tint) {
     // A round badge per state: played green, playable yellow, a video reward purple, locked grey.
-    auto piece = [&](vec2 a, vec2 b, vec4 c, Shape shape = Shape::White) { atlas_.rect(out, a, b, c * tint, shape); };
+    auto piece = [&](vec2 a, vec2 b, vec4 c, Shape shape = Shape::White) { cv.rect(a, b, c * tint, shape); };
     vec2 size = max - min;
     float k = std::min(size.x, size.y);
     vec2 c = (min + max) * 0.5f, a = c - k * 0.5f, b = c + k * 0.5f;
@@ -206,18 +128,18 @@ void SpritePainter::marker(std::vector<UiVertex>& out, const std::string& s, vec
     piece(a, b, face, Shape::Circle);
     piece(a, b, {1, 1, 1, 1}, Shape::Ring);
     if (number >= 0) {
-        atlas_.text(out, std::to_string(number + 1), UiRect::Font::Sans, k * 0.46f, a, b, ink * tint);
+        cv.text(std::to_string(number + 1), UiRect::Font::Sans, k * 0.46f, a, b, ink * tint);
     } else if (s == "marker_rewarded") {
         piece(c - k * 0.22f, c + k * 0.22f, {1, 1, 1, 1}, Shape::ArrowRight);
     } else {
-        padlock(out, c - k * 0.27f, c + k * 0.27f, tint);
+        padlock(cv, c - k * 0.27f, c + k * 0.27f, tint);
     }
 }
 
-void SpritePainter::city(std::vector<UiVertex>& out, vec2 min, vec2 max, vec4 tint) const {
+void city(PictureCanvas& cv, vec2 min, vec2 max, vec4 tint) {
     // The level map: parks and blocks between streets. The grid pitch follows the rectangle's
     // height (the map is 20 units tall), so the levels sit on its crossings.
-    auto piece = [&](vec2 a, vec2 b, vec4 c) { atlas_.rect(out, a, b, c * tint); };
+    auto piece = [&](vec2 a, vec2 b, vec4 c) { cv.rect(a, b, c * tint); };
     const vec2 size = max - min, c = (min + max) * 0.5f;
     const float unit = size.y / 20, pitchX = 1.6f * unit, pitchY = 1.5f * unit, street = 0.36f * unit;
     const float x0 = c.x + 0.4f * unit - std::floor((c.x + 0.4f * unit - min.x) / pitchX) * pitchX;
@@ -265,9 +187,9 @@ void SpritePainter::city(std::vector<UiVertex>& out, vec2 min, vec2 max, vec4 ti
     }
 }
 
-void SpritePainter::skyline(std::vector<UiVertex>& out, vec2 min, vec2 max, vec4 tint) const {
+void skyline(PictureCanvas& cv, vec2 min, vec2 max, vec4 tint) {
     // A sky over a row of buildings and the street in front of them.
-    auto piece = [&](vec2 a, vec2 b, vec4 c) { atlas_.rect(out, a, b, c * tint); };
+    auto piece = [&](vec2 a, vec2 b, vec4 c) { cv.rect(a, b, c * tint); };
     const vec2 size = max - min;
     const int bands = 8;
     for (int i = 0; i < bands; ++i) {
@@ -290,4 +212,109 @@ void SpritePainter::skyline(std::vector<UiVertex>& out, vec2 min, vec2 max, vec4
     for (float x = 0; x < 1; x += 0.08f)
         piece(lerp2(min, max, x, 0.87f), lerp2(min, max, x + 0.04f, 0.885f), {0.95f, 0.95f, 0.9f, 1});
     (void)size;
+}
+
+// A painter of one picture: `piece` puts a tinted piece of the rectangle on the canvas.
+struct Painter {
+    PictureCanvas& cv;
+    const PictureRequest& r;
+    vec2 min = r.min, max = r.max, size = r.max - r.min;
+    void piece(vec2 a, vec2 b, vec4 c, Shape shape = Shape::White) const { cv.rect(a, b, c * r.tint, shape); }
+};
+
+void look(PictureCanvas& cv, const PictureRequest& r, const Look& l) {
+    Painter p{cv, r};
+    p.piece(p.min, {p.min.x + p.size.x * r.fill, p.max.y}, l.color, l.shape);
+}
+}  // namespace
+
+void addGamePictures(ArtBook& art) {
+    for (const auto& [name, l] : kLooks)
+        art.addPicture(name, [l = l](PictureCanvas& cv, const PictureRequest& r) { look(cv, r, l); });
+    art.addPictureFamily("speedometer", [](PictureCanvas& cv, const PictureRequest& r) { look(cv, r, kSpeedometer); });
+    art.addPicture("bar_fill", [](PictureCanvas& cv, const PictureRequest& r) {
+        // The bar's track shows how much is left to fill.
+        Painter p{cv, r};
+        p.piece(p.min, p.max, {0.08f, 0.1f, 0.14f, 0.85f});
+        const float inset = std::max(1.f, p.size.y * 0.12f);
+        vec2 a = p.min + inset, b = p.max - inset;
+        p.piece(a, {a.x + (b.x - a.x) * r.fill, b.y}, {0.3f, 0.85f, 0.4f, 1});
+    });
+    art.addPicture("button", [](PictureCanvas& cv, const PictureRequest& r) {
+        Painter p{cv, r};
+        const float edge = std::max(2.f, p.size.y * 0.07f);
+        p.piece(p.min, p.max, {0.55f, 0.42f, 0.08f, 1});
+        p.piece(p.min, {p.max.x, p.max.y - edge}, {0.95f, 0.75f, 0.15f, 1});
+    });
+    art.addPicture("panel", [](PictureCanvas& cv, const PictureRequest& r) {
+        Painter p{cv, r};
+        const float edge = std::max(2.f, std::min(p.size.x, p.size.y) * 0.012f);
+        p.piece(p.min, p.max, {0.9f, 0.92f, 0.96f, 1});
+        p.piece(p.min + edge, p.max - edge, {0.15f, 0.3f, 0.55f, 1});
+    });
+    art.addPictureFamily("bus_", [](PictureCanvas& cv, const PictureRequest& r) {
+        // "bus_3", or "bus_3_upgraded" with the upgrade's stripe.
+        const std::string& s = r.name;
+        const int n = trailingNumber(s, 4);
+        const bool upgraded = s.size() > 13 && s.compare(s.size() - 9, 9, "_upgraded") == 0;
+        const int index = upgraded ? trailingNumber(s.substr(0, s.size() - 9), 4) : n;
+        bus(cv, r.min, r.max, busPaint(std::max(index, 0)), upgraded, r.tint);
+    });
+    art.addPicture("lock", [](PictureCanvas& cv, const PictureRequest& r) { padlock(cv, r.min, r.max, r.tint); });
+    art.addPictureFamily("marker_",
+                         [](PictureCanvas& cv, const PictureRequest& r) { marker(cv, r.name, r.min, r.max, r.tint); });
+    art.addPicture("map_background", [](PictureCanvas& cv, const PictureRequest& r) { city(cv, r.min, r.max, r.tint); });
+    art.addPictureFamily("objective_", [](PictureCanvas& cv, const PictureRequest& r) {
+        // A route card: the street and the bus that drives it.
+        Painter p{cv, r};
+        const vec2 min = p.min, max = p.max;
+        p.piece(min, max, {0.12f, 0.2f, 0.32f, 0.92f});
+        p.piece(lerp2(min, max, 0, 0.62f), lerp2(min, max, 1, 0.86f), {0.35f, 0.36f, 0.4f, 1});
+        for (float t = 0.05f; t < 0.95f; t += 0.16f)
+            p.piece(lerp2(min, max, t, 0.73f), lerp2(min, max, t + 0.08f, 0.75f), {0.95f, 0.9f, 0.6f, 1});
+        const int n = trailingNumber(r.name, 10);
+        bus(cv, lerp2(min, max, 0.2f, 0.12f), lerp2(min, max, 0.8f, 0.74f), busPaint(std::max(n, 0)), false, r.tint);
+    });
+    art.addPicture("garage_background", [](PictureCanvas& cv, const PictureRequest& r) {
+        // A workshop: a slatted door on the back wall and a concrete floor.
+        Painter p{cv, r};
+        const vec2 min = p.min, max = p.max;
+        p.piece(min, max, {0.2f, 0.23f, 0.28f, 1});
+        p.piece(lerp2(min, max, 0.12f, 0.08f), lerp2(min, max, 0.88f, 0.7f), {0.32f, 0.36f, 0.42f, 1});
+        for (float t = 0.12f; t < 0.7f; t += 0.055f)
+            p.piece(lerp2(min, max, 0.12f, t), lerp2(min, max, 0.88f, t + 0.006f), {0.24f, 0.27f, 0.32f, 1});
+        p.piece(lerp2(min, max, 0, 0.7f), max, {0.36f, 0.37f, 0.39f, 1});
+        p.piece(lerp2(min, max, 0, 0.7f), lerp2(min, max, 1, 0.712f), {0.95f, 0.75f, 0.15f, 1});
+    });
+    art.addPictureFamily("icon_", [](PictureCanvas& cv, const PictureRequest& r) {
+        // Another game's icon: a card in a colour of its own with a bus on it.
+        Painter p{cv, r};
+        const vec2 min = p.min, max = p.max;
+        size_t hash = std::hash<std::string>{}(r.name);
+        const vec4 card = glm::mix(busPaint(static_cast<int>(hash % 5)), vec4(0.1f, 0.15f, 0.3f, 1), 0.45f);
+        const float edge = std::max(2.f, std::min(p.size.x, p.size.y) * 0.05f);
+        p.piece(min, max, {1, 1, 1, 1});
+        p.piece(min + edge, max - edge, card);
+        bus(cv, lerp2(min, max, 0.1f, 0.25f), lerp2(min, max, 0.9f, 0.75f), busPaint(static_cast<int>(hash / 5 % 5)),
+            false, r.tint);
+    });
+    for (const char* name : {"sound_on", "sound_off"})
+        art.addPicture(name, [](PictureCanvas& cv, const PictureRequest& r) {
+            // A loudspeaker, with its sound or crossed out.
+            Painter p{cv, r};
+            const vec2 min = p.min, max = p.max;
+            const vec4 ink{0.12f, 0.16f, 0.22f, 1};
+            p.piece(min, max, {1, 1, 1, 1});  // the button's own colour
+            p.piece(lerp2(min, max, 0.2f, 0.4f), lerp2(min, max, 0.36f, 0.6f), ink);
+            p.piece(lerp2(min, max, 0.14f, 0.2f), lerp2(min, max, 0.62f, 0.8f), ink, Shape::ArrowLeft);
+            cv.text(r.name == "sound_on" ? ")))" : "x", UiRect::Font::Sans, p.size.y * 0.4f,
+                    lerp2(min, max, 0.55f, 0), lerp2(min, max, 0.95f, 1), ink * r.tint);
+        });
+    for (const char* name : {"menu_background", "splash"})
+        art.addPicture(name, [](PictureCanvas& cv, const PictureRequest& r) { skyline(cv, r.min, r.max, r.tint); });
+}
+
+void addGameArt(ArtBook& art) {
+    addGameMeshes(art);
+    addGamePictures(art);
 }
