@@ -1,6 +1,7 @@
 #include "game/GameTypes.h"
 
 #include "game/Art.h"
+#include "game/GameAudio.h"
 #include "platform/runtime/Engine.h"
 
 #include "level/LevelTypes.h"
@@ -18,4 +19,5 @@ void registerGameTypes(Registry& r) {
 void configureGame(EngineConfig& cfg) {
     cfg.registerTypes = registerGameTypes;
     cfg.addArt = addGameArt;
+    cfg.tuneAudio = tuneGameAudio;
 }

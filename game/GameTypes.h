@@ -7,5 +7,5 @@ struct EngineConfig;
 void registerGameTypes(Registry& r);
 
 // What the program, the game's tests and the benchmarks give an engine to run this game: its
-// types and its art.
+// types, its art and its say over the sound.
 void configureGame(EngineConfig& cfg);

@@ -59,7 +59,6 @@ DesktopApp::~DesktopApp() {
     if (engine_) {
         if (help_) engine_->removeOverlay(*help_);
         if (stats_) engine_->removeOverlay(*stats_);
-        if (toast_) engine_->removeOverlay(*toast_);
     }
     engine_.reset();
     audio_.reset();
@@ -108,11 +107,9 @@ bool DesktopApp::open(const Options& options, EngineConfig config, std::string& 
     audio_ = std::make_shared<SdlAudio>(engine_->log(), options.audioDriver);
     engine_->setDevices(renderer_, audio_);
 
-    // In drawing order: the help panel covers the toast, the frame stats go over everything.
-    toast_ = std::make_unique<ToastOverlay>();
+    // In drawing order: the help panel covers the engine's toast, the frame stats go over everything.
     help_ = std::make_unique<HelpOverlay>(*engine_);
     stats_ = std::make_unique<FrameStatsOverlay>(*engine_, [r = renderer_.get()] { return r->drawCalls(); });
-    engine_->addOverlay(*toast_);
     engine_->addOverlay(*help_);
     engine_->addOverlay(*stats_);
     if (!engine_->scenes().loadNow(options.scene)) {
@@ -124,10 +121,6 @@ bool DesktopApp::open(const Options& options, EngineConfig config, std::string& 
 
 void DesktopApp::frame(float dt) {
     engine_->frame(dt);
-    // Each station announcement's chime shows which stop it names.
-    for (const std::string& clip : audio_->takeStarted())
-        if (clip.rfind("station_", 0) == 0)
-            toast_->show("Next stop: station " + std::to_string(std::atoi(clip.c_str() + 8) + 1));
     if (engine_->input().quit || engine_->scenes().quitRequested()) quit_ = true;
     SDL_GL_SwapWindow(window_);
 }

@@ -10,7 +10,6 @@ class SdlInput;
 class SdlAudio;
 class HelpOverlay;
 class FrameStatsOverlay;
-class ToastOverlay;
 
 // The game in a window: SDL2 with an OpenGL ES 3.0 context, the GLES renderer, SDL input and
 // audio plugged into an engine, the F1 and F3 overlays, a frame cap and PNG screenshots.
@@ -40,7 +39,7 @@ public:
     SdlAudio& audio() { return *audio_; }
     SDL_Window* window() const { return window_; }
     bool quit() const { return quit_; }
-    const ToastOverlay& toast() const { return *toast_; }
+    const ToastOverlay& toast() const { return engine_->toast(); }
 
 private:
     Options options_;
@@ -52,6 +51,5 @@ private:
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<HelpOverlay> help_;
     std::unique_ptr<FrameStatsOverlay> stats_;
-    std::unique_ptr<ToastOverlay> toast_;
     bool quit_ = false;
 };

@@ -1,6 +1,7 @@
 #include "platform/media/AudioSource.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -11,6 +12,12 @@ size_t countOf(const std::map<std::string, size_t>& m, const std::string& name) 
     return it == m.end() ? 0 : it->second;
 }
 }  // namespace
+
+uint64_t AudioSource::nextVoiceId() {
+    // Only ever counts up: ids are never reused, so nothing needs resetting between runs.
+    static std::atomic<uint64_t> next{1};
+    return next++;
+}
 
 void AudioSource::play() {
     if (clip.empty()) return;

@@ -44,6 +44,8 @@ public:
     size_t pendingOneShots() const { return pending_.size(); }
     // Changes each time play() (re)starts the clip, so a mixer knows to start it from the top.
     uint32_t playSerial() const { return serial_; }
+    // A number no other source of this run has, for a mixer to follow this one's voice by.
+    uint64_t voiceId() const { return voiceId_; }
 
     // The most recent plays, oldest first, at most kHistoryLimit entries.
     const std::vector<Played>& history() const { return history_; }
@@ -63,5 +65,7 @@ private:
     std::vector<Played> history_;
     std::vector<Played> pending_;
     uint32_t serial_ = 0;
+    uint64_t voiceId_ = nextVoiceId();
+    static uint64_t nextVoiceId();
     std::map<std::string, size_t> plays_, oneShots_;
 };

@@ -54,6 +54,7 @@ Engine::Engine(EngineConfig config) : EngineCore(*this, config.seed), config_(st
     notifications_->attach(*store_, *clock_, log_);
     // Services that draw on the screen themselves (house ads, reminder toasts) plug in here.
     if (auto* o = dynamic_cast<Overlay*>(notifications_.get())) addOverlay(*o);
+    addOverlay(toast_);
 }
 
 void Engine::connectAds() {
@@ -141,7 +142,11 @@ void Engine::frame(float realDt) {
             buildRenderList(renderList_);
             renderer_->draw(renderList_);
         }
-        if (audio_) audio_->mix(*shown, raw);
+        if (audio_) {
+            audioBuilder_.build(*shown, audioList_);
+            if (config_.tuneAudio) config_.tuneAudio(*this, audioList_);
+            audio_->mix(audioList_, raw);
+        }
     }
 }
 

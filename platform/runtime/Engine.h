@@ -9,8 +9,11 @@
 
 #include "platform/core/EngineCore.h"
 #include "platform/render/ArtBook.h"
+#include "platform/render/AudioList.h"
+#include "platform/render/AudioListBuilder.h"
 #include "platform/render/Overlay.h"
 #include "platform/render/RenderList.h"
+#include "platform/render/ToastOverlay.h"
 #include "platform/runtime/SceneManager.h"
 #include "platform/services/InputSource.h"
 #include "platform/services/Settings.h"
@@ -47,6 +50,9 @@ struct EngineConfig {
     std::function<void(Registry&)> registerTypes;
     // The game's meshes and pictures, added once to the engine's art book.
     std::function<void(ArtBook&)> addArt;
+    // The game's say over each frame's sound before the device mixes it (the player's sound
+    // setting, a clip whose pitch follows its volume); run only when there is an audio device.
+    std::function<void(Engine&, AudioList&)> tuneAudio;
 
     std::shared_ptr<InputSource> input;                  // headless: a ScriptedInput
     std::shared_ptr<Renderer> renderer;                  // none: no render list is built
@@ -85,6 +91,10 @@ public:
     AudioDevice* audio() const { return audio_.get(); }
     // The meshes and pictures render lists name by id.
     const ArtBook& art() const { return art_; }
+    // The last frame's audio list (empty without an audio device).
+    const AudioList& audioList() const { return audioList_; }
+    // A line of text at the top of the screen for a few seconds, above the scene.
+    ToastOverlay& toast() { return toast_; }
     // The last frame's render list (empty without a renderer).
     const RenderList& renderList() const { return renderList_; }
     AdService& ads() { return *ads_; }
@@ -146,6 +156,9 @@ private:
     std::shared_ptr<Renderer> renderer_;
     std::shared_ptr<AudioDevice> audio_;
     ArtBook art_;
+    AudioListBuilder audioBuilder_;
+    AudioList audioList_;
+    ToastOverlay toast_;
     RenderList renderList_;
     std::shared_ptr<AdService> ads_;
     std::shared_ptr<UrlOpener> urls_;
