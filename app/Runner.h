@@ -11,11 +11,15 @@ struct RunOptions {
     bool framesGiven = false;
     bool autoplay = false;
     long level = -1, mistake = 0;
+    bool human = false;  // the autopilot with a player's reactions
     std::string screenshot;
     long fps = 0;
 };
 
+// One line per option.
 void printUsage(FILE* to, bool window);
+// The version the build was made as (--version).
+const char* gameVersion();
 // -1 to go on, otherwise the exit code (a bad argument, --help).
 int parseArgs(int argc, char** argv, bool window, RunOptions& out);
 // The headless runner, or the autopilot with --autoplay.

@@ -151,17 +151,42 @@ float Autopilot::along(vec3 p, float* off) const {
     return start_ + static_cast<float>(best);
 }
 
+// As `along`, between the samples too.
+float Autopilot::alongFine(vec3 p, float* off) const {
+    const float at = along(p, off);
+    const size_t i = static_cast<size_t>(at - start_);
+    if (road_.size() < 2) return at;
+    const size_t a = i == 0 ? 0 : i - 1, b = std::min(i + 1, road_.size() - 1);
+    vec3 seg = road_[b] - road_[a], rel = p - road_[a];
+    seg.y = rel.y = 0;
+    const float len2 = glm::dot(seg, seg);
+    if (len2 < 1e-6f) return at;
+    const float u = std::clamp(glm::dot(rel, seg) / len2, 0.f, 1.f);
+    return start_ + static_cast<float>(a) + u * static_cast<float>(b - a);
+}
+
 void Autopilot::update(float dt) {
     if (finished_) return;
     if (!surveyed_) {
         if (!survey()) return;
         surveyed_ = true;
-        say("driving: " + std::to_string(turns_.size()) + " turns, " + std::to_string(lights_.size()) + " lights, " +
-            std::to_string(crossings_.size()) + " crossings");
+        if (human)
+            say("driving as a player: reaction " + fmt("%.1f s", kReactionSeconds) + ", throttle step at most " +
+                std::to_string(kCautiousStep));
+        else
+            say("driving: " + std::to_string(turns_.size()) + " turns, " + std::to_string(lights_.size()) +
+                " lights, " + std::to_string(crossings_.size()) + " crossings");
     }
     pressed_ = false;
     settle();
-    if (!finished_) drive(dt);
+    if (finished_) return;
+    if (!human) {
+        drive(dt);
+        return;
+    }
+    const double now = engine().time().time;
+    reaction_.see(eyes_.look(scene(), *manager_, *controls_, engine().input().screenSize, now));
+    if (const ScreenView* v = reaction_.seen(now)) driveHuman(*v, dt);
 }
 
 // The result panels end the run.
@@ -187,6 +212,19 @@ void Autopilot::settle() {
         failure_ = "rule broken";
     else
         failure_ = "time ran out";
+    if (human && controls_ && controls_->elevated_bus) {
+        // After the end only: how the crossing bus that touched was seen, for the report.
+        const vec3 at = controls_->elevated_bus->position();
+        for (CrossFunctionality* b : scene().findObjectsOfType<CrossFunctionality>()) {
+            if (glm::distance(b->gameObject().position(), at) > 14) continue;
+            auto it = sightings_.find(&b->gameObject());
+            const double now = engine().time().time;
+            say(it == sightings_.end()
+                    ? std::string("a crossing bus next to the bus was not in view in the last 3 s")
+                    : "a crossing bus next to the bus was in view from " + fmt("%.1f s", now - it->second.since) +
+                          " to " + fmt("%.1f s before the end", now - it->second.at));
+        }
+    }
     say("failed: " + failure_ + " after " + fmt("%.1f", taken_) + " s, cash " + std::to_string(cash));
 }
 
@@ -429,5 +467,269 @@ void Autopilot::drive(float dt) {
         if (s >= hold) step = 0;
     }
     setThrottle(step);
+    setSteer(wantSteer);
+}
+
+// ---- the human driver -------------------------------------------------------------------------
+
+namespace {
+// "... Below 170 KMH ..." on a line: the number, or -1.
+int shownLimit(const std::string& line) {
+    const size_t at = line.find("Below ");
+    if (at == std::string::npos || line.find("KMH", at) == std::string::npos) return -1;
+    return std::atoi(line.c_str() + at + 6);
+}
+// The highest step whose speedometer number stays below a shown limit.
+int stepBelow(int limit) { return std::clamp((limit - 1) / VehicleControls::kSpeedoPerStep, 1, 10); }
+constexpr float kBayApproach = 8;       // the bay's near end this close ahead: down to the parking step
+constexpr int kSlowStep = 3;            // "Slow down": half the cautious pace
+constexpr float kLightSight = 150;      // the indicator speaks for a stop line this near at most
+constexpr double kKeepInMind = 3;       // a crossing bus out of view is remembered this long
+constexpr double kMotionSeen = 0.15;    // watched this long, its motion is known
+constexpr double kCrossingCaution = 1;  // seconds kept clear of a crossing bus either side
+}  // namespace
+
+// Follows each crossing bus seen from look to look, so its motion is known.
+void Autopilot::track(const ScreenView& v) {
+    for (const ScreenView::Seen& b : v.buses) {
+        auto [it, fresh] = sightings_.try_emplace(b.key);
+        Sighting& t = it->second;
+        const double gap = v.at - t.at;
+        if (fresh || gap > 0.5) {
+            t = Sighting{};
+            t.since = v.at;
+        } else if (gap > 1e-6) {
+            const vec3 vel = (b.position - t.position) / static_cast<float>(gap);
+            // A bus put back at the start of its road jumps: that is a new bus, not a fast one.
+            if (glm::length(vel) > 60) {
+                t = Sighting{};
+                t.since = v.at;
+            } else {
+                t.velocity = vel;
+                t.moving = glm::length(vel) > 0.5f;
+                t.known = v.at - t.since >= kMotionSeen;
+            }
+        }
+        t.position = b.position;
+        t.heading = b.heading;
+        t.at = v.at;
+    }
+    std::erase_if(sightings_, [&](const auto& kv) { return v.at - kv.second.at > kKeepInMind; });
+}
+
+// Where the bus must stand for the crossing buses seen, or far off when none is in its way. A
+// bus's own line shows where it will cross the route; it must be clear of the bus's lane, by a
+// margin either side, while the bus goes over at `speed`.
+float Autopilot::crossingHold(float s, float speed, double now) const {
+    float hold = 1e30f;
+    if (road_.empty() || speed <= 0) return hold;
+    auto sample = [&](float d) {
+        return static_cast<size_t>(std::clamp(d - start_, 0.f, static_cast<float>(road_.size() - 1)));
+    };
+    const size_t from = sample(s), to = sample(s + 60);
+    for (const auto& [key, t] : sightings_) {
+        float best = 1e30f, at = 0, ahead = 0;  // where its line meets the route; how far ahead of it
+        for (size_t i = from; i <= to; ++i) {
+            vec3 rel = road_[i] - t.position;
+            rel.y = 0;
+            const float u = glm::dot(rel, t.heading);
+            const float side = glm::length(rel - t.heading * u);
+            if (side < best) best = side, at = start_ + static_cast<float>(i), ahead = u;
+        }
+        if (best > 2) continue;
+        const size_t i = sample(at);
+        vec3 way = road_[std::min(i + 1, road_.size() - 1)] - road_[i == 0 ? 0 : i - 1];
+        way.y = 0;
+        if (glm::length(way) < 1e-3f || std::abs(glm::dot(glm::normalize(way), t.heading)) > 0.7f) continue;
+        const float stopAt = at - 1.25f - kHalfBody - 1.5f, lastStop = at - 1.25f - kHalfBody - 0.3f;
+        if (s > lastStop || stopAt - s > 40) continue;  // over it already, or not near yet
+
+        // Along its way, with the route at 0.
+        const float lo = -kHalfWidth - kCrossMargin, hi = kHalfWidth + kCrossMargin;
+        float p = -ahead;
+        bool clear = true;
+        if (!t.known) {
+            clear = std::abs(p) >= 60;  // not watched long enough to tell its motion
+        } else if (!t.moving) {
+            clear = !(p - kCrossBack < hi && p + kCrossFront > lo);
+        } else {
+            const float u = glm::dot(t.velocity, t.heading);
+            p += u * static_cast<float>(now - t.at);
+            const double t0 = std::max(0.f, (stopAt + 0.5f - s) / speed) - kCrossingCaution;
+            const double t1 = (at + 1.25f + kHalfBody + 1.f - s) / speed + kCrossingCaution;
+            if (std::abs(u) >= 0.5f) {
+                const float back = u > 0 ? kCrossBack : kCrossFront, front = u > 0 ? kCrossFront : kCrossBack;
+                double enter = u > 0 ? (lo - p - front) / u : (hi - p + back) / u;
+                double leave = u > 0 ? (hi - p + back) / u : (lo - p - front) / u;
+                if (enter > leave) std::swap(enter, leave);
+                clear = !(std::max(t0, enter) < std::min(t1, leave));
+            }
+        }
+        if (!clear) hold = std::min(hold, s <= stopAt ? stopAt : lastStop);
+    }
+    return hold;
+}
+
+// Plays from one look at the screen, taken a reaction time ago; the bus's own place on its road
+// is where it is drawn now, and the route's lights, crossings and bays are where the road shows
+// them. Their states (lamps, buses, which bay is marked) come only from the look.
+void Autopilot::driveHuman(const ScreenView& v, float dt) {
+    // Where the bus was when each look was taken, for the story's distances only.
+    if (motor_) placeAt_.push_back({engine().time().time, motor_->distance});
+    while (placeAt_.size() > 1 && placeAt_[1].first <= v.at + 1e-6) placeAt_.pop_front();
+    if (v.at != lastLook_) {
+        lastLook_ = v.at;
+        track(v);
+        if (v.lamp != lampSaid_) {
+            static const char* kLamp[] = {"hidden", "red", "amber", "green"};
+            const float then = placeAt_.empty() ? 0 : placeAt_.front().second;
+            std::string where;
+            for (float line : linesAhead_)
+                if (line > then - 20) {
+                    where = ", stop line " + fmt("%.0f ahead", line - then);
+                    break;
+                }
+            say(std::string("indicator ") + kLamp[v.lamp + 1] + " at " + fmt("%.1f s", v.at) + where + " (seen " +
+                fmt("%.1f s", engine().time().time) + ")");
+            lampSaid_ = v.lamp;
+        }
+        if (v.buses.size() != busesSaid_) {
+            busesSaid_ = v.buses.size();
+            say(std::to_string(busesSaid_) + " crossing buses in view at " + fmt("%.1f s", v.at));
+        }
+    }
+    GameObject* controls = manager_->gameplay_controls.get();
+    GameObject* buttons = controls ? controls->child(2) : nullptr;
+    GameObject* open = buttons ? buttons->child(0) : nullptr;
+    GameObject* close = buttons ? buttons->child(1) : nullptr;
+    const double now = engine().time().time;
+    if (!motor_) return;
+    const float s = motor_->distance;
+
+    // Read once, kept: the pace the parking hint allows.
+    for (const std::string& line : v.lines)
+        if (line.find("Park") != std::string::npos && shownLimit(line) > 0) parkStep_ = stepBelow(shownLimit(line));
+
+    if (v.doorOpen) {
+        if (!atStation_) {
+            atStation_ = true;
+            saidDoors_ = false;
+            bayAt_ = -1;
+            ++stops_;
+            say("stop " + std::to_string(stops_) + " accepted at " + fmt("%.1f s", now));
+        }
+        throttle_ = 0;
+        if (shown(open)) {
+            if (!saidDoors_) say("doors open");
+            saidDoors_ = true;
+            press(open);
+        }
+        return;
+    }
+    if (v.doorClose) {
+        if (shown(close)) {
+            if (saidDoors_) say("doors closed");
+            saidDoors_ = false;
+            press(close);
+        }
+        return;
+    }
+    if (!v.driving) return;
+    atStation_ = false;
+
+    // The marked bay, kept in mind once it leaves the view.
+    for (const ScreenView::Seen& b : v.bays) {
+        float off = 0;
+        const float at = along(b.position, &off);
+        if (off < 8 && at + kBayHalf > s) {
+            bayAt_ = at;
+            break;
+        }
+    }
+
+    // Painted stop lines seen ahead, kept in mind until the bus is past them.
+    for (const ScreenView::Seen& m : v.stopLines) {
+        float off = 0;
+        const float at = alongFine(m.position, &off);
+        if (off > 5 || at < s) continue;
+        if (std::none_of(linesAhead_.begin(), linesAhead_.end(), [&](float l) { return std::abs(l - at) < 3; })) {
+            linesAhead_.push_back(at);
+            std::sort(linesAhead_.begin(), linesAhead_.end());
+        }
+    }
+    std::erase_if(linesAhead_, [&](float l) { return s - kHalfBody > l + 2; });
+
+    const bool standing = v.speedometer == 0;
+    if (v.reverseGear) {
+        setSteer(0.5f);
+        if (bayAt_ >= 0) {
+            setThrottle(kReverseStep);
+        } else {
+            setThrottle(0);
+            if (standing && throttle_ == 0) {
+                say("forward gear");
+                pullGear(1.f);
+            }
+        }
+        return;
+    }
+    if (bayAt_ >= 0 && s + kSensorFront - 1.f > bayAt_ + kBayHalf) {
+        setSteer(0.5f);
+        setThrottle(0);
+        if (standing && throttle_ == 0) {
+            say("past the bay: reversing");
+            pullGear(0.f);
+        }
+        return;
+    }
+
+    int step = kCautiousStep;
+    for (const std::string& line : v.lines) {
+        if (line.rfind("Slow down", 0) == 0) step = std::min(step, kSlowStep);
+        if (line.find("Park") == std::string::npos && shownLimit(line) > 0)
+            step = std::min(step, stepBelow(shownLimit(line)));
+    }
+    if (bayAt_ >= 0 && s + kSensorFront + kBayApproach >= bayAt_ - kBayHalf) step = std::min(step, parkStep_);
+    if (v.says("stop in the bay")) step = std::min(step, parkStep_);
+
+    // Steer toward the arrow while it is up.
+    const float wantSteer = v.arrow < 0 ? 0.5f : (v.arrow == 0 ? 0.2f : 0.8f);
+
+    float hold = 1e30f;
+    if (v.lamp != ScreenView::NoLamp) {
+        // The nearest painted line whose near edge the nose has not reached.
+        for (float line : linesAhead_) {
+            if (s + kHalfBody > line - 0.5f) continue;
+            if (line - s > kLightSight) break;
+            if (v.lamp != ScreenView::Green) {
+                hold = std::min(hold, line - 0.5f - kHalfBody - 1.f);
+                if (lineWaitFrom_ < 0 && hold - s < 0.5f) lineWaitFrom_ = now;
+            } else if (lineWaitFrom_ >= 0) {
+                say("light waited " + fmt("%.1f s", now - lineWaitFrom_));
+                lineWaitFrom_ = -1;
+            }
+            break;
+        }
+        // Standing at a shown light, only its green moves the bus off.
+        if (v.lamp != ScreenView::Green && standing && throttle_ <= 0) waitForGreen_ = true;
+    }
+    if (v.lamp == ScreenView::Green) waitForGreen_ = false;
+    if (waitForGreen_) step = 0;
+
+    const float cross = crossingHold(s, VehicleControls::kUnitsPerStep * static_cast<float>(std::max(step, 1)), now);
+    if (cross < 1e29f) {
+        hold = std::min(hold, cross);
+        if (crossWaitFrom_ < 0 && cross - s < 0.5f) crossWaitFrom_ = now;
+    } else if (crossWaitFrom_ >= 0) {
+        say("crossing waited " + fmt("%.1f s", now - crossWaitFrom_));
+        crossWaitFrom_ = -1;
+    }
+
+    if (hold < 1e29f) {
+        const float reach = 3.5f * std::max(dt, 1e-3f);
+        while (step > 0 && s + VehicleControls::kUnitsPerStep * static_cast<float>(step) * reach > hold) --step;
+        if (s >= hold) step = 0;
+    }
+    setThrottle(std::min(step, kCautiousStep));
     setSteer(wantSteer);
 }

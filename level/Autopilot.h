@@ -3,6 +3,10 @@
 #include <string>
 #include <vector>
 
+#include <deque>
+#include <map>
+
+#include "level/ScreenReader.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/ui/Widget.h"
@@ -25,6 +29,10 @@ public:
     // A player's mistake to make on purpose: 0 none, 1 drive on into a red light, 2 steer the
     // wrong way at the first marked turn, 3 dawdle at the lowest step.
     int mistake = 0;
+    // A player with human reactions: decides only from what the screen shows (ScreenReader),
+    // reacts to every change on it a reaction time late, moves off at a shown traffic light only
+    // on green, and never goes above the cautious step. Mistakes are the plain driver's only.
+    bool human = false;
 
     // Each event as one line ("stop accepted ...", "doors open", "turn taken ...", ...).
     std::function<void(const std::string&)> onLine;
@@ -40,6 +48,9 @@ public:
     static constexpr int kRunRedLight = 1;
     static constexpr int kMissTurn = 2;
     static constexpr int kDawdle = 3;
+    static constexpr double kReactionSeconds = 0.8;
+    // 144 on the speedometer: below the turn speed and the tutorial's "slow down" at every turn.
+    static constexpr int kCautiousStep = 6;
 
     void update(float dt) override;
 
@@ -72,6 +83,7 @@ private:
 
     bool survey();
     float along(vec3 p, float* off = nullptr) const;
+    float alongFine(vec3 p, float* off = nullptr) const;
     void say(const std::string& line);
     void settle();
     void drive(float dt);
@@ -81,6 +93,9 @@ private:
     void setSteer(float value);
     void press(GameObject* button);
     void pullGear(float to);
+    void driveHuman(const ScreenView& v, float dt);
+    void track(const ScreenView& v);
+    float crossingHold(float s, float speed, double now) const;
 
     bool surveyed_ = false, finished_ = false, completed_ = false;
     std::string failure_;
@@ -104,4 +119,24 @@ private:
     bool mistakeMade_ = false;
     int reverseTo_ = -1;  // the bay being backed into, after running past it
     std::vector<std::string> lines_;
+
+    // The human driver's eyes, and what it keeps in mind of what it saw.
+    struct Sighting {
+        vec3 position{0}, velocity{0}, heading{0};
+        double at = 0, since = 0;            // last seen, first seen
+        bool moving = false, known = false;  // `known`: seen long enough to tell its motion
+    };
+    ScreenReader eyes_;
+    Reaction reaction_{kReactionSeconds};
+    double lastLook_ = -1;
+    std::map<const void*, Sighting> sightings_;  // crossing buses, by what was seen
+    float bayAt_ = -1;                           // the bay last seen ahead, along the route; -1 none
+    int parkStep_ = 1;                           // the step the parking hint allows, once read; the slowest before that
+    bool saidDoors_ = false;
+    int lampSaid_ = -1;
+    std::deque<std::pair<double, float>> placeAt_;
+    std::vector<float> linesAhead_;  // painted stop lines seen ahead, along the route
+    double lineWaitFrom_ = -1, crossWaitFrom_ = -1;
+    bool waitForGreen_ = false;  // stood at a shown light that was not green: only green moves off
+    size_t busesSaid_ = 0;
 };

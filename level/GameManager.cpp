@@ -109,6 +109,8 @@ void GameManager::ActivePanel(int index) {
     if (SoundManager* s = sound()) s->PlaySound(index);
 
     ProgressStore& store = engine().store();
+    // The level's cash, the unlock and the gift reach the disk together.
+    ProgressStore::Transaction result(store);
     if (store.getInt("AwesomeGift") == 0) {
         show(upgradePanel.get(), true);
         store.setInt("AwesomeGift", 1);

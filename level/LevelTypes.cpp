@@ -39,7 +39,7 @@
 #include "route/WeatherHandling.h"
 
 void registerLevelTypes(Registry& r) {
-    r.add<Autopilot>("Autopilot").field("mistake", &Autopilot::mistake);
+    r.add<Autopilot>("Autopilot").field("mistake", &Autopilot::mistake).field("human", &Autopilot::human);
     r.add<CameraControl>("CameraControl")
         .field("camera_view", &CameraControl::camera_view)
         .field("dashboard", &CameraControl::dashboard)

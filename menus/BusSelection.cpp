@@ -133,8 +133,12 @@ void BusSelection::buyBus() {
     if (owned(bus_select)) return;
     int price = 0;
     if (!priceOf(busPrice, "busPrice", price) || engine().store().getInt("Cash") < price) return;
-    engine().store().setString(busKey(bus_select), "Purchased");
-    spend(price);
+    {
+        // The bus and its price reach the disk together, or neither does.
+        ProgressStore::Transaction purchase(engine().store());
+        engine().store().setString(busKey(bus_select), "Purchased");
+        spend(price);
+    }
     if (const auto* lock = entry(lock_imges, bus_select)) show(lock->get(), false);
     unlockBus(bus_select);
 }
@@ -151,8 +155,11 @@ void BusSelection::upgradeBus() {
     if (!owned(bus_select) || !isBusUpgraded(bus_select)) return;
     int price = 0;
     if (!priceOf(upgradePrice, "upgradePrice", price) || engine().store().getInt("Cash") < price) return;
-    spend(price);
-    engine().store().setString(upgradeKey(bus_select), "Upgraded");
+    {
+        ProgressStore::Transaction purchase(engine().store());
+        spend(price);
+        engine().store().setString(upgradeKey(bus_select), "Upgraded");
+    }
     show(upgradeButton.get(), false);
     setCurrentCash(engine().store().getInt("Cash"));
     BusChangeSetting();

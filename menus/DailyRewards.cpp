@@ -139,6 +139,8 @@ void DailyRewards::refreshLabel() {
     if (!label) return;
     const int day = availableDay();
     std::string what = day >= 1 && static_cast<size_t>(day) <= rewardNames.size() ? rewardNames[day - 1] : "";
+    if (auto* r = dynamic_cast<const DailyRewardReceiver*>(receiver_.get()); r && day > 0)
+        if (std::string said = r->rewardFor(day); !said.empty()) what = said;
     label->text = day > 0 ? "Day " + std::to_string(day) + (what.empty() ? "" : ": " + what) : "";
 }
 
@@ -146,8 +148,10 @@ bool DailyRewards::claim() {
     const int day = availableDay();
     if (day <= 0) return false;
     ProgressStore& store = engine().store();
+    // The claim and what it pays reach the disk in one commit: a crash can neither pay twice nor
+    // take the day without paying.
+    ProgressStore::Transaction claimed(store);
     store.setInt("LastReward", day);
-    // The claim is on record before anything is paid: a crash in between cannot pay twice.
     const int64_t t = now();
     store.setString("LastRewardTime", formatTime(t, engine().clock().localOffsetSeconds()));
     if (!receiver_) findReceiver();

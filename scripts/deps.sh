@@ -7,7 +7,8 @@ PKGS=(build-essential cmake ninja-build pkg-config
       libcurl4-openssl-dev libzip-dev libpng-dev libturbojpeg0-dev libcpp-httplib-dev
       python3
       libsdl2-dev libgles-dev libegl-dev libstb-dev fonts-dejavu-core
-      libgl1-mesa-dri libegl-mesa0 libgles2 xvfb xdotool glslang-tools sox)
+      libgl1-mesa-dri libegl-mesa0 libgles2 xvfb xdotool glslang-tools sox
+      dpkg-dev appstream desktop-file-utils)
 # The libFuzzer build (tools/fuzz.sh) also needs clang and its fuzzer runtime.
 if [ "${1:-}" = "--fuzz" ]; then PKGS+=(clang libclang-rt-14-dev); fi
 missing=()

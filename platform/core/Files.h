@@ -14,4 +14,11 @@ public:
     // Replaces the reader for the whole process; an empty one restores the file system's.
     static void setReader(Reader reader);
     static bool readFromDisk(const std::filesystem::path& file, std::string& out, std::string& error);
+
+    // The game's content folder: share/busgame beside an installed program (its own folder's
+    // ../share/busgame, holding settings.json and scenes/), else the one the build was made from.
+    static std::filesystem::path contentDir();
+    // The same rule for a given program file; `fallback` when nothing is installed beside it.
+    static std::filesystem::path contentDirFor(const std::filesystem::path& program,
+                                               const std::filesystem::path& fallback);
 };

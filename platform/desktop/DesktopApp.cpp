@@ -10,6 +10,7 @@
 #include "platform/core/Files.h"
 #include "platform/desktop/GlesRenderer.h"
 #include "platform/desktop/SdlAudio.h"
+#include "platform/desktop/ScriptPlayer.h"
 #include "platform/desktop/SdlInput.h"
 #include "platform/runtime/FrameStatsOverlay.h"
 #include "platform/runtime/HelpOverlay.h"
@@ -139,7 +140,7 @@ bool DesktopApp::screenshot(const std::string& file, std::string& error) {
     return true;
 }
 
-int DesktopApp::run() {
+int DesktopApp::run(ScriptPlayer* script) {
     int fps = options_.fps;
     if (fps <= 0 && engine_->settings().get("batteryMode") == "on") fps = 30;
     using Clock = std::chrono::steady_clock;
@@ -149,7 +150,13 @@ int DesktopApp::run() {
         float dt = options_.fixedStep ? 1.f / 60.f : std::chrono::duration<float>(start - last).count();
         last = start;
         // The first frames after loading show the scene as it starts, whatever the clock said.
-        frame(std::clamp(dt, 0.f, 0.1f));
+        dt = std::clamp(dt, 0.f, 0.1f);
+        if (script) script->beforeFrame(dt);
+        frame(dt);
+        if (script) {
+            script->afterFrame();
+            if (script->finished()) break;
+        }
         if (fps > 0) {
             auto budget = std::chrono::duration<double>(1.0 / fps);
             auto spent = Clock::now() - start;
@@ -165,5 +172,5 @@ int DesktopApp::run() {
             return 1;
         }
     }
-    return 0;
+    return script && script->failures() > 0 ? 1 : 0;
 }

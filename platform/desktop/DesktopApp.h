@@ -10,6 +10,7 @@ class SdlInput;
 class SdlAudio;
 class HelpOverlay;
 class FrameStatsOverlay;
+class ScriptPlayer;
 
 // The game in a window: SDL2 with an OpenGL ES 3.0 context, the GLES renderer, SDL input and
 // audio plugged into an engine, the F1 and F3 overlays, a frame cap and PNG screenshots.
@@ -29,8 +30,9 @@ public:
     ~DesktopApp();
     // Window, context, devices and engine; false with the reason when any of them fails.
     bool open(const Options& options, EngineConfig config, std::string& error);
-    // Runs frames until the window closes, the game quits or `frames` have run.
-    int run();
+    // Runs frames until the window closes, the game quits or `frames` have run; with a script
+    // player, until its last step too, and then 1 when one of its expectations failed.
+    int run(ScriptPlayer* script = nullptr);
     void frame(float dt);
     bool screenshot(const std::string& file, std::string& error);
 

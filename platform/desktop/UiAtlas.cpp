@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "platform/core/Files.h"
 
@@ -10,8 +11,16 @@
 #include <stb/stb_truetype.h>
 
 namespace {
-const char* const kFontFiles[2] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                                   "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"};
+const char* const kFontNames[2] = {"DejaVuSans.ttf", "DejaVuSansMono.ttf"};
+const char* const kSystemFontDir = "/usr/share/fonts/truetype/dejavu/";
+
+// An installed game carries its fonts in its content folder; a build from source uses the system's.
+std::string fontFile(int f) {
+    std::error_code ec;
+    std::filesystem::path own = Files::contentDir() / "fonts" / kFontNames[f];
+    if (std::filesystem::is_regular_file(own, ec)) return own.string();
+    return std::string(kSystemFontDir) + kFontNames[f];
+}
 constexpr int kShapeSize = 64;
 
 // Decodes one UTF-8 sequence; anything malformed reads as '?'.
@@ -79,7 +88,8 @@ bool UiAtlas::build(std::string& error) {
     bool all = true;
     for (int f = 0; f < 2; ++f) {
         std::string data, readError;
-        if (!Files::read(kFontFiles[f], data, readError)) {
+        const std::string file = fontFile(f);
+        if (!Files::read(file, data, readError)) {
             error = "cannot read the UI font: " + readError;
             all = false;
             continue;
@@ -90,7 +100,7 @@ bool UiAtlas::build(std::string& error) {
         int offset = stbtt_GetFontOffsetForIndex(bytes, 0);
         if (offset < 0 || !stbtt_InitFont(&info, bytes, offset) ||
             !stbtt_PackFontRange(&pc, bytes, 0, kBake, 32, 224, chars.data())) {
-            error = std::string("cannot use the UI font ") + kFontFiles[f];
+            error = "cannot use the UI font " + file;
             all = false;
             continue;
         }

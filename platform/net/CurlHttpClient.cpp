@@ -3,13 +3,19 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <mutex>
+#include <string_view>
 
 struct CurlHttpClient::Transfer {
     CURL* easy = nullptr;
     std::shared_ptr<HttpResponse> response;
     size_t maxBody = 0;
     bool overCap = false;
+    // The reply's Content-Length values, for the reply being read (each redirect has its own).
+    std::string contentLength;
+    std::string conflict;  // set: the reply named two lengths
+    bool gotBody = false;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 };
 
@@ -23,12 +29,51 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<CurlHttpClient::Transfer*>(user);
     size_t n = size * count;
     std::string& body = t->response->body;
+    t->gotBody = true;
     if (body.size() + n > t->maxBody) {
         // Servers need not announce the length, so the cap is kept here too.
         t->overCap = true;
         return 0;  // aborts the transfer
     }
     body.append(data, n);
+    return n;
+}
+
+std::string trimmed(std::string_view v) {
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\r' || v.back() == '\n'))
+        v.remove_suffix(1);
+    return std::string(v);
+}
+
+// Two different lengths leave the reply's end unknown, a way to smuggle a second answer past a
+// cache (RFC 9112, section 6.3): such a reply is refused.
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<CurlHttpClient::Transfer*>(user);
+    const size_t n = size * count;
+    const std::string_view line(data, n);
+    if (line.rfind("HTTP/", 0) == 0) {
+        t->contentLength.clear();  // a new reply: a redirect's, or the final one
+        return n;
+    }
+    static constexpr std::string_view kName = "content-length:";
+    if (line.size() < kName.size()) return n;
+    for (size_t i = 0; i < kName.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(line[i])) != kName[i]) return n;
+    // One header may carry a list ("10, 255"): every value must agree.
+    std::string_view values = line.substr(kName.size());
+    for (size_t start = 0; start <= values.size();) {
+        const size_t comma = std::min(values.find(',', start), values.size());
+        const std::string value = trimmed(values.substr(start, comma - start));
+        start = comma + 1;
+        if (value.empty()) continue;
+        if (t->contentLength.empty()) {
+            t->contentLength = value;
+        } else if (value != t->contentLength) {
+            t->conflict = t->contentLength + " and " + value;
+            return 0;  // aborts the transfer
+        }
+    }
     return n;
 }
 
@@ -86,6 +131,8 @@ std::shared_ptr<HttpResponse> CurlHttpClient::get(const std::string& url, const 
     curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
     curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
     // Decoding compressed bodies would let a small answer grow past the cap unseen.
@@ -123,8 +170,14 @@ void CurlHttpClient::finish(Transfer& t, int code) {
         }
     } else {
         r.networkError = true;
-        if (t.overCap || result == CURLE_FILESIZE_EXCEEDED) {
+        if (!t.conflict.empty()) {
+            r.error = "Reply refused: it gives two lengths (Content-Length " + t.conflict + "): " + r.url;
+        } else if (t.overCap || result == CURLE_FILESIZE_EXCEEDED) {
             r.error = "Response body over " + std::to_string(t.maxBody) + " bytes: " + r.url;
+        } else if (result == CURLE_OUT_OF_MEMORY && !t.gotBody) {
+            // libcurl's word for a header line longer than it takes (100 kB).
+            r.error = "Reply refused: a header line of more than " + std::to_string(CURL_MAX_HTTP_HEADER / 1024) +
+                      " kB: " + r.url;
         } else {
             std::string detail = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(result);
             r.error = "Download failed (" + detail + "): " + r.url;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/EngineCore.h"
+#include "platform/core/Files.h"
 #include "platform/render/ArtBook.h"
 #include "platform/render/AudioList.h"
 #include "platform/render/AudioListBuilder.h"
@@ -40,7 +41,7 @@ class ImageDecoder;
 // device or service slot gets its headless form; only the desktop program fills them with real
 // ones.
 struct EngineConfig {
-    std::filesystem::path contentDir = BUSGAME_CONTENT_DIR;
+    std::filesystem::path contentDir = Files::contentDir();
     // Where the progress store lives; empty means the desktop's data folder.
     std::filesystem::path dataDir;
     bool memoryStore = false;  // tests that need no file

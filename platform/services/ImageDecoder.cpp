@@ -3,7 +3,39 @@
 #include <png.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <vector>
+
+namespace {
+// libpng's 16-bit output is linear light with the colour premultiplied by alpha; the textures
+// are 8-bit gamma-encoded with straight alpha, as its 8-bit output gives them.
+std::vector<uint8_t> linearToSrgb(const std::vector<uint16_t>& wide) {
+    static const std::vector<uint8_t> table = [] {
+        std::vector<uint8_t> t(65536);
+        for (size_t i = 0; i < t.size(); ++i) {
+            const double l = static_cast<double>(i) / 65535.0;
+            // libpng's own 8-bit encoding: a plain 2.2 power, so a plain picture looks the same
+            // whichever way it is read.
+            t[i] = static_cast<uint8_t>(std::lround(std::pow(l, 1 / 2.2) * 255));
+        }
+        return t;
+    }();
+    std::vector<uint8_t> out(wide.size());
+    for (size_t p = 0; p + 3 < wide.size(); p += 4) {
+        const uint32_t a = wide[p + 3];
+        for (size_t c = 0; c < 3; ++c) {
+            // Straight colour from premultiplied: c / a, rounded.
+            const uint32_t l = a ? std::min<uint32_t>(65535, (wide[p + c] * 65535u + a / 2) / a) : 0;
+            out[p + c] = table[l];
+        }
+        out[p + 3] = static_cast<uint8_t>((a * 255u + 32767u) / 65535u);
+    }
+    return out;
+}
+}  // namespace
 
 bool LibImageDecoder::checkSize(long w, long h, const char* kind, std::string& error) const {
     if (w <= 0 || h <= 0) return error = std::string("Damaged ") + kind + ": no picture size", false;
@@ -30,9 +62,21 @@ bool LibImageDecoder::decode(std::string_view bytes, Texture2D& out, std::string
             png_image_free(&img);
             return false;
         }
-        img.format = PNG_FORMAT_RGBA;
-        std::vector<uint8_t> px(PNG_IMAGE_SIZE(img));
-        if (!png_image_finish_read(&img, nullptr, px.data(), 0, nullptr)) {
+        std::vector<uint8_t> px;
+        bool read = false;
+        if (img.format & PNG_FORMAT_FLAG_LINEAR) {
+            // 16-bit channels: this libpng's 8-bit output of an interlaced 16-bit file mixes up
+            // pixels, so they are read at 16 bits and brought to 8 here.
+            img.format = PNG_FORMAT_LINEAR_RGB_ALPHA;
+            std::vector<uint16_t> wide(PNG_IMAGE_SIZE(img) / sizeof(uint16_t));
+            read = png_image_finish_read(&img, nullptr, wide.data(), 0, nullptr) != 0;
+            if (read) px = linearToSrgb(wide);
+        } else {
+            img.format = PNG_FORMAT_RGBA;
+            px.resize(PNG_IMAGE_SIZE(img));
+            read = png_image_finish_read(&img, nullptr, px.data(), 0, nullptr) != 0;
+        }
+        if (!read) {
             error = std::string("Damaged PNG: ") + img.message;
             png_image_free(&img);
             return false;

@@ -2,10 +2,12 @@
 
 #include <pwd.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -20,10 +22,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Exactly one of ival / sval is set: the kind of the value.
+// Exactly one of ival / sval is set: the kind of the value. `sum` is the row's checksum; kvsum's
+// one row holds the count of rows and the XOR of their checksums.
 constexpr const char* kCreateTable =
-    "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL, ival INTEGER, sval TEXT,"
+    "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, ival INTEGER, sval TEXT, sum INTEGER NOT NULL DEFAULT 0,"
     " CHECK ((ival IS NULL) <> (sval IS NULL))) WITHOUT ROWID";
+constexpr const char* kCreateSummary =
+    "CREATE TABLE kvsum(id INTEGER PRIMARY KEY CHECK (id = 1), rows INTEGER NOT NULL, total INTEGER NOT NULL)";
 constexpr int kBusyTimeoutMs = 1000;  // another copy of the game writing at the same moment
 
 struct OpenError {
@@ -82,23 +87,207 @@ bool run(sqlite3* db, const char* sql, OpenError& err) {
     return query(db, sql, rows, err);
 }
 
-// The kv table must be ours; an empty database (e.g. a zero-length file) just gets one.
-bool checkSchema(sqlite3* db, OpenError& err, bool& hasTable) {
-    std::vector<std::vector<std::string>> cols;  // cid, name, type, notnull, default, pk
-    if (!query(db, "PRAGMA table_info(kv)", cols, err)) return false;
-    hasTable = !cols.empty();
+// Checksum of one row: FNV-1a over the key and the value with their lengths and kind, then a
+// 64-bit finaliser, so that one flipped bit anywhere changes about half the bits of the sum.
+void eat(uint64_t& h, const void* data, size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
+}
+void eatNumber(uint64_t& h, uint64_t v) {
+    unsigned char bytes[8];
+    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(v >> (8 * i));
+    eat(h, bytes, sizeof bytes);
+}
+int64_t rowChecksum(const std::string& key, bool isInt, int64_t i, const std::string& s) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    eatNumber(h, key.size());
+    eat(h, key.data(), key.size());
+    eatNumber(h, isInt ? 1 : 2);
+    if (isInt) {
+        eatNumber(h, static_cast<uint64_t>(i));
+    } else {
+        eatNumber(h, s.size());
+        eat(h, s.data(), s.size());
+    }
+    h ^= h >> 30;
+    h *= 0xbf58476d1ce4e5b9ull;
+    h ^= h >> 27;
+    h *= 0x94d049bb133111ebull;
+    h ^= h >> 31;
+    return static_cast<int64_t>(h);
+}
+
+// Text as the store reads it back (in the file's text encoding, as a lookup compares it).
+std::string columnText(sqlite3_stmt* stmt, int col) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+    return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt, col))) : std::string();
+}
+
+// A row as the store reads it: columns ival, sval, sum from `col` on.
+struct Row {
+    bool isInt = true;
+    int64_t i = 0;
+    std::string s;
+    int64_t sum = 0;
+};
+Row rowAt(sqlite3_stmt* stmt, int col) {
+    Row r;
+    r.isInt = sqlite3_column_type(stmt, col) == SQLITE_INTEGER;
+    if (r.isInt) {
+        r.i = sqlite3_column_int64(stmt, col);
+    } else {
+        r.s = columnText(stmt, col + 1);
+    }
+    r.sum = sqlite3_column_int64(stmt, col + 2);
+    return r;
+}
+
+// Keys in messages: short, and one line (oneLine() below cleans the rest).
+std::string shownKey(const std::string& key) { return key.size() > 40 ? key.substr(0, 40) + "..." : key; }
+
+enum class Schema { empty, beforeChecksums, current };
+
+bool columnsAre(const std::vector<std::vector<std::string>>& cols,
+                std::initializer_list<std::pair<const char*, const char*>> want) {
+    if (cols.size() != want.size()) return false;
+    size_t i = 0;
+    for (const auto& [name, type] : want) {
+        if (cols[i].size() < 3 || cols[i][1] != name || cols[i][2] != type) return false;
+        ++i;
+    }
+    return true;
+}
+
+// The kv table must be ours, with or without its checksums; an empty database (e.g. a
+// zero-length file) just gets one.
+bool checkSchema(sqlite3* db, OpenError& err, Schema& schema) {
+    std::vector<std::vector<std::string>> cols, sums;  // cid, name, type, notnull, default, pk
+    if (!query(db, "PRAGMA table_info(kv)", cols, err) || !query(db, "PRAGMA table_info(kvsum)", sums, err))
+        return false;
     if (cols.empty()) {
         std::vector<std::vector<std::string>> tables;
         if (!query(db, "SELECT count(*) FROM sqlite_master", tables, err)) return false;
+        schema = Schema::empty;
         if (tables.empty() || tables[0].empty() || tables[0][0] == "0") return true;
         err = {SQLITE_CORRUPT, "not a progress store: it has no kv table", true};
         return false;
     }
-    const bool ours = cols.size() == 3 && cols[0][1] == "key" && cols[0][2] == "TEXT" && cols[0][5] == "1" &&
-                      cols[1][1] == "ival" && cols[1][2] == "INTEGER" && cols[2][1] == "sval" && cols[2][2] == "TEXT";
-    if (!ours) err = {SQLITE_CORRUPT, "not a progress store: the kv table has other columns", true};
-    return ours;
+    const bool keyIsPrimary = cols[0].size() > 5 && cols[0][5] == "1";
+    if (keyIsPrimary && sums.empty() && columnsAre(cols, {{"key", "TEXT"}, {"ival", "INTEGER"}, {"sval", "TEXT"}})) {
+        schema = Schema::beforeChecksums;
+        return true;
+    }
+    if (keyIsPrimary &&
+        columnsAre(cols, {{"key", "TEXT"}, {"ival", "INTEGER"}, {"sval", "TEXT"}, {"sum", "INTEGER"}}) &&
+        columnsAre(sums, {{"id", "INTEGER"}, {"rows", "INTEGER"}, {"total", "INTEGER"}})) {
+        schema = Schema::current;
+        return true;
+    }
+    err = {SQLITE_CORRUPT, "not a progress store: its tables have other columns", true};
+    return false;
 }
+
+bool step(sqlite3* db, sqlite3_stmt* stmt, int want, OpenError& err) {
+    if (sqlite3_step(stmt) == want) return true;
+    setError(db, err);
+    return false;
+}
+
+// Every row against its checksum, and all of them against the summary.
+bool checkRows(sqlite3* db, OpenError& err) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT key, ival, sval, sum FROM kv", -1, &stmt, nullptr) != SQLITE_OK) {
+        setError(db, err);
+        return false;
+    }
+    int64_t rows = 0;
+    uint64_t total = 0;
+    size_t bad = 0;
+    std::string firstBad;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const std::string key = columnText(stmt, 0);
+        const Row r = rowAt(stmt, 1);
+        if (rowChecksum(key, r.isInt, r.i, r.s) != r.sum && bad++ == 0) firstBad = key;
+        ++rows;
+        total ^= static_cast<uint64_t>(r.sum);
+    }
+    if (rc != SQLITE_DONE) setError(db, err);
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) return false;
+    if (bad) {
+        err = {SQLITE_CORRUPT,
+               "its row '" + shownKey(firstBad) + "' does not match its checksum" +
+                   (bad > 1 ? " (and " + std::to_string(bad - 1) + " more)" : std::string()),
+               true};
+        return false;
+    }
+    std::vector<std::vector<std::string>> summary;
+    if (!query(db, "SELECT rows, total FROM kvsum WHERE id = 1", summary, err)) return false;
+    if (summary.size() != 1 || summary[0].size() != 2) {
+        err = {SQLITE_CORRUPT, "its checksum summary is missing", true};
+        return false;
+    }
+    if (summary[0][0] != std::to_string(rows) || summary[0][1] != std::to_string(static_cast<int64_t>(total))) {
+        err = {SQLITE_CORRUPT,
+               "its rows do not match their checksum summary (" + std::to_string(rows) + " rows, " + summary[0][0] +
+                   " on record)",
+               true};
+        return false;
+    }
+    return true;
+}
+
+// Creates the tables of an empty database, or gives a store written before checksums its
+// checksums; one transaction either way.
+bool makeCurrent(sqlite3* db, Schema schema, OpenError& err) {
+    if (!run(db, "BEGIN IMMEDIATE", err)) return false;
+    bool ok = true;
+    if (schema == Schema::empty) {
+        ok = run(db, kCreateTable, err) && run(db, kCreateSummary, err) &&
+             run(db, "INSERT INTO kvsum(id, rows, total) VALUES(1, 0, 0)", err);
+    } else {
+        ok = run(db, "ALTER TABLE kv ADD COLUMN sum INTEGER NOT NULL DEFAULT 0", err) && run(db, kCreateSummary, err);
+        sqlite3_stmt* rows = nullptr;
+        sqlite3_stmt* update = nullptr;
+        ok = ok && sqlite3_prepare_v2(db, "SELECT key, ival, sval, 0 FROM kv", -1, &rows, nullptr) == SQLITE_OK &&
+             sqlite3_prepare_v2(db, "UPDATE kv SET sum = ?2 WHERE key = ?1", -1, &update, nullptr) == SQLITE_OK;
+        if (!ok && err.code == SQLITE_OK) setError(db, err);
+        int64_t count = 0;
+        uint64_t total = 0;
+        int rc = SQLITE_DONE;
+        while (ok && (rc = sqlite3_step(rows)) == SQLITE_ROW) {
+            const std::string key = columnText(rows, 0);
+            const Row r = rowAt(rows, 1);
+            const int64_t sum = rowChecksum(key, r.isInt, r.i, r.s);
+            sqlite3_bind_int64(update, 2, sum);
+            sqlite3_bind_text(update, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+            ok = step(db, update, SQLITE_DONE, err);
+            sqlite3_reset(update);
+            ++count;
+            total ^= static_cast<uint64_t>(sum);
+        }
+        if (ok && rc != SQLITE_DONE) {
+            setError(db, err);
+            ok = false;
+        }
+        sqlite3_finalize(rows);
+        sqlite3_finalize(update);
+        ok = ok && run(db,
+                       ("INSERT INTO kvsum(id, rows, total) VALUES(1, " + std::to_string(count) + ", " +
+                        std::to_string(static_cast<int64_t>(total)) + ")")
+                           .c_str(),
+                       err);
+    }
+    OpenError ignored;
+    if (!(ok && run(db, "COMMIT", err))) {
+        run(db, "ROLLBACK", ignored);
+        return false;
+    }
+    return true;
+}
+
+bool writable(const fs::path& p) { return access(p.c_str(), W_OK) == 0; }
 
 bool quickCheck(sqlite3* db, OpenError& err) {
     std::vector<std::vector<std::string>> check;
@@ -129,28 +318,41 @@ std::string fileUri(const fs::path& file) {
 
 // Opens and checks the file; nothing is written unless it passed the checks. `immutable`
 // reads a file whose journal files cannot be made (a read-only folder or file system).
-sqlite3* openChecked(const fs::path& file, OpenError& err, bool& readOnly, bool immutable = false) {
+sqlite3* openChecked(const fs::path& file, OpenError& err, bool& readOnly, bool& hasSums, bool immutable = false) {
     sqlite3* db = nullptr;
     const int rc = immutable ? sqlite3_open_v2((fileUri(file) + "?immutable=1").c_str(), &db,
                                                SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
                              : sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     bool ok = rc == SQLITE_OK;
     if (!ok) setError(db, err);
-    bool hasTable = false;
+    Schema schema = Schema::empty;
     if (ok) {
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
-        readOnly = sqlite3_db_readonly(db, "main") == 1;
-        ok = quickCheck(db, err) && checkSchema(db, err, hasTable);
+        readOnly = immutable || sqlite3_db_readonly(db, "main") == 1;
+        ok = quickCheck(db, err) && checkSchema(db, err, schema);
+        // Known only once the header has been read: a write version SQLite does not know
+        // leaves the file read-only.
+        readOnly = immutable || sqlite3_db_readonly(db, "main") == 1;
     }
-    if (ok && !readOnly)
-        ok = run(db, "PRAGMA journal_mode=WAL", err) && run(db, "PRAGMA synchronous=FULL", err) &&
-             run(db, kCreateTable, err);
-    if (ok && readOnly && !hasTable) {
+    if (ok && readOnly && !immutable && writable(file) && writable(file.has_parent_path() ? file.parent_path() : ".")) {
+        err = {SQLITE_CORRUPT, "SQLite opens it read-only although it and its folder are writable", true};
+        ok = false;
+    }
+    if (ok && !readOnly) {
+        ok = run(db, "PRAGMA journal_mode=WAL", err) && run(db, "PRAGMA synchronous=FULL", err);
+        if (ok && schema != Schema::current) {
+            ok = makeCurrent(db, schema, err);
+            schema = Schema::current;
+        }
+    }
+    if (ok && schema == Schema::current) ok = checkRows(db, err);
+    if (ok && readOnly && schema == Schema::empty) {
         // Nothing stored yet and nothing can be: the in-memory store is the same thing.
         err = {SQLITE_READONLY, "it is read-only"};
         ok = false;
     }
+    hasSums = schema == Schema::current;
     if (!ok) {
         sqlite3_close_v2(db);
         return nullptr;
@@ -182,6 +384,16 @@ bool lacksSqliteHeader(const fs::path& file) {
     in.read(head, sizeof head);
     const auto got = in.gcount();
     return got > 0 && (got < static_cast<std::streamsize>(sizeof head) || std::memcmp(head, kHeader, sizeof head) != 0);
+}
+
+// A schema format number this SQLite does not know makes the file unreadable for good; SQLite
+// calls it a plain error, but only damage can put one there (every version since 2006 writes 4).
+bool unknownSchemaFormat(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char head[48] = {};
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+    const uint32_t format = uint32_t{head[44]} << 24 | uint32_t{head[45]} << 16 | uint32_t{head[46]} << 8 | head[47];
+    return format > 4;
 }
 
 void removeWithCompanions(const fs::path& file) {
@@ -243,7 +455,7 @@ ProgressStore::ProgressStore(Log& log, fs::path file, sqlite3* db) : log_(log), 
 
 ProgressStore::~ProgressStore() {
     flush();
-    for (sqlite3_stmt* stmt : {get_, putInt_, putString_}) sqlite3_finalize(stmt);
+    for (sqlite3_stmt* stmt : {get_, putInt_, putString_, oldSum_, getSummary_, putSummary_}) sqlite3_finalize(stmt);
     sqlite3_close_v2(db_);
 }
 
@@ -264,13 +476,14 @@ std::unique_ptr<ProgressStore> ProgressStore::open(const fs::path& file, Log& lo
     // Opens the file as it is; says nothing unless the last good copy cannot be refreshed.
     bool sawReadOnly = false;  // SQLite could only open the file for reading
     auto attempt = [&](OpenError& err, bool immutable = false) -> std::unique_ptr<ProgressStore> {
-        bool readOnly = immutable;
-        sqlite3* db = openChecked(file, err, readOnly, immutable);
+        bool readOnly = immutable, hasSums = true;
+        sqlite3* db = openChecked(file, err, readOnly, hasSums, immutable);
         if (!immutable) sawReadOnly = readOnly;
         if (!db) return nullptr;
         std::unique_ptr<ProgressStore> store(new ProgressStore(log, file, db));
         store->readOnly_ = readOnly;
-        if (!store->prepareStatements()) {
+        store->hasSums_ = hasSums;
+        if (!store->prepareStatements(hasSums)) {
             setError(db, err);
             return nullptr;
         }
@@ -289,6 +502,23 @@ std::unique_ptr<ProgressStore> ProgressStore::open(const fs::path& file, Log& lo
 
     OpenError err;
     const fs::file_type type = fs::status(file, ec).type();
+    if ((type == fs::file_type::not_found || type == fs::file_type::none) &&
+        fs::symlink_status(file, ec).type() == fs::file_type::symlink) {
+        // It may point at a drive not mounted now: the link stays as the player made it.
+        const fs::path target = fs::read_symlink(file, ec);
+        return notSaved("is a link to " + target.string() + ", which is not there");
+    }
+    // Journal files another user's run left behind: SQLite would read through them and then
+    // fail every write.
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const fs::path journal = withSuffix(file, suffix);
+        struct stat st {};
+        if (lstat(journal.c_str(), &st) != 0 || st.st_uid == geteuid() || access(journal.c_str(), R_OK | W_OK) == 0 ||
+            errno == EROFS)
+            continue;
+        return notSaved("has a journal file " + journal.string() + " of another user (uid " +
+                        std::to_string(st.st_uid) + ") that this one cannot write");
+    }
     if (type == fs::file_type::not_found || type == fs::file_type::none) {
         if (auto store = attempt(err)) return store;
         return notSaved("could not be created (" + err.why + ")");
@@ -299,6 +529,8 @@ std::unique_ptr<ProgressStore> ProgressStore::open(const fs::path& file, Log& lo
         err = {SQLITE_CANTOPEN, "it is not a regular file", true};
     } else if (lacksSqliteHeader(file)) {
         err = {SQLITE_NOTADB, "it is not an SQLite file", true};
+    } else if (unknownSchemaFormat(file)) {
+        err = {SQLITE_NOTADB, "its header names an unknown schema format", true};
     } else if (sizeOf(file) == 0 && pathExists(copy) && sizeOf(withSuffix(file, "-wal")) == 0) {
         // Cut to nothing: an empty database to SQLite, but the player's progress is gone.
         err = {SQLITE_NOTADB, "it is empty", true};
@@ -333,13 +565,17 @@ std::unique_ptr<ProgressStore> ProgressStore::open(const fs::path& file, Log& lo
                             ec.message() + ")");
         }
         OpenError copyErr;
-        bool readOnly = false;
+        bool readOnly = false, hasSums = true;
         sqlite3* check = nullptr;
         // SQLite would take a short copy for an empty store and "restore" nothing.
-        if (lacksSqliteHeader(restoring) || sizeOf(restoring) == 0)
-            copyErr = {SQLITE_NOTADB, sizeOf(restoring) == 0 ? "it is empty" : "it is not an SQLite file", true};
+        if (lacksSqliteHeader(restoring) || sizeOf(restoring) == 0 || unknownSchemaFormat(restoring))
+            copyErr = {SQLITE_NOTADB,
+                       sizeOf(restoring) == 0           ? "it is empty"
+                       : unknownSchemaFormat(restoring) ? "its header names an unknown schema format"
+                                                        : "it is not an SQLite file",
+                       true};
         else
-            check = openChecked(restoring, copyErr, readOnly);
+            check = openChecked(restoring, copyErr, readOnly, hasSums);
         const bool copyOk = check && !readOnly;
         sqlite3_close_v2(check);
         if (copyOk) {
@@ -395,12 +631,18 @@ fs::path ProgressStore::defaultDataDir() {
     return fs::path("busgame");
 }
 
-bool ProgressStore::prepareStatements() {
-    return sqlite3_prepare_v2(db_, "SELECT ival, sval FROM kv WHERE key = ?1", -1, &get_, nullptr) == SQLITE_OK &&
-           sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO kv(key, ival, sval) VALUES(?1, ?2, NULL)", -1, &putInt_,
-                              nullptr) == SQLITE_OK &&
-           sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO kv(key, ival, sval) VALUES(?1, NULL, ?2)", -1, &putString_,
-                              nullptr) == SQLITE_OK;
+bool ProgressStore::prepareStatements(bool hasSums) {
+    auto prepare = [&](const char* sql, sqlite3_stmt*& stmt) {
+        return sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) == SQLITE_OK;
+    };
+    // A store from before checksums that cannot be written is read as it is.
+    if (!hasSums) return prepare("SELECT ival, sval, 0 FROM kv WHERE key = ?1", get_);
+    return prepare("SELECT ival, sval, sum FROM kv WHERE key = ?1", get_) &&
+           prepare("INSERT OR REPLACE INTO kv(key, ival, sval, sum) VALUES(?1, ?2, NULL, ?3)", putInt_) &&
+           prepare("INSERT OR REPLACE INTO kv(key, ival, sval, sum) VALUES(?1, NULL, ?2, ?3)", putString_) &&
+           prepare("SELECT sum FROM kv WHERE key = ?1", oldSum_) &&
+           prepare("SELECT rows, total FROM kvsum WHERE id = 1", getSummary_) &&
+           prepare("UPDATE kvsum SET rows = ?1, total = ?2 WHERE id = 1", putSummary_);
 }
 
 bool ProgressStore::read(const std::string& key, Value& out) const {
@@ -413,22 +655,23 @@ bool ProgressStore::read(const std::string& key, Value& out) const {
     const int rc = sqlite3_step(get_);
     bool found = false;
     if (rc == SQLITE_ROW) {
-        found = true;
-        if (sqlite3_column_type(get_, 0) == SQLITE_INTEGER) {
-            // Clamp values a foreign writer may have left outside our range.
-            const sqlite3_int64 v = sqlite3_column_int64(get_, 0);
-            out = {true,
-                   static_cast<int32_t>(std::clamp<sqlite3_int64>(v, std::numeric_limits<int32_t>::min(),
-                                                                  std::numeric_limits<int32_t>::max())),
-                   {}};
+        const Row r = rowAt(get_, 0);
+        if (hasSums_ && rowChecksum(key, r.isInt, r.i, r.s) != r.sum) {
+            // Changed behind this launch's back since it opened: not a value to go on with.
+            if (!checksumErrorLogged_)
+                log_.error(oneLine("Progress store " + file_.string() + ": could not read '" + shownKey(key) +
+                                   "' (it does not match its checksum)"));
+            checksumErrorLogged_ = true;
         } else {
-            const auto* text = sqlite3_column_text(get_, 1);
-            out = {false, 0,
-                   text ? std::string(reinterpret_cast<const char*>(text),
-                                      static_cast<size_t>(sqlite3_column_bytes(get_, 1)))
-                        : std::string()};
+            found = true;
+            // Clamp values a foreign writer may have left outside our range.
+            out = {r.isInt,
+                   r.isInt ? static_cast<int32_t>(std::clamp<int64_t>(r.i, std::numeric_limits<int32_t>::min(),
+                                                                      std::numeric_limits<int32_t>::max()))
+                           : 0,
+                   r.isInt ? std::string() : r.s};
+            readErrorLogged_ = false;
         }
-        readErrorLogged_ = false;
     } else if (rc == SQLITE_DONE) {
         readErrorLogged_ = false;
     } else if (!readErrorLogged_) {
@@ -441,43 +684,98 @@ bool ProgressStore::read(const std::string& key, Value& out) const {
     return found;
 }
 
-bool ProgressStore::write(const std::string& key, const Value& value, std::string& why) {
-    if (!db_) return false;
+bool ProgressStore::writeRow(const std::string& key, const Value& value, int64_t& rows, uint64_t& total,
+                             std::string& why) {
+    sqlite3_bind_text(oldSum_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    int rc = sqlite3_step(oldSum_);
+    if (rc == SQLITE_ROW)
+        total ^= static_cast<uint64_t>(sqlite3_column_int64(oldSum_, 0));
+    else if (rc == SQLITE_DONE)
+        ++rows;
+    sqlite3_reset(oldSum_);
+    sqlite3_clear_bindings(oldSum_);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        why = errorText(db_);
+        return false;
+    }
+    const int64_t sum = rowChecksum(key, value.isInt, value.i, value.s);
     sqlite3_stmt* stmt = value.isInt ? putInt_ : putString_;
     sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     if (value.isInt)
         sqlite3_bind_int(stmt, 2, value.i);
     else
         sqlite3_bind_text(stmt, 2, value.s.data(), static_cast<int>(value.s.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(stmt, 3, sum);
     const bool ok = sqlite3_step(stmt) == SQLITE_DONE;
     if (!ok) why = errorText(db_);
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
+    total ^= static_cast<uint64_t>(sum);
+    return ok;
+}
+
+bool ProgressStore::writeHeld(std::string& why) {
+    if (!db_ || readOnly_) return false;
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        why = errorText(db_);
+        return false;
+    }
+    int64_t rows = 0;
+    uint64_t total = 0;
+    bool ok = sqlite3_step(getSummary_) == SQLITE_ROW;
+    if (ok) {
+        rows = sqlite3_column_int64(getSummary_, 0);
+        total = static_cast<uint64_t>(sqlite3_column_int64(getSummary_, 1));
+    } else {
+        why = sqlite3_errcode(db_) == SQLITE_DONE || sqlite3_errcode(db_) == SQLITE_OK
+                  ? "its checksum summary is missing"
+                  : errorText(db_);
+    }
+    sqlite3_reset(getSummary_);
+    for (auto it = held_.begin(); ok && it != held_.end(); ++it) ok = writeRow(it->first, it->second, rows, total, why);
+    if (ok) {
+        sqlite3_bind_int64(putSummary_, 1, rows);
+        sqlite3_bind_int64(putSummary_, 2, static_cast<int64_t>(total));
+        ok = sqlite3_step(putSummary_) == SQLITE_DONE && sqlite3_changes(db_) == 1;
+        if (!ok) why = sqlite3_changes(db_) == 0 ? "its checksum summary is missing" : errorText(db_);
+        sqlite3_reset(putSummary_);
+    }
+    if (ok && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        why = errorText(db_);
+        ok = false;
+    }
+    if (!ok && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     return ok;
 }
 
 void ProgressStore::store(const std::string& key, Value value) {
-    if (!db_ || readOnly_) {
-        held_[key] = std::move(value);
-        return;
-    }
-    std::string why;
-    if (write(key, value, why)) {
-        held_.erase(key);
-        return;
-    }
-    log_.error("Progress store " + file_.string() + ": could not save '" + key + "' (" + why + ")");
     held_[key] = std::move(value);
+    if (batchDepth_ == 0) commitHeld();
+}
+
+void ProgressStore::commitHeld() {
+    if (!db_ || readOnly_ || held_.empty()) return;
+    std::string why;
+    if (writeHeld(why)) {
+        held_.clear();
+        return;
+    }
+    const std::string first = "'" + shownKey(held_.begin()->first) + "'";
+    log_.error(oneLine("Progress store " + file_.string() + ": could not save " + first +
+                       (held_.size() > 1 ? " and " + std::to_string(held_.size() - 1) + " other value(s)" : "") + " (" +
+                       why + ")"));
 }
 
 void ProgressStore::flush() {
-    if (!db_ || readOnly_ || held_.empty()) return;
+    // An open transaction is saved when it ends, whole.
+    if (!db_ || readOnly_ || held_.empty() || batchDepth_ > 0) return;
     std::string why;
-    for (auto it = held_.begin(); it != held_.end();)
-        it = write(it->first, it->second, why) ? held_.erase(it) : std::next(it);
-    if (!held_.empty())
-        log_.error("Progress store " + file_.string() + ": " + std::to_string(held_.size()) +
-                   " value(s) still unsaved (" + why + ")");
+    if (writeHeld(why)) {
+        held_.clear();
+        return;
+    }
+    log_.error("Progress store " + file_.string() + ": " + std::to_string(held_.size()) + " value(s) still unsaved (" +
+               why + ")");
 }
 
 int32_t ProgressStore::getInt(const std::string& key) const { return getInt(key, 0); }

@@ -14,18 +14,25 @@ struct sqlite3_stmt;
 // Reading a key as the other kind reads as absent (0 / default / ""); hasKey() is still true.
 //
 // Each write is its own committed SQLite transaction (WAL, synchronous=FULL), so the value is
-// on disk when the call returns. A write that fails is logged and the value is held in memory,
-// so the session stays consistent; flush() and the destructor try to save it again.
+// on disk when the call returns; writes made while a Transaction is alive reach the disk
+// together, in one commit, when it ends. A write that fails is logged and the value is held in
+// memory, so the session stays consistent; flush() and the destructor try to save it again
+// (all held values in one commit).
+// Every row carries a checksum of its key and value, and a summary row the count of rows and
+// their checksums combined, so a changed, lost or added row is damage and not a new value.
 // Not thread-safe. The Log passed in must outlive the store.
 class ProgressStore {
 public:
     // Opens the store, creating the file and its folder. Never fails, and says at most one error
     // line. Only a damaged file (SQLite's corrupt or not-a-database result, a failed quick
-    // check, another schema, a non-empty file without the SQLite header, or no file at all in
-    // its place) is moved aside to "<name>.damaged-<n>"; the last good copy then takes its
-    // place, or a fresh store if that copy is damaged too. Any other trouble (a full disk,
-    // journal files this user cannot open, a lock) leaves the file alone and this launch runs
-    // in memory. A read-only file is read but never written.
+    // check, another schema, a row or the summary that does not match its checksum, a file
+    // SQLite will only read although it and its folder are writable, a non-empty file without
+    // the SQLite header, or no file at all in its place) is moved aside to "<name>.damaged-<n>";
+    // the last good copy, checked the same way, then takes its place, or a fresh store if that
+    // copy is damaged too. Any other trouble (a full disk, journal files of another user, a
+    // lock, a link to nowhere) leaves the file alone and this launch runs in memory. A
+    // read-only file is read but never written. A store written before rows had checksums
+    // gains them at its first writable open.
     // After every clean open the store is copied to lastGoodCopy(file).
     static std::unique_ptr<ProgressStore> open(const std::filesystem::path& file, Log& log);
     static std::filesystem::path lastGoodCopy(const std::filesystem::path& file);
@@ -51,6 +58,22 @@ public:
     // Opened from a file this launch cannot write: writes stay in memory, quietly.
     bool isReadOnly() const { return readOnly_; }
 
+    // Writes made while one lives are committed together when the outermost one ends: a
+    // purchase takes the cash and gives the item in one commit, or neither reaches the disk.
+    // Reads see the writes at once.
+    class Transaction {
+    public:
+        explicit Transaction(ProgressStore& store) : store_(store) { ++store_.batchDepth_; }
+        ~Transaction() {
+            if (--store_.batchDepth_ == 0) store_.commitHeld();
+        }
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+
+    private:
+        ProgressStore& store_;
+    };
+
     ProgressStore(const ProgressStore&) = delete;
     ProgressStore& operator=(const ProgressStore&) = delete;
     ~ProgressStore();
@@ -63,10 +86,13 @@ private:
     };
 
     ProgressStore(Log& log, std::filesystem::path file, sqlite3* db);
-    bool prepareStatements();
+    bool prepareStatements(bool hasSums);
     bool read(const std::string& key, Value& out) const;  // false when absent
-    bool write(const std::string& key, const Value& value, std::string& why);
+    // Writes every held value in one SQLite transaction; false (nothing written) on failure.
+    bool writeHeld(std::string& why);
+    bool writeRow(const std::string& key, const Value& value, int64_t& rows, uint64_t& total, std::string& why);
     void store(const std::string& key, Value value);
+    void commitHeld();
 
     Log& log_;
     std::filesystem::path file_;
@@ -74,8 +100,15 @@ private:
     sqlite3_stmt* get_ = nullptr;
     sqlite3_stmt* putInt_ = nullptr;
     sqlite3_stmt* putString_ = nullptr;
-    // Values not (yet) on disk: failed writes, or all values of an in-memory store.
+    sqlite3_stmt* oldSum_ = nullptr;
+    sqlite3_stmt* getSummary_ = nullptr;
+    sqlite3_stmt* putSummary_ = nullptr;
+    // Values not (yet) on disk: failed writes, writes of an open transaction, or all values of
+    // an in-memory store.
     std::map<std::string, Value> held_;
+    int batchDepth_ = 0;
     mutable bool readErrorLogged_ = false;
+    mutable bool checksumErrorLogged_ = false;  // said once a launch
     bool readOnly_ = false;
+    bool hasSums_ = true;  // false only for a read-only store written before checksums
 };

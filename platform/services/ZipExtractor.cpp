@@ -5,8 +5,10 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -48,6 +50,129 @@ void removeLeftovers(const fs::path& target) {
         if (n.rfind(prefixNew, 0) == 0 || n.rfind(prefixOld, 0) == 0) stale.push_back(it->path());
     }
     for (auto& p : stale) fs::remove_all(p, ec);
+}
+
+// Where each entry's local header and packed data lie in the archive, read from the central
+// directory. libzip checks entries one by one; entries sharing their bytes (the overlapping
+// zip bomb: a few kilobytes that unpack to gigabytes) only show when they are laid side by side.
+struct Span {
+    uint64_t from = 0, to = 0;  // [from, to): local header, name, extra field, packed data
+    uint64_t packed = 0;
+    std::string name;
+};
+
+class Bytes {
+public:
+    explicit Bytes(int fd) : fd_(fd) {}
+    bool read(uint64_t at, size_t n, std::string& out) const {
+        out.resize(n);
+        size_t got = 0;
+        while (got < n) {
+            const ssize_t r = ::pread(fd_, out.data() + got, n - got, static_cast<off_t>(at + got));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) return false;
+            got += static_cast<size_t>(r);
+        }
+        return true;
+    }
+
+private:
+    int fd_;
+};
+
+uint64_t le(const std::string& b, size_t at, int n) {
+    uint64_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[at + static_cast<size_t>(i)]);
+    return v;
+}
+
+// False when the directory cannot be read this way; libzip then judges the archive itself.
+bool readSpans(const fs::path& archive, std::vector<Span>& spans, uint64_t& fileSize) {
+    const int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size < 22) return false;
+    fileSize = static_cast<uint64_t>(st.st_size);
+    const Bytes file(fd);
+    // The end record: 22 bytes and a comment of up to 65535.
+    const uint64_t tailSize = std::min<uint64_t>(fileSize, 22 + 65535);
+    std::string tail;
+    if (!file.read(fileSize - tailSize, static_cast<size_t>(tailSize), tail)) return false;
+    size_t end = std::string::npos;
+    for (size_t i = tail.size() - 22 + 1; i-- > 0;)
+        if (le(tail, i, 4) == 0x06054b50 && i + 22 + le(tail, i + 20, 2) == tail.size()) {
+            end = i;
+            break;
+        }
+    if (end == std::string::npos) return false;
+    const uint64_t endAt = fileSize - tailSize + end;
+    uint64_t entries = le(tail, end + 10, 2), dirSize = le(tail, end + 12, 4), dirAt = le(tail, end + 16, 4);
+    if (entries == 0xffff || dirSize == 0xffffffff || dirAt == 0xffffffff) {
+        std::string locator, end64;
+        if (endAt < 20 || !file.read(endAt - 20, 20, locator) || le(locator, 0, 4) != 0x07064b50) return false;
+        if (!file.read(le(locator, 8, 8), 56, end64) || le(end64, 0, 4) != 0x06064b50) return false;
+        entries = le(end64, 32, 8);
+        dirSize = le(end64, 40, 8);
+        dirAt = le(end64, 48, 8);
+    }
+    if (dirAt > fileSize || dirSize > fileSize - dirAt || entries > dirSize / 46) return false;
+    std::string dir;
+    if (!file.read(dirAt, static_cast<size_t>(dirSize), dir)) return false;
+    size_t at = 0;
+    for (uint64_t i = 0; i < entries; ++i) {
+        if (at + 46 > dir.size() || le(dir, at, 4) != 0x02014b50) return false;
+        uint64_t packed = le(dir, at + 20, 4), unpacked = le(dir, at + 24, 4), offset = le(dir, at + 42, 4);
+        const size_t nameLen = le(dir, at + 28, 2), extraLen = le(dir, at + 30, 2), commentLen = le(dir, at + 32, 2);
+        if (at + 46 + nameLen + extraLen + commentLen > dir.size()) return false;
+        // Sizes and offset too large for 32 bits are in the zip64 extra field, in this order.
+        for (size_t x = at + 46 + nameLen, xEnd = x + extraLen; x + 4 <= xEnd;) {
+            const uint64_t id = le(dir, x, 2), len = le(dir, x + 2, 2);
+            if (x + 4 + len > xEnd) break;
+            if (id == 0x0001) {
+                size_t f = x + 4;
+                for (uint64_t* field : {&unpacked, &packed, &offset})
+                    if (*field == 0xffffffff && f + 8 <= x + 4 + len) {
+                        *field = le(dir, f, 8);
+                        f += 8;
+                    }
+            }
+            x += 4 + len;
+        }
+        std::string local;
+        if (offset > fileSize || !file.read(offset, 30, local) || le(local, 0, 4) != 0x04034b50) return false;
+        Span span;
+        span.name = dir.substr(at + 46, nameLen);
+        span.from = offset;
+        span.packed = packed;
+        const uint64_t dataAt = offset + 30 + le(local, 26, 2) + le(local, 28, 2);
+        span.to = packed > UINT64_MAX - dataAt ? UINT64_MAX : dataAt + packed;
+        spans.push_back(std::move(span));
+        at += 46 + nameLen + extraLen + commentLen;
+    }
+    return true;
+}
+
+bool overlapping(const fs::path& archive, std::string& error) {
+    std::vector<Span> spans;
+    uint64_t fileSize = 0;
+    if (!readSpans(archive, spans, fileSize)) return false;
+    uint64_t packed = 0;
+    for (const Span& s : spans) packed += std::min<uint64_t>(s.packed, fileSize + 1);
+    if (packed > fileSize)
+        return error = "Archive refused: its entries claim more packed bytes than the archive's " +
+                       std::to_string(fileSize),
+               true;
+    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.from < b.from; });
+    for (size_t i = 1; i < spans.size(); ++i)
+        if (spans[i].from < spans[i - 1].to)
+            return error =
+                       "Archive refused: the data of '" + spans[i - 1].name + "' and '" + spans[i].name + "' overlap",
+                   true;
+    return false;
 }
 
 bool writeEntry(zip_t* z, const Entry& e, const fs::path& file, std::string& error) {
@@ -120,6 +245,7 @@ std::string LibzipExtractor::badName(const std::string& name) {
 bool LibzipExtractor::extract(const fs::path& archive, const fs::path& targetDir, std::string& error) {
     fs::path target = targetDir.lexically_normal();
     if (target.filename().empty()) target = target.parent_path();
+    if (overlapping(archive, error)) return false;
     int zerr = 0;
     std::unique_ptr<zip_t, ZipCloser> z(zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &zerr));
     if (!z) {

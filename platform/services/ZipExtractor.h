@@ -6,7 +6,9 @@
 // Zip archives from outside, which may be hostile. The whole archive is checked before anything
 // is written: an entry name that is absolute, has a drive letter, a ".." part, a backslash or a
 // control character; a link or any entry that is neither a file nor a folder; too many entries;
-// too much data once unpacked; or an entry packed too tightly (a zip bomb) refuses the archive.
+// too much data once unpacked; an entry packed too tightly (a zip bomb); or entries whose bytes
+// overlap, or whose packed sizes add up to more than the archive (the overlapping zip bomb)
+// refuses the archive.
 // A good archive is unpacked into a fresh folder beside the target, which then takes the
 // target's place by rename: a failure at any point leaves the target as it was.
 struct ZipLimits {

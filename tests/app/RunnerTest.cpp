@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -114,6 +115,41 @@ TEST_F(Runner, OptionsInAnyOrderWithDefaults) {
     r = run({"--help"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.out.find("usage: busgame"), std::string::npos);
+}
+
+// --help gives every option one line of its own, and each one it lists is one the program takes.
+TEST_F(Runner, HelpListsEveryOptionOnOneLineAndVersionPrintsTheVersion) {
+    RunResult r = run({"--help"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string line;
+    std::vector<std::string> options;
+    const std::regex optionLine(R"(  (--[a-z-]+)( [A-Z]+)? +\S.*)");
+    while (std::getline(lines, line)) {
+        EXPECT_LE(line.size(), 110u) << line;
+        if (line.rfind("usage: ", 0) == 0 || line.rfind("       busgame ", 0) == 0 || line.rfind("With no option", 0) == 0)
+            continue;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(line, m, optionLine)) << "not one option a line: '" << line << "'";
+        EXPECT_EQ(std::count(options.begin(), options.end(), m[1].str()), 0) << m[1];
+        options.push_back(m[1]);
+    }
+    for (const char* known : {"--headless", "--scene", "--frames", "--autoplay", "--level", "--mistake", "--screenshot",
+                              "--fps", "--version", "--help"})
+        EXPECT_NE(std::find(options.begin(), options.end(), known), options.end()) << known;
+    for (const std::string& o : options) {
+        std::vector<std::string> args{o};
+        if (o == "--headless") args = {o, "--frames", "1"};
+        RunResult each = run(args);
+        EXPECT_EQ(each.err.find("unknown argument"), std::string::npos) << o << ": " << each.err;
+    }
+    // An option the table does not hold is refused, whatever it looks like.
+    EXPECT_NE(run({"--headless", "--verbose"}).err.find("unknown argument '--verbose'"), std::string::npos);
+
+    r = run({"--version"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(std::regex_match(r.out, std::regex(R"(busgame \d+\.\d+\.\d+\n)"))) << r.out;
+    EXPECT_EQ(run({"--headless", "--version"}).out, r.out);
 }
 
 TEST_F(Runner, BadCommandLinesPrintUsageAndFail) {

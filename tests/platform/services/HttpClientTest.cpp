@@ -1,4 +1,10 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 
 #include <chrono>
 #include <thread>
@@ -78,6 +84,67 @@ void addFaultRoutes(LocalServer& s) {
     srv.Get("/hop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/ok"); });
 }
 
+// A server that answers with bytes of its own, for replies no HTTP library would write: by the
+// request's path, two Content-Length headers, a list of two lengths, or a header line that
+// never ends.
+class RawServer {
+public:
+    RawServer() {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        listen(listener_, 8);
+        socklen_t len = sizeof a;
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~RawServer() {
+        stopping_ = true;
+        shutdown(listener_, SHUT_RDWR);
+        close(listener_);
+        thread_.join();
+    }
+    std::string base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+private:
+    void serve() {
+        for (;;) {
+            const int c = accept(listener_, nullptr, nullptr);
+            if (c < 0) return;
+            std::string request;
+            char buf[4096];
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                const ssize_t n = recv(c, buf, sizeof buf, 0);
+                if (n <= 0) break;
+                request.append(buf, static_cast<size_t>(n));
+            }
+            auto send = [&](const std::string& bytes) {
+                return ::send(c, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+            };
+            const std::string body(255, 'z');
+            if (request.find("GET /two-lengths ") == 0) {
+                send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\nContent-Length: 255\r\n\r\n" + body);
+            } else if (request.find("GET /length-list ") == 0) {
+                send("HTTP/1.1 200 OK\r\nContent-Length: 10, 255\r\n\r\n" + body);
+            } else if (request.find("GET /same-length-twice ") == 0) {
+                send("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 5\r\n\r\nhello");
+            } else if (request.find("GET /endless-header ") == 0) {
+                send("HTTP/1.1 200 OK\r\nX-Endless: ");
+                const std::string more(16 * 1024, 'a');
+                for (int i = 0; i < 256 && !stopping_ && send(more); ++i) {}
+            }
+            close(c);
+        }
+    }
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};
+
 }  // namespace
 
 TEST(CurlHttpClientTest, GetsABodyAndFollowsARedirect) {
@@ -112,6 +179,7 @@ TEST(CurlHttpClientTest, EveryServerFaultIsAFailureWithAnErrorText) {
         });
     });
     reset.start();
+    RawServer raw;
 
     struct Case {
         std::string url;
@@ -128,6 +196,9 @@ TEST(CurlHttpClientTest, EveryServerFaultIsAFailureWithAnErrorText) {
         {server.base() + "loop", true, "Download failed"},
         {server.base() + "to-file", true, "Download failed"},
         {reset.base() + "reset", true, "Download failed"},
+        {raw.base() + "two-lengths", true, "it gives two lengths (Content-Length 10 and 255)"},
+        {raw.base() + "length-list", true, "it gives two lengths (Content-Length 10 and 255)"},
+        {raw.base() + "endless-header", true, "a header line of more than 100 kB"},
         {"http://127.0.0.1:1/nothing-listens", true, "Download failed"},
     };
     CurlHttpClient http;
@@ -144,6 +215,11 @@ TEST(CurlHttpClientTest, EveryServerFaultIsAFailureWithAnErrorText) {
             EXPECT_TRUE(r->body.empty()) << c.url;
         }
     }
+    // The same length twice says nothing new (RFC 9112, section 6.3).
+    auto same = http.get(raw.base() + "same-length-twice", shortLimits());
+    await(http, same);
+    EXPECT_TRUE(same->ok()) << same->error;
+    EXPECT_EQ(same->body, "hello");
 }
 
 TEST(HttpClientTest, OnlyHttpAndHttpsAddressesAreAsked) {

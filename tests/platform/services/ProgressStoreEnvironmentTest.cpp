@@ -253,7 +253,7 @@ protected:
 
 struct Env {
     const char* name;
-    bool needsMount;  // a row that mounts a file system of its own
+    bool needsRoot;   // a row that mounts a file system of its own, or makes files of another user
     bool fullDisk;    // the full disk injected through the VFS
     bool dieInThird;  // the third launch leaves its -wal behind
     std::function<void(const fs::path&file, bool asRoot)> apply, undo;
@@ -280,6 +280,15 @@ void foreignJournals(const fs::path& file, bool asRoot) {
         chmodOrFail(p, asRoot ? 0600 : 0);
     }
 }
+// Another user's, as a run of theirs that was killed leaves them: readable, not writable.
+void readableForeignJournals(const fs::path& file, bool) {
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const fs::path p = fs::path(file) += suffix;
+        ASSERT_TRUE(fs::exists(p)) << p;
+        ASSERT_EQ(chown(p.c_str(), 0, 0), 0);
+        chmodOrFail(p, 0644);
+    }
+}
 void ownJournals(const fs::path& file, bool asRoot) {
     for (const char* suffix : {"-wal", "-shm"}) {
         const fs::path p = fs::path(file) += suffix;
@@ -295,6 +304,15 @@ void truncateTo(const fs::path& file, double part, uintmax_t bytes) {
 }
 
 const auto nothing = [](const fs::path&, bool) {};
+
+void setByte(const fs::path& file, size_t at, char value) {
+    std::string bytes = readBytes(file);
+    ASSERT_GT(bytes.size(), at);
+    bytes[at] = value;
+    writeBytes(file, bytes);
+}
+
+fs::path unmounted(const fs::path& file) { return file.parent_path() / "unmounted-drive" / "progress.db"; }
 
 const Env kEnvironments[] = {
     // Faults: the file stays, this launch cannot save, every earlier write is kept.
@@ -319,7 +337,24 @@ const Env kEnvironments[] = {
      false},
     {"foreign -wal with the last writes", false, false, true, foreignJournals, ownJournals, true, false,
      "will not be saved", -1, 400, false},
+    {"foreign -wal and -shm, readable", true, false, true, readableForeignJournals, ownJournals, true, false,
+     "of another user", -1, 400, false},
+    {"a link to a drive not mounted", false, false, false,
+     [](const fs::path& f, bool) {
+         fs::rename(f, fs::path(f) += ".elsewhere");
+         fs::create_symlink(unmounted(f), f);
+     },
+     [](const fs::path& f, bool) {
+         // Left as the player made it.
+         ASSERT_TRUE(fs::is_symlink(f));
+         ASSERT_EQ(fs::read_symlink(f), unmounted(f));
+         fs::remove(f);
+         fs::rename(fs::path(f) += ".elsewhere", f);
+     },
+     true, false, "is a link to ", -1, 400, false},
     // Damage: set aside, and the values of the last start come back from the last good copy.
+    {"write version 3 in the header (byte 18)", false, false, false, [](const fs::path& f, bool) { setByte(f, 18, 3); },
+     nothing, false, false, "read-only although", 250, 250, true},
     {"truncated to 0", false, false, false, [](const fs::path& f, bool) { truncateTo(f, -1, 0); }, nothing, false,
      false, "restored", 250, 250, true},
     {"truncated to 1", false, false, false, [](const fs::path& f, bool) { truncateTo(f, -1, 1); }, nothing, false,
@@ -343,7 +378,7 @@ TEST_F(StoreEnvironment, EachTroubleKeepsWhatThePlayerHas) {
     std::string skipped;
     for (const Env& env : kEnvironments) {
         SCOPED_TRACE(env.name);
-        if (env.needsMount && !privateMounts()) {
+        if (env.needsRoot && !privateMounts()) {
             skipped += std::string(skipped.empty() ? "" : ", ") + env.name;
             continue;
         }
@@ -410,6 +445,46 @@ TEST_F(StoreEnvironment, RandomByteFlipsAreSetAsideOrHarmless) {
         EXPECT_EQ(play({})["Cash"], "999");
     }
     EXPECT_GT(setAside, 0) << "no flip was ever noticed";
+}
+
+// One flipped bit anywhere in the file: the launch either says so and goes on from the last
+// good copy, or reads every value as it was written. No value changes without a line.
+TEST_F(StoreEnvironment, NoBitFlipChangesAValueWithoutALine) {
+    threeLaunches();
+    if (HasFatalFailure()) return;
+    const fs::path copy = ProgressStore::lastGoodCopy(file());
+    const std::string bytes = readBytes(file()), copyBytes = readBytes(copy);
+    ASSERT_FALSE(fs::exists(fs::path(file()) += "-wal"));
+    std::mt19937 rng(22);
+    int said = 0;
+    const int flips = 160;
+    for (int n = 0; n < flips; ++n) {
+        // Every bit of the header, then bits anywhere.
+        const size_t bit = n < 100 ? static_cast<size_t>(n) * 8 + rng() % 8 : rng() % (bytes.size() * 8);
+        SCOPED_TRACE("bit " + std::to_string(bit));
+        for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+        std::string flipped = bytes;
+        flipped[bit / 8] = static_cast<char>(flipped[bit / 8] ^ (1 << (bit % 8)));
+        writeBytes(file(), flipped);
+        writeBytes(copy, copyBytes);
+        if (asRoot_) {
+            ASSERT_EQ(chown(file().c_str(), kPlayer, kPlayer), 0);
+            ASSERT_EQ(chown(copy.c_str(), kPlayer, kPlayer), 0);
+        }
+        Report r = play({});
+        ASSERT_LE(std::stoi(r["openLines"]), 1) << r["line"];
+        if (r["openLines"] == "1") {
+            ++said;
+            EXPECT_NE(r["line"].find(file().string()), std::string::npos) << r["line"];
+            EXPECT_EQ(r["Cash"], "250") << r["line"];
+        } else {
+            EXPECT_EQ(r["Cash"], "400");
+        }
+        EXPECT_EQ(r["LevelNumber"], "4") << r["line"];
+        EXPECT_EQ(r["Bus0"], "Purchased") << r["line"];
+    }
+    std::printf("%d of %d flipped bits were noticed, the others changed nothing\n", said, flips);
+    EXPECT_GT(said, 0);
 }
 
 TEST_F(StoreEnvironment, WhenTheLastGoodCopyIsDamagedTooAFreshStoreStarts) {

@@ -314,11 +314,157 @@ TEST_F(ProgressStoreTest, FailedWriteIsLoggedKeptAndSavedByFlush) {
     store->flush();
     EXPECT_EQ(log_.errors().size(), errorsBefore + 1);  // still failing: said once
 
-    ASSERT_TRUE(other.exec("CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, ival INTEGER, sval TEXT) WITHOUT ROWID"));
+    ASSERT_TRUE(
+        other.exec("CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, ival INTEGER, sval TEXT, sum INTEGER NOT NULL "
+                   "DEFAULT 0, CHECK ((ival IS NULL) <> (sval IS NULL))) WITHOUT ROWID"));
+    ASSERT_TRUE(other.exec("UPDATE kvsum SET rows = 0, total = 0"));
     store->flush();
     EXPECT_EQ(log_.errors().size(), errorsBefore + 1);
     EXPECT_EQ(other.firstValue("SELECT ival FROM kv WHERE key = 'Cash'"), "500");
     EXPECT_EQ(other.firstValue("SELECT sval FROM kv WHERE key = 'Name'"), "Ann");
+    store.reset();
+    EXPECT_EQ(open()->getString("Name"), "Ann");  // held values were saved whole, with their checksums
+    EXPECT_EQ(log_.errors().size(), errorsBefore + 1);
+}
+
+// Writes in a transaction are read at once, reach the file together when the outermost one
+// ends, and a failed commit holds all of them for the next one.
+TEST_F(ProgressStoreTest, TransactionCommitsItsWritesTogether) {
+    auto store = open();
+    store->setInt("Cash", 900);
+    RawDb other(file());
+    {
+        ProgressStore::Transaction purchase(*store);
+        store->setString("Bus2", "Purchased");
+        {
+            ProgressStore::Transaction inner(*store);
+            EXPECT_EQ(store->addInt("Cash", -300), 600);
+        }
+        EXPECT_EQ(store->getInt("Cash"), 600);
+        EXPECT_EQ(other.firstValue("SELECT ival FROM kv WHERE key = 'Cash'"), "900") << "the inner end committed";
+        EXPECT_EQ(other.firstValue("SELECT count(*) FROM kv WHERE key = 'Bus2'"), "0");
+    }
+    EXPECT_EQ(other.firstValue("SELECT ival FROM kv WHERE key = 'Cash'"), "600");
+    EXPECT_EQ(other.firstValue("SELECT sval FROM kv WHERE key = 'Bus2'"), "Purchased");
+
+    // A lock held elsewhere fails the commit: neither value is on disk, both are held.
+    ASSERT_TRUE(other.exec("BEGIN IMMEDIATE"));
+    {
+        ProgressStore::Transaction purchase(*store);
+        store->setString("Bus3", "Purchased");
+        store->addInt("Cash", -100);
+    }
+    EXPECT_TRUE(log_.contains("could not save")) << "no line for the failed commit";
+    EXPECT_EQ(store->getInt("Cash"), 500);
+    ASSERT_TRUE(other.exec("COMMIT"));
+    EXPECT_EQ(other.firstValue("SELECT count(*) FROM kv WHERE key = 'Bus3'"), "0");
+    store.reset();  // the close saves them, in one commit
+    auto reopened = open();
+    EXPECT_EQ(reopened->getInt("Cash"), 500);
+    EXPECT_EQ(reopened->getString("Bus3"), "Purchased");
+    EXPECT_EQ(log_.errors().size(), 1u);
+}
+
+// A store written before rows had checksums: its values open unchanged and gain checksums, so
+// a value changed behind the store's back afterwards is damage, not a new value.
+TEST_F(ProgressStoreTest, StoreFromBeforeChecksumsGainsThem) {
+    {
+        RawDb raw(file());
+        ASSERT_TRUE(raw.exec("PRAGMA journal_mode=WAL"));
+        ASSERT_TRUE(
+            raw.exec("CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, ival INTEGER, sval TEXT,"
+                     " CHECK ((ival IS NULL) <> (sval IS NULL))) WITHOUT ROWID"));
+        ASSERT_TRUE(
+            raw.exec("INSERT INTO kv VALUES('Cash', 4200, NULL), ('Bus1', NULL, 'Purchased'),"
+                     " ('LevelNumber', 7, NULL)"));
+    }
+    {
+        auto store = open();
+        EXPECT_TRUE(log_.errors().empty()) << log_.errors().front();
+        EXPECT_EQ(store->getInt("Cash"), 4200);
+        EXPECT_EQ(store->getString("Bus1"), "Purchased");
+        store->setInt("Tutorial", 2);
+    }
+    EXPECT_EQ(RawDb(file()).firstValue("SELECT rows FROM kvsum"), "4");
+    auto again = open();
+    EXPECT_TRUE(log_.errors().empty()) << log_.errors().front();
+    EXPECT_EQ(again->getInt("LevelNumber"), 7);
+    EXPECT_EQ(again->getInt("Tutorial"), 2);
+    again.reset();
+    RawDb(file()).exec("UPDATE kv SET ival = 999999 WHERE key = 'Cash'");
+    auto restored = open();
+    ASSERT_EQ(log_.errors().size(), 1u);
+    EXPECT_NE(log_.errors()[0].find("'Cash' does not match its checksum"), std::string::npos) << log_.errors()[0];
+    EXPECT_EQ(restored->getInt("Cash"), 4200);
+}
+
+// Rows changed, lost or added behind the store's back: each is damage, the file is set aside
+// and the last good copy, checked the same way, comes back; a copy changed too gives way to a
+// fresh store.
+TEST_F(ProgressStoreTest, RowsThatDoNotMatchTheirChecksumsAreDamage) {
+    const struct {
+        const char* name;
+        const char* sql;
+        const char* says;
+    } cases[] = {
+        {"a value changed", "UPDATE kv SET ival = 1000000 WHERE key = 'Cash'", "'Cash' does not match"},
+        {"a text changed", "UPDATE kv SET sval = 'Purchased' WHERE key = 'Bus4'", "'Bus4' does not match"},
+        {"a key changed", "UPDATE kv SET key = 'Bus3' WHERE key = 'Bus2'", "'Bus3' does not match"},
+        {"a value's kind changed", "UPDATE kv SET ival = 0, sval = NULL WHERE key = 'Bus4'", "'Bus4' does not"},
+        {"a row lost", "DELETE FROM kv WHERE key = 'Bus2'", "do not match their checksum summary"},
+        {"a row added with a copied checksum",
+         "INSERT INTO kv SELECT 'Bus3', ival, sval, sum FROM kv WHERE key = 'Bus2'", "'Bus3' does not match"},
+        {"a row moved",
+         "INSERT INTO kv SELECT 'Bus3', NULL, sval, sum FROM kv WHERE key = 'Bus2';"
+         "DELETE FROM kv WHERE key = 'Bus2'",
+         "'Bus3' does not match"},
+        {"the summary lost", "DELETE FROM kvsum", "summary is missing"},
+    };
+    for (const bool copyToo : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (copyToo ? ", in the copy too" : ""));
+            for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
+            {
+                auto store = open();
+                store->setInt("Cash", 300);
+                store->setString("Bus2", "Purchased");
+                store->setString("Bus4", "Locked");
+            }
+            open()->setInt("Cash", 50);  // the copy holds 300, the file 50
+            log_.clear();
+            ASSERT_TRUE(RawDb(file()).exec(c.sql));
+            if (copyToo) {
+                ASSERT_TRUE(RawDb(ProgressStore::lastGoodCopy(file())).exec(c.sql));
+            }
+            auto store = open();
+            ASSERT_EQ(log_.errors().size(), 1u);
+            const std::string& line = log_.errors()[0];
+            EXPECT_NE(line.find(c.says), std::string::npos) << line;
+            EXPECT_TRUE(fs::exists(aside(1)));
+            if (copyToo) {
+                EXPECT_NE(line.find("fresh store"), std::string::npos) << line;
+                EXPECT_FALSE(store->hasKey("Cash"));
+            } else {
+                EXPECT_NE(line.find("restored"), std::string::npos) << line;
+                EXPECT_EQ(store->getInt("Cash"), 300);
+                EXPECT_EQ(store->getString("Bus2"), "Purchased");
+                EXPECT_EQ(store->getString("Bus4"), "Locked");
+            }
+        }
+    }
+}
+
+// A row changed while the store is open: read as absent, with one line.
+TEST_F(ProgressStoreTest, RowChangedDuringTheLaunchIsNotTrusted) {
+    auto store = open();
+    store->setInt("Cash", 80);
+    store->setInt("LevelNumber", 3);
+    RawDb(file()).exec("UPDATE kv SET ival = 80000 WHERE key = 'Cash'");
+    EXPECT_EQ(store->getInt("Cash", -1), -1);
+    EXPECT_EQ(store->getInt("Cash", -1), -1);
+    EXPECT_EQ(store->getInt("LevelNumber"), 3);
+    ASSERT_EQ(log_.errors().size(), 1u);
+    EXPECT_NE(log_.errors()[0].find("'Cash' (it does not match its checksum)"), std::string::npos);
 }
 
 bool readAck(int fd, int32_t& value) {

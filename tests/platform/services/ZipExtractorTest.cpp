@@ -108,6 +108,65 @@ TEST_F(ZipExtractorTest, HostileArchivesAreRefusedWithNothingWritten) {
     }
 }
 
+namespace {
+
+uint32_t le32(const std::string& b, size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[at + static_cast<size_t>(i)]);
+    return v;
+}
+void put32(std::string& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
+}
+
+// Points entry `index` of the central directory at the local header of entry 0 and gives it
+// `packed` bytes of packed data: the entries then share their bytes, as in the overlapping zip
+// bomb. The archive has no comment, so its end record is its last 22 bytes.
+std::string shareFirstEntry(std::string zip, int index, uint32_t packed) {
+    size_t at = le32(zip, zip.size() - 22 + 16);
+    for (int i = 0; i < index; ++i)
+        at += 46 + (le32(zip, at + 28) & 0xffff) + (le32(zip, at + 30) & 0xffff) + (le32(zip, at + 32) & 0xffff);
+    put32(zip, at + 20, packed);
+    put32(zip, at + 42, 0);
+    return zip;
+}
+
+}  // namespace
+
+// Entries that share their packed bytes are refused before libzip reads a byte of them: a few
+// kilobytes would otherwise unpack once per entry.
+TEST_F(ZipExtractorTest, EntriesSharingTheirBytesAreRefused) {
+    const std::string base = promo::makeZip({{"a.png", std::string(3000, 'a'), 0100644, true},
+                                             {"b.png", std::string(3000, 'b'), 0100644, true},
+                                             {"c.png", "c", 0100644, true},
+                                             {"d.png", "d", 0100644, true}});
+    ASSERT_FALSE(base.empty());
+    const uint32_t firstPacked = 3000;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* errorPart;
+    };
+    const Case cases[] = {
+        {"two entries on one local header", shareFirstEntry(base, 1, firstPacked),
+         "the data of 'a.png' and 'b.png' overlap"},
+        {"packed sizes adding up to more than the archive",
+         shareFirstEntry(shareFirstEntry(shareFirstEntry(base, 1, firstPacked), 2, firstPacked), 3, firstPacked),
+         "claim more packed bytes than the archive's"},
+    };
+    for (const Case& c : cases) {
+        auto a = archive(c.bytes);
+        LibzipExtractor zip;
+        std::string error;
+        EXPECT_FALSE(zip.extract(a, target_, error)) << c.what;
+        EXPECT_NE(error.find(c.errorPart), std::string::npos) << c.what << ": " << error;
+        EXPECT_EQ(everything(), (std::set<std::string>{"data/a.zip", "data/CP Plugin/old.png"})) << c.what;
+    }
+    // The same archive untouched is fine.
+    std::string error;
+    EXPECT_TRUE(LibzipExtractor().extract(archive(base), target_, error)) << error;
+}
+
 TEST_F(ZipExtractorTest, DamagedArchivesFailAndLeaveTheFolder) {
     std::string good = promo::makeZip({{"a.png", std::string(5000, 'a')}, {"b.png", std::string(5000, 'b')}});
     std::string flipped = good;
