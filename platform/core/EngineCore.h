@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -15,18 +16,20 @@ public:
     EngineCore(const EngineCore&) = delete;
     EngineCore& operator=(const EngineCore&) = delete;
 
-    Log& log() { return log_; }
+    Log& log() { return *log_; }
     Time& time() { return time_; }
     const Time& time() const { return time_; }
     Random& random() { return random_; }
     Engine& engine() const { return *host_; }
 
 protected:
-    EngineCore(Engine& host, uint32_t seed) : host_(&host), random_(seed) {}
+    // `log` is shared with devices made before the engine; empty, the engine keeps its own.
+    EngineCore(Engine& host, uint32_t seed, std::shared_ptr<Log> log)
+        : host_(&host), log_(log ? std::move(log) : std::make_shared<Log>()), random_(seed) {}
     ~EngineCore() = default;
 
     Engine* host_;
-    Log log_;
+    std::shared_ptr<Log> log_;
     Time time_;
     Random random_;
 };

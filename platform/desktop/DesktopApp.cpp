@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/core/Files.h"
+#include "platform/core/ContentReader.h"
 #include "platform/desktop/GlesRenderer.h"
 #include "platform/desktop/SdlAudio.h"
 #include "platform/desktop/ScriptPlayer.h"
@@ -67,7 +67,6 @@ DesktopApp::~DesktopApp() {
     input_.reset();
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
-    Files::setReader({});
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
 }
 
@@ -95,18 +94,20 @@ bool DesktopApp::open(const Options& options, EngineConfig config, std::string& 
     }
     // Capped frames wait in SDL_Delay; vsync would only add a second limit.
     SDL_GL_SetSwapInterval(options.fps > 0 ? 0 : 1);
-    Files::setReader(readWithRwops);
 
     input_ = std::make_shared<SdlInput>(window_);
     config.input = input_;
-    // The devices log into the engine's log, so the engine comes first and gets them after.
-    config.renderer = nullptr;
-    config.audio = nullptr;
-    engine_ = std::make_unique<Engine>(config);
-    renderer_ = std::make_shared<GlesRenderer>(engine_->log());
+    config.contentReader = readWithRwops;
+    // The devices log into the engine's log, made first and shared with it.
+    auto log = config.log ? config.log : std::make_shared<Log>();
+    log->setEcho(config.echoLog);
+    config.log = log;
+    renderer_ = std::make_shared<GlesRenderer>(*log, ContentReader(config.contentReader));
     if (!renderer_->init(error)) return false;
-    audio_ = std::make_shared<SdlAudio>(engine_->log(), options.audioDriver);
-    engine_->setDevices(renderer_, audio_);
+    audio_ = std::make_shared<SdlAudio>(*log, options.audioDriver);
+    config.renderer = renderer_;
+    config.audio = audio_;
+    engine_ = std::make_unique<Engine>(config);
 
     // In drawing order: the help panel covers the engine's toast, the frame stats go over everything.
     help_ = std::make_unique<HelpOverlay>(*engine_);

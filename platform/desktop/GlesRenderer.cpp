@@ -34,7 +34,7 @@ unsigned shader(GLenum kind, const char* src, std::string& error) {
 
 }  // namespace
 
-GlesRenderer::GlesRenderer(Log& log) : log_(log) {}
+GlesRenderer::GlesRenderer(Log& log, ContentReader content) : log_(log), content_(std::move(content)) {}
 
 GlesRenderer::~GlesRenderer() {
     if (!ready_) return;
@@ -152,7 +152,7 @@ bool GlesRenderer::init(std::string& error) {
     glBindVertexArray(0);
 
     std::string fontError;
-    if (!atlas_.build(fontError)) log_.error("GlesRenderer: " + fontError + "; texts are not drawn");
+    if (!atlas_.build(fontError, content_)) log_.error("GlesRenderer: " + fontError + "; texts are not drawn");
     glGenTextures(1, &atlasTex_);
     glBindTexture(GL_TEXTURE_2D, atlasTex_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

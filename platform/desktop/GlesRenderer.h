@@ -17,7 +17,8 @@ class Log;
 // UI in one more call (and one for each downloaded picture on show). Needs a current GLES 3 context from init() on.
 class GlesRenderer : public Renderer {
 public:
-    explicit GlesRenderer(Log& log);
+    // Fonts are read through `content`, as the engine reads its content.
+    explicit GlesRenderer(Log& log, ContentReader content = ContentReader());
     ~GlesRenderer() override;
 
     bool init(std::string& error);
@@ -52,6 +53,7 @@ private:
     void release(Mesh& m);
 
     Log& log_;
+    ContentReader content_;
     bool instancing_ = true;
     size_t drawCalls_ = 0;
     int width_ = 0, height_ = 0;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/ContentReader.h"
 #include "platform/core/Math.h"
 #include "platform/render/ArtBook.h"
 #include "platform/render/RenderList.h"
@@ -22,7 +23,7 @@ public:
     static constexpr int kSize = 2048;
 
     // Builds the atlas; false when a font cannot be read (texts are then not drawn).
-    bool build(std::string& error);
+    bool build(std::string& error, const ContentReader& content = ContentReader());
     const std::vector<uint8_t>& pixels() const { return pixels_; }
 
     void rect(std::vector<UiVertex>& out, vec2 min, vec2 max, vec4 color, Shape shape = Shape::White) const;

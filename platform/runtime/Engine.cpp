@@ -24,8 +24,9 @@
 #include "platform/services/ZipExtractor.h"
 #include "platform/ui/WorldPointer.h"
 
-Engine::Engine(EngineConfig config) : EngineCore(*this, config.seed), config_(std::move(config)), scenes_(*this) {
-    log_.setEcho(config_.echoLog);
+Engine::Engine(EngineConfig config)
+    : EngineCore(*this, config.seed, config.log), config_(std::move(config)), content_(config_.contentReader), scenes_(*this) {
+    log_->setEcho(config_.echoLog);
     registry_ = std::make_unique<Registry>();
     registerPlatformTypes(*registry_);
     if (config_.registerTypes) config_.registerTypes(*registry_);
@@ -35,10 +36,10 @@ Engine::Engine(EngineConfig config) : EngineCore(*this, config.seed), config_(st
     audio_ = config_.audio;
     std::filesystem::path dataDir = config_.dataDir;
     if (config_.memoryStore) {
-        store_ = ProgressStore::inMemory(log_);
+        store_ = ProgressStore::inMemory(*log_);
     } else {
         if (dataDir.empty()) dataDir = ProgressStore::defaultDataDir();
-        store_ = ProgressStore::open(dataDir / "progress.db", log_);
+        store_ = ProgressStore::open(dataDir / "progress.db", *log_);
     }
     ads_ = config_.ads ? config_.ads : std::make_shared<HeadlessAds>();
     urls_ = config_.urls ? config_.urls : std::make_shared<RecordingUrlOpener>();
@@ -48,33 +49,26 @@ Engine::Engine(EngineConfig config) : EngineCore(*this, config.seed), config_(st
     files_ = config_.files ? config_.files : std::make_shared<DiskFiles>(dataDir);
     zip_ = config_.zip ? config_.zip : std::make_shared<LibzipExtractor>();
     images_ = config_.images ? config_.images : std::make_shared<LibImageDecoder>();
-    settings_.load(config_.contentDir / "settings.json", log_);
+    settings_.load(config_.contentDir / "settings.json", *log_, content_);
     connectAds();
     notifications_ = config_.notifications ? config_.notifications : std::make_shared<HeadlessNotifications>();
-    notifications_->attach(*store_, *clock_, log_);
-    // Services that draw on the screen themselves (house ads, reminder toasts) plug in here.
-    if (auto* o = dynamic_cast<Overlay*>(notifications_.get())) addOverlay(*o);
+    notifications_->attach(*store_, *clock_, *log_);
+    // Services that draw on the screen themselves (house ads, reminder toasts) hand over an
+    // overlay of their own.
+    if (Overlay* o = notifications_->overlay()) addOverlay(*o);
     addOverlay(toast_);
 }
 
 void Engine::connectAds() {
-    // The SDK's events reach the game with the next frame's events, never on its own thread;
-    // a service swapped out meanwhile raises nothing.
+    // The SDK's events reach the game with the next frame's events, never on its own thread.
     std::weak_ptr<AdService> weak = ads_;
     ads_->setPoster([this, weak](Event AdService::*e) {
         post([weak, e] {
             if (auto a = weak.lock()) ((*a).*e).raise();
         });
     });
-    if (auto* o = dynamic_cast<Overlay*>(ads_.get())) addOverlay(*o);
+    if (Overlay* o = ads_->overlay()) addOverlay(*o);
 }
-
-void Engine::setAds(std::unique_ptr<AdService> a) {
-    if (auto* o = dynamic_cast<Overlay*>(ads_.get())) removeOverlay(*o);
-    ads_ = std::move(a);
-    connectAds();
-}
-void Engine::setUrls(std::unique_ptr<UrlOpener> u) { urls_ = std::move(u); }
 
 Engine::~Engine() {
     // The scene goes first: its last hooks may still post events or use any service.
@@ -105,7 +99,7 @@ void Engine::frame(float realDt) {
         });
     if (Scene* s = scene()) {
         // Keys and pad work the widgets they are bound to, as fingers would.
-        keys_.apply(*s, inputFrame_, log_);
+        keys_.apply(*s, inputFrame_, *log_);
         ui_.dispatch(*s, inputFrame_);
         // Only touches the widgets left alone reach the world.
         WorldPointer::dispatch(*s, inputFrame_);

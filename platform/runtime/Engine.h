@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/core/EngineCore.h"
-#include "platform/core/Files.h"
+#include "platform/core/ContentReader.h"
 #include "platform/render/ArtBook.h"
 #include "platform/render/AudioList.h"
 #include "platform/render/AudioListBuilder.h"
@@ -39,16 +39,20 @@ class ImageDecoder;
 // How an engine is put together: where its files are, which component types scene files may
 // name beyond the engine's own, and the devices and outside services it talks to. An empty
 // device or service slot gets its headless form; only the desktop program fills them with real
-// ones.
+// ones. This is the one way to fill a slot: an engine keeps its services for its whole life.
 struct EngineConfig {
-    std::filesystem::path contentDir = Files::contentDir();
+    std::filesystem::path contentDir = ContentReader::contentDir();
     // Where the progress store lives; empty means the desktop's data folder.
     std::filesystem::path dataDir;
     bool memoryStore = false;  // tests that need no file
     uint32_t seed = 1;
     bool echoLog = true;
+    // The log the engine writes to, shared with devices made before it; empty: its own.
+    std::shared_ptr<Log> log;
     // Game modules' registration, run once on the engine's own registry.
     std::function<void(Registry&)> registerTypes;
+    // How content files are read (scenes, prefabs, settings); empty: the file system.
+    ContentReader::Read contentReader;
     // The game's meshes and pictures, added once to the engine's art book.
     std::function<void(ArtBook&)> addArt;
     // The game's say over each frame's sound before the device mixes it (the player's sound
@@ -103,19 +107,13 @@ public:
     const Clock& clock() const { return *clock_; }
     NotificationService& notifications() { return *notifications_; }
     Settings& settings() { return settings_; }
+    // The content reader of EngineConfig::contentReader.
+    const ContentReader& content() const { return content_; }
     HttpClient& http() { return *http_; }
     Clock& clock() { return *clock_; }
     FileService& files() { return *files_; }
     ZipExtractor& zip() { return *zip_; }
     ImageDecoder& images() { return *images_; }
-    // Swaps a service for another implementation (the desktop build, tests).
-    void setAds(std::unique_ptr<AdService> a);
-    void setUrls(std::unique_ptr<UrlOpener> u);
-    // Devices made after the engine (they log into its log); null leaves a slot empty.
-    void setDevices(std::shared_ptr<Renderer> renderer, std::shared_ptr<AudioDevice> audio) {
-        renderer_ = std::move(renderer);
-        audio_ = std::move(audio);
-    }
     SceneManager& scenes() { return scenes_; }
     Scene* scene() const { return scenes_.current(); }
 
@@ -165,6 +163,7 @@ private:
     std::shared_ptr<UrlOpener> urls_;
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<NotificationService> notifications_;
+    ContentReader content_;
     Settings settings_;
     std::shared_ptr<HttpClient> http_;
     std::shared_ptr<FileService> files_;

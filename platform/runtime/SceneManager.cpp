@@ -53,8 +53,8 @@ std::shared_ptr<AsyncLoad> SceneManager::loadSceneAsync(int index) {
         asyncState_->finished = asyncState_->failed = true;
         asyncState_.reset();
     }
-    background_ = std::async(std::launch::async, [path = scenePath(index), dir = prefabDir()] {
-        return std::make_shared<ParsedScene>(SceneLoader::parseFile(path, dir));
+    background_ = std::async(std::launch::async, [path = scenePath(index), dir = prefabDir(), content = engine_.content()] {
+        return std::make_shared<ParsedScene>(SceneLoader::parseFile(path, dir, content));
     });
     asyncState_ = state;
     return state;
@@ -65,11 +65,11 @@ bool SceneManager::loadNow(int index) {
         engine_.log().error("Scene index " + std::to_string(index) + " is not in the build (0 to 5)");
         return false;
     }
-    return switchTo(SceneLoader::parseFile(scenePath(index), prefabDir()), index);
+    return switchTo(SceneLoader::parseFile(scenePath(index), prefabDir(), engine_.content()), index);
 }
 
 bool SceneManager::loadFromText(const std::string& text, const std::string& label, int buildIndex) {
-    return switchTo(SceneLoader::parse(text, label, prefabDir()), buildIndex);
+    return switchTo(SceneLoader::parse(text, label, prefabDir(), engine_.content()), buildIndex);
 }
 
 bool SceneManager::switchTo(const ParsedScene& parsed, int index) {

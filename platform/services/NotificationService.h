@@ -4,6 +4,7 @@
 
 #include "platform/core/Math.h"
 
+class Overlay;
 class ProgressStore;
 class Clock;
 class Log;
@@ -25,4 +26,6 @@ public:
     virtual void schedule(const Notification& n) = 0;
     // Once, when the engine owning it is built (store, clock and overlays are ready then).
     virtual void attach(ProgressStore&, const Clock&, Log&) {}
+    // What the service draws on the screen itself (reminder toasts); none for a system's own.
+    virtual Overlay* overlay() { return nullptr; }
 };

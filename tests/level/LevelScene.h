@@ -183,12 +183,14 @@ protected:
     void SetUp() override {
         resetGameStatics();
         LevelSelection::current_level = 1;
-        auto ads = std::make_unique<HeadlessAds>();
+        auto ads = std::make_shared<HeadlessAds>();
         ads_ = ads.get();
-        h.engine().setAds(std::move(ads));
-        auto urls = std::make_unique<RecordingUrlOpener>();
+        auto urls = std::make_shared<RecordingUrlOpener>();
         urls_ = urls.get();
-        h.engine().setUrls(std::move(urls));
+        h.useServices([ads, urls](EngineConfig& c) {
+            c.ads = ads;
+            c.urls = urls;
+        });
         scene = nlohmann::json::parse(kLevelScene);
     }
     void TearDown() override { resetGameStatics(); }

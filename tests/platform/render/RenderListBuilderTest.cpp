@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/core/Files.h"
+#include "platform/core/ContentReader.h"
 #include "platform/media/AnimatedPart.h"
 #include "platform/media/Animator.h"
 #include "platform/media/AudioSource.h"
@@ -183,18 +183,30 @@ TEST(AudioSourceQueue, OneShotsQueueForTheDeviceBoundedAndKeepTheirHistory) {
     EXPECT_EQ(s.playSerial(), before + 2);
 }
 
-TEST(FilesReader, ReadsFromDiskByDefaultAndThroughAnInstalledReader) {
+TEST(ContentReaderSlot, DiskByDefaultAndEachEngineItsOwnReaderForScenesAndSettings) {
     std::string out, error;
-    EXPECT_FALSE(Files::read("/nonexistent/file.json", out, error));
+    EXPECT_FALSE(ContentReader().read("/nonexistent/file.json", out, error));
     EXPECT_FALSE(error.empty());
-    Files::setReader([](const std::filesystem::path& p, std::string& o, std::string&) {
-        o = "asset:" + p.string();
+    std::vector<std::string> asked;
+    EngineConfig cfg;
+    cfg.memoryStore = true;
+    cfg.echoLog = false;
+    cfg.contentDir = "/packed";
+    cfg.contentReader = [&](const std::filesystem::path& p, std::string& o, std::string& e) {
+        asked.push_back(p.string());
+        if (p != "/packed/scenes/0_startup.json") return e = "not packed", false;
+        o = R"({"objects": [{"name": "Packed"}]})";
         return true;
-    });
-    EXPECT_TRUE(Files::read("scenes/0.json", out, error));
-    EXPECT_EQ(out, "asset:scenes/0.json");
-    Files::setReader({});
-    EXPECT_FALSE(Files::read("/nonexistent/file.json", out, error));
+    };
+    Engine engine(cfg);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front(), "/packed/settings.json");
+    EXPECT_TRUE(engine.scenes().loadNow(0));
+    EXPECT_NE(engine.scene()->find("Packed"), nullptr);
+    // Another engine of the same process reads from disk: a reader is no process-wide state.
+    cfg.contentReader = {};
+    Engine other(cfg);
+    EXPECT_FALSE(other.scenes().loadNow(0));
 }
 
 }  // namespace
