@@ -2,6 +2,7 @@
 
 #include "game/Art.h"
 #include "game/GameAudio.h"
+#include "game/GameStatics.h"
 #include "platform/runtime/Engine.h"
 
 #include "level/LevelTypes.h"
@@ -17,6 +18,7 @@ void registerGameTypes(Registry& r) {
 }
 
 void configureGame(EngineConfig& cfg) {
+    cfg.resetStatics = resetGameStatics;
     cfg.registerTypes = registerGameTypes;
     cfg.addArt = addGameArt;
     cfg.tuneAudio = tuneGameAudio;

@@ -27,6 +27,7 @@
 Engine::Engine(EngineConfig config)
     : EngineCore(*this, config.seed, config.log), config_(std::move(config)), content_(config_.contentReader), scenes_(*this) {
     log_->setEcho(config_.echoLog);
+    if (config_.resetStatics) config_.resetStatics();
     registry_ = std::make_unique<Registry>();
     registerPlatformTypes(*registry_);
     if (config_.registerTypes) config_.registerTypes(*registry_);

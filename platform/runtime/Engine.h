@@ -49,6 +49,8 @@ struct EngineConfig {
     bool echoLog = true;
     // The log the engine writes to, shared with devices made before it; empty: its own.
     std::shared_ptr<Log> log;
+    // The game's process-wide fields back to a fresh launch's values, run first at each start.
+    std::function<void()> resetStatics;
     // Game modules' registration, run once on the engine's own registry.
     std::function<void(Registry&)> registerTypes;
     // How content files are read (scenes, prefabs, settings); empty: the file system.

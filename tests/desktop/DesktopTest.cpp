@@ -63,6 +63,7 @@ public:
         o.audioDriver = "dummy";
         EngineConfig cfg;
         configureGame(cfg);
+        cfg.resetStatics = {};  // the fixture resets them, and a test may pick a layout first
         cfg.memoryStore = true;
         cfg.echoLog = false;
         app_ = std::make_unique<DesktopApp>();
