@@ -50,7 +50,7 @@ void BusSelection::start() {
 void BusSelection::update(float) {
     const BusSpecifications* s = entry(specifications, bus_select);
     if (!s) return;
-    const float bonus = isBusUpgraded(bus_select) ? 0.f : kUpgradeBonus;
+    const float bonus = isUpgraded(bus_select) ? kUpgradeBonus : 0.f;
     const float targets[4] = {s->topSpeed + bonus, s->acceleration + bonus, s->handling + bonus, s->weight};
     for (int i = 0; i < 4; ++i)
         if (const auto* bar = entry(fillerImages, i))
@@ -64,7 +64,7 @@ void BusSelection::click() {
 
 bool BusSelection::owned(int val) const { return engine().store().getString(busKey(val)) == "Purchased"; }
 
-bool BusSelection::isBusUpgraded(int val) const { return engine().store().getString(upgradeKey(val)) != "Upgraded"; }
+bool BusSelection::isUpgraded(int val) const { return engine().store().getString(upgradeKey(val)) == "Upgraded"; }
 
 bool BusSelection::priceOf(const std::vector<int>& list, const char* name, int& price) const {
     const int* p = entry(list, bus_select);
@@ -89,7 +89,7 @@ void BusSelection::setCurrentCash(int val) {
 }
 
 void BusSelection::BusChangeSetting() {
-    const auto& pictures = isBusUpgraded(bus_select) ? bus_sprites : bus_spritesUpdated;
+    const auto& pictures = isUpgraded(bus_select) ? bus_spritesUpdated : bus_sprites;
     if (Image* img = bus_img.get())
         if (const Sprite* s = entry(pictures, bus_select)) img->sprite = *s;
     unlockBus(bus_select);
@@ -98,7 +98,7 @@ void BusSelection::BusChangeSetting() {
 void BusSelection::unlockBus(int val) {
     if (owned(val)) {
         show(next_btn.get(), true);
-        show(upgradeButton.get(), isBusUpgraded(val));
+        show(upgradeButton.get(), !isUpgraded(val));
         show(buyButton.get(), false);
     } else {
         show(upgradeButton.get(), false);
@@ -152,7 +152,7 @@ void BusSelection::upgradePanelClose(bool val) {
 
 void BusSelection::upgradeBus() {
     // The panel stays open after a purchase: a second tap, or a bus not owned, buys nothing.
-    if (!owned(bus_select) || !isBusUpgraded(bus_select)) return;
+    if (!owned(bus_select) || isUpgraded(bus_select)) return;
     int price = 0;
     if (!priceOf(upgradePrice, "upgradePrice", price) || engine().store().getInt("Cash") < price) return;
     {

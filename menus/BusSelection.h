@@ -64,8 +64,8 @@ public:
     void setCurrentCash(int val);
     void BusChangeSetting();
     void unlockBus(int val);
-    // True while bus `val` can still be upgraded (its key is not "Upgraded").
-    bool isBusUpgraded(int val) const;
+    // True once bus `val` is upgraded (its key reads "Upgraded").
+    bool isUpgraded(int val) const;
     void GiveReward();
 
 private:

@@ -1,7 +1,7 @@
 #include "promotion/CPPlugin.h"
 
 #include "platform/runtime/Engine.h"
-#include "platform/services/FileService.h"
+#include "platform/services/DataFiles.h"
 #include "platform/services/ImageDecoder.h"
 #include "platform/services/PercentEncoding.h"
 #include "platform/services/ProgressStore.h"

@@ -5,7 +5,7 @@
 #include "platform/runtime/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
-#include "platform/services/FileService.h"
+#include "platform/services/DataFiles.h"
 #include "platform/services/HttpClient.h"
 #include "platform/services/ZipExtractor.h"
 #include "promotion/UpdateManager.h"
@@ -92,7 +92,7 @@ Routine CPPluginInitializer::DownloadAndSaveZip(float loadTime) {
 }
 
 bool CPPluginInitializer::saveAndExtract(const std::string& body, std::string& error) {
-    FileService& files = engine().files();
+    DataFiles& files = engine().files();
     if (!files.makeDirs(downloadDirectoryPath, error)) return false;
     // The archive's own name is written last: its presence says the content is complete.
     const std::string staging = downloadedFilePath + ".part";

@@ -11,7 +11,7 @@
 #include "platform/services/AdService.h"
 #include "platform/services/AudioDevice.h"
 #include "platform/services/Clock.h"
-#include "platform/services/FileService.h"
+#include "platform/services/DataFiles.h"
 #include "platform/services/HeadlessAds.h"
 #include "platform/services/HeadlessHttp.h"
 #include "platform/services/HeadlessNotifications.h"
@@ -47,7 +47,7 @@ Engine::Engine(EngineConfig config)
     http_ = config_.http ? config_.http : std::make_shared<HeadlessHttp>();
     clock_ = config_.clock ? config_.clock : std::make_shared<SystemClock>();
     // A memory-only engine without a data folder has no files either.
-    files_ = config_.files ? config_.files : std::make_shared<DiskFiles>(dataDir);
+    files_ = config_.files ? config_.files : std::make_shared<DiskDataFiles>(dataDir);
     zip_ = config_.zip ? config_.zip : std::make_shared<LibzipExtractor>();
     images_ = config_.images ? config_.images : std::make_shared<LibImageDecoder>();
     settings_.load(config_.contentDir / "settings.json", *log_, content_);

@@ -32,7 +32,7 @@ class AudioDevice;
 class Scene;
 class HttpClient;
 class Clock;
-class FileService;
+class DataFiles;
 class ZipExtractor;
 class ImageDecoder;
 
@@ -68,7 +68,7 @@ struct EngineConfig {
     std::shared_ptr<UrlOpener> urls;                     // headless: RecordingUrlOpener
     std::shared_ptr<HttpClient> http;                    // headless: HeadlessHttp (no network)
     std::shared_ptr<Clock> clock;                        // empty: SystemClock; tests put a ManualClock here
-    std::shared_ptr<FileService> files;                  // empty: DiskFiles on the data folder
+    std::shared_ptr<DataFiles> files;                    // empty: DiskDataFiles on the data folder
     std::shared_ptr<ZipExtractor> zip;                   // empty: LibzipExtractor
     std::shared_ptr<ImageDecoder> images;                // empty: LibImageDecoder
     std::shared_ptr<NotificationService> notifications;  // headless: HeadlessNotifications
@@ -113,7 +113,7 @@ public:
     const ContentReader& content() const { return content_; }
     HttpClient& http() { return *http_; }
     Clock& clock() { return *clock_; }
-    FileService& files() { return *files_; }
+    DataFiles& files() { return *files_; }
     ZipExtractor& zip() { return *zip_; }
     ImageDecoder& images() { return *images_; }
     SceneManager& scenes() { return scenes_; }
@@ -168,7 +168,7 @@ private:
     ContentReader content_;
     Settings settings_;
     std::shared_ptr<HttpClient> http_;
-    std::shared_ptr<FileService> files_;
+    std::shared_ptr<DataFiles> files_;
     std::shared_ptr<ZipExtractor> zip_;
     std::shared_ptr<ImageDecoder> images_;
     SceneManager scenes_;

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/services/FileService.h"
+#include "platform/services/DataFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -25,7 +25,7 @@ protected:
 }  // namespace
 
 TEST_F(FileServiceTest, WritesReadsListsAndRemovesInsideTheDataFolder) {
-    DiskFiles files(data_);
+    DiskDataFiles files(data_);
     std::string error, bytes;
     ASSERT_TRUE(files.makeDirs(data_.string() + "/CP Plugin/", error)) << error;
     ASSERT_TRUE(files.writeAtomic("CP Plugin/b.png", "two", error)) << error;
@@ -50,7 +50,7 @@ TEST_F(FileServiceTest, WritesReadsListsAndRemovesInsideTheDataFolder) {
 }
 
 TEST_F(FileServiceTest, PathsThatLeaveTheDataFolderAreRefused) {
-    DiskFiles files(data_);
+    DiskDataFiles files(data_);
     fs::create_symlink(outer_, data_ / "escape");
     std::string error, bytes;
     const fs::path outside[] = {outer_ / "outside.txt", data_ / ".." / "outside.txt",
@@ -71,7 +71,7 @@ TEST_F(FileServiceTest, PathsThatLeaveTheDataFolderAreRefused) {
     EXPECT_EQ(kept, "keep me");
     EXPECT_FALSE(files.removeTree(data_, error));  // not the data folder itself
     EXPECT_TRUE(fs::exists(data_));
-    DiskFiles none{fs::path()};
+    DiskDataFiles none{fs::path()};
     EXPECT_FALSE(none.makeDirs("x", error));
     EXPECT_NE(error.find("No data folder"), std::string::npos);
 }

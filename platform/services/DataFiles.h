@@ -5,13 +5,15 @@
 #include <string_view>
 #include <vector>
 
-// Files under the app's persistent data folder. Every path handed in, absolute or relative to
-// the data folder, must stay inside it (after "..", symbolic links and the like are resolved);
-// one that leaves it is refused with an error, and nothing outside is ever touched.
-class FileService {
+// Files under the app's persistent data folder, where the game writes (downloads and their
+// records); the game's shipped content is read by core/ContentReader instead. Every path handed
+// in, absolute or relative to the data folder, must stay inside it (after "..", symbolic links
+// and the like are resolved); one that leaves it is refused with an error, and nothing outside
+// is ever touched.
+class DataFiles {
 public:
     using Path = std::filesystem::path;
-    virtual ~FileService() = default;
+    virtual ~DataFiles() = default;
 
     // Empty when there is no data folder (a memory-only test engine): then every call fails.
     virtual const Path& dataDir() const = 0;
@@ -35,9 +37,9 @@ public:
 };
 
 // The device's disk.
-class DiskFiles : public FileService {
+class DiskDataFiles : public DataFiles {
 public:
-    explicit DiskFiles(Path dataDir);
+    explicit DiskDataFiles(Path dataDir);
     const Path& dataDir() const override { return root_; }
     bool makeDirs(const Path& dir, std::string& error) override;
     bool removeTree(const Path& dir, std::string& error) override;

@@ -1,4 +1,4 @@
-#include "platform/services/FileService.h"
+#include "platform/services/DataFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,7 +23,7 @@ fs::path trimmed(const fs::path& p) {
 }
 }  // namespace
 
-bool FileService::resolveInside(const Path& root, const Path& p, Path& out, std::string& error) {
+bool DataFiles::resolveInside(const Path& root, const Path& p, Path& out, std::string& error) {
     if (root.empty()) return error = "No data folder for " + p.string(), false;
     std::error_code ec;
     fs::path base = fs::weakly_canonical(fs::absolute(root, ec), ec);
@@ -39,13 +39,13 @@ bool FileService::resolveInside(const Path& root, const Path& p, Path& out, std:
     return true;
 }
 
-DiskFiles::DiskFiles(Path dataDir) : root_(std::move(dataDir)) {}
+DiskDataFiles::DiskDataFiles(Path dataDir) : root_(std::move(dataDir)) {}
 
-bool DiskFiles::inside(const Path& p, Path& out, std::string& error) const {
+bool DiskDataFiles::inside(const Path& p, Path& out, std::string& error) const {
     return resolveInside(root_, p, out, error);
 }
 
-bool DiskFiles::makeDirs(const Path& dir, std::string& error) {
+bool DiskDataFiles::makeDirs(const Path& dir, std::string& error) {
     Path d;
     if (!inside(dir, d, error)) return false;
     std::error_code ec;
@@ -54,7 +54,7 @@ bool DiskFiles::makeDirs(const Path& dir, std::string& error) {
     return true;
 }
 
-bool DiskFiles::removeTree(const Path& dir, std::string& error) {
+bool DiskDataFiles::removeTree(const Path& dir, std::string& error) {
     Path d, base;
     if (!inside(dir, d, error) || !inside(root_, base, error)) return false;
     if (d == base) return error = "Refused to remove the data folder itself", false;
@@ -64,21 +64,21 @@ bool DiskFiles::removeTree(const Path& dir, std::string& error) {
     return true;
 }
 
-bool DiskFiles::exists(const Path& p) const {
+bool DiskDataFiles::exists(const Path& p) const {
     Path r;
     std::string e;
     std::error_code ec;
     return inside(p, r, e) && fs::exists(r, ec);
 }
 
-bool DiskFiles::isFile(const Path& p) const {
+bool DiskDataFiles::isFile(const Path& p) const {
     Path r;
     std::string e;
     std::error_code ec;
     return inside(p, r, e) && fs::is_regular_file(r, ec);
 }
 
-bool DiskFiles::list(const Path& dir, std::vector<std::string>& names, std::string& error) const {
+bool DiskDataFiles::list(const Path& dir, std::vector<std::string>& names, std::string& error) const {
     Path d;
     if (!inside(dir, d, error)) return false;
     std::error_code ec;
@@ -95,7 +95,7 @@ bool DiskFiles::list(const Path& dir, std::vector<std::string>& names, std::stri
     return true;
 }
 
-bool DiskFiles::read(const Path& file, std::string& bytes, size_t maxBytes, std::string& error) const {
+bool DiskDataFiles::read(const Path& file, std::string& bytes, size_t maxBytes, std::string& error) const {
     Path f;
     if (!inside(file, f, error)) return false;
     int fd = ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
@@ -124,7 +124,7 @@ bool DiskFiles::read(const Path& file, std::string& bytes, size_t maxBytes, std:
     return true;
 }
 
-bool DiskFiles::writeAtomic(const Path& file, std::string_view bytes, std::string& error) {
+bool DiskDataFiles::writeAtomic(const Path& file, std::string_view bytes, std::string& error) {
     Path f;
     if (!inside(file, f, error)) return false;
     if (f.filename().empty()) return error = "No file name in " + file.string(), false;
@@ -168,7 +168,7 @@ bool DiskFiles::writeAtomic(const Path& file, std::string_view bytes, std::strin
     return true;
 }
 
-bool DiskFiles::remove(const Path& file, std::string& error) {
+bool DiskDataFiles::remove(const Path& file, std::string& error) {
     Path f;
     if (!inside(file, f, error)) return false;
     std::error_code ec;
