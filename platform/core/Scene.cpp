@@ -9,8 +9,16 @@ int scene_systems::nextId() {
     return next++;
 }
 
+namespace {
+uint64_t firstTreeVersion() {
+    // Far apart per scene, so that a list built for one never passes for another's.
+    static uint64_t scenes = 0;
+    return ++scenes << 40;
+}
+}  // namespace
+
 Scene::Scene(EngineCore& core, int buildIndex, std::string name)
-    : core_(core), buildIndex_(buildIndex), name_(std::move(name)) {}
+    : core_(core), buildIndex_(buildIndex), name_(std::move(name)), treeVersion_(firstTreeVersion()) {}
 
 Scene::~Scene() {
     unloading_ = true;
@@ -67,6 +75,7 @@ void Scene::adoptKept(std::unique_ptr<GameObject> root) {
 }
 
 std::vector<std::unique_ptr<GameObject>> Scene::takePersistentRoots() {
+    treeChanged();
     std::vector<std::unique_ptr<GameObject>> out;
     for (auto it = roots_.begin(); it != roots_.end();) {
         if ((*it)->persistent() && !(*it)->destroying()) {
@@ -348,6 +357,7 @@ void Scene::flushDestroyed() {
 }
 
 void Scene::flushPass() {
+    treeChanged();
     // Single components first; their objects may be going too.
     auto comps = std::move(doomedComponents_);
     doomedComponents_.clear();

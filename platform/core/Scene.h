@@ -82,6 +82,10 @@ public:
     void destroy(GameObject& obj);
     void destroy(Component& c);
     size_t objectCount() const;
+    // Changes whenever objects or components join, leave, move in the tree, or go live or quiet:
+    // what walks the tree to build a list (the UI's draw order) rebuilds it only then. Two scenes
+    // never share a value.
+    uint64_t treeVersion() const { return treeVersion_; }
     // True while the scene is being torn down: no trigger exits are sent then.
     bool unloading() const { return unloading_; }
 
@@ -159,6 +163,8 @@ private:
     static constexpr uint8_t kListFindable = 8;  // a listed_ bit beside the three hook lists
     HookList findables_{kListFindable, {}};
     bool unloading_ = false;
+    uint64_t treeVersion_;
+    void treeChanged() { ++treeVersion_; }
     bool startsPending_ = false;    // a component went live that has not started
     bool routinesPending_ = false;  // some component may hold waits
     std::vector<Ref<GameObject>> doomedObjects_;
