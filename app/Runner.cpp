@@ -69,7 +69,7 @@ const OptionHelp kOptions[] = {
      false},
     {"--level", "G", "global level for --autoplay, 0 to 19", false},
     {"--mistake", "M", "one mistake for --autoplay: 1 run a red light, 2 miss a turn, 3 dawdle", false},
-    {"--human", "", "--autoplay as a player: only what the screen shows, 0.8 s reactions, step 6 at most", false},
+    {"--human", "", "--autoplay as a player: only what the screen shows, 0.8 s reactions, step 7 at most", false},
     {"--screenshot", "FILE", "write a PNG of the frame after N frames (default 120) and exit", true},
     {"--fps", "N", "cap the frame rate, 1 to 1000 (the settings' battery mode caps it at 30)", true},
     {"--script", "FILE", "play FILE's timed input steps in the window, then exit (1 if an expect- step failed)", true},

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -68,6 +69,16 @@ int main(int argc, char** argv) {
     if (o.headless && (!scriptFile.empty() || !dataDir.empty()))
         return usageError("--script and --data need a window, not --headless", true);
     if (o.headless) return runHeadless(o);
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER") &&
+        o.screenshot.empty() && !o.framesGiven && scriptFile.empty()) {
+        // SDL would fall back to drawing offscreen, and the game would run unseen until killed.
+        std::printf("busgame: no display (DISPLAY and WAYLAND_DISPLAY are unset); the autopilot plays level 1 "
+                    "headless instead\n");
+        RunOptions autopilot;
+        autopilot.headless = autopilot.autoplay = true;
+        autopilot.level = 0;
+        return runHeadless(autopilot);
+    }
     std::vector<ScriptStep> steps;
     std::string error;
     if (!scriptFile.empty() && !readScript(scriptFile, steps, error)) return usageError("script " + error, true);

@@ -45,6 +45,12 @@ void drawGameplay(benchmark::State& state) {
     GlesRenderer& r = a->renderer();
     r.setInstancing(state.range(0) != 0);
     const RenderList& list = a->engine().renderList();
+    // The first frames in a mode pay once for what the driver builds lazily (shader variants,
+    // buffers) and for anything still queued: they are not what a frame costs.
+    for (int i = 0; i < 5; ++i) {
+        r.draw(list);
+        r.finish();
+    }
     for (auto _ : state) {
         r.draw(list);
         r.finish();

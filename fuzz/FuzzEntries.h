@@ -12,6 +12,8 @@ int sceneText(const uint8_t* data, size_t size);
 int sceneMutation(const uint8_t* data, size_t size);
 int colour(const uint8_t* data, size_t size);
 int store(const uint8_t* data, size_t size);
+int image(const uint8_t* data, size_t size);
+int zip(const uint8_t* data, size_t size);
 
 // A broken promise (a failed load with no error line, a value that did not come back). The
 // fuzzers stop on it; tests turn it into a failure and go on.

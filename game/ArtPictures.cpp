@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/Art.h"
+#include "game/BusPaint.h"
 #include "platform/render/ArtBook.h"
 
 // The game ships no pictures: each sprite name its screens use is painted here from the
@@ -32,7 +33,7 @@ struct Look {
     vec4 color;
 };
 
-const std::array<std::pair<const char*, Look>, 11> kLooks = {{
+const std::array<std::pair<const char*, Look>, 12> kLooks = {{
     {"lamp_red", {Shape::Circle, {0.95f, 0.2f, 0.15f, 1}}},
     {"lamp_amber", {Shape::Circle, {1, 0.7f, 0.1f, 1}}},
     {"lamp_green", {Shape::Circle, {0.2f, 0.9f, 0.3f, 1}}},
@@ -43,20 +44,28 @@ const std::array<std::pair<const char*, Look>, 11> kLooks = {{
     {"dashboard", {Shape::White, {0.12f, 0.12f, 0.14f, 0.92f}}},
     {"dim", {Shape::White, {0, 0, 0, 0.72f}}},
     {"marker_highlight", {Shape::Ring, {1, 0.93f, 0.35f, 1}}},
+    {"map_path", {Shape::Circle, {1, 0.84f, 0.2f, 1}}},
     {"loading_spinner", {Shape::Ring, {0.95f, 0.75f, 0.15f, 1}}},
 }};
 // Every speedometer face ("speedometer_0" ...) is the same ring.
 const Look kSpeedometer{Shape::Ring, {1, 1, 1, 0.9f}};
 
-// One paint per bus of the garage; the upgraded ones add a stripe.
-vec4 busPaint(int i) {
-    static const vec4 kPaint[] = {{0.96f, 0.76f, 0.12f, 1},
-                                  {0.85f, 0.2f, 0.17f, 1},
-                                  {0.18f, 0.45f, 0.85f, 1},
-                                  {0.2f, 0.65f, 0.35f, 1},
-                                  {0.93f, 0.93f, 0.95f, 1}};
-    return kPaint[static_cast<size_t>(i) % 5];
+// Colour text "#RRGGBB" as a colour; grey for anything else.
+vec4 hexColor(const char* t) {
+    unsigned v = 0;
+    int n = 0;
+    for (const char* p = *t == '#' ? t + 1 : t; *p && n < 6; ++p, ++n) {
+        const char c = *p;
+        const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (d < 0) return {0.5f, 0.5f, 0.5f, 1};
+        v = v * 16 + static_cast<unsigned>(d);
+    }
+    if (n != 6) return {0.5f, 0.5f, 0.5f, 1};
+    return {((v >> 16) & 255) / 255.f, ((v >> 8) & 255) / 255.f, (v & 255) / 255.f, 1};
 }
+
+// The garage's buses in the paint they drive in; the upgraded ones add a stripe.
+vec4 busPaint(int i, bool upgraded = false) { return hexColor(BusPaint::of(i, upgraded)); }
 
 vec2 lerp2(vec2 a, vec2 b, float tx, float ty) { return {a.x + (b.x - a.x) * tx, a.y + (b.y - a.y) * ty}; }
 
@@ -107,7 +116,8 @@ void padlock(PictureCanvas& cv, vec2 min, vec2 max, vec4 tint) {
 }
 
 void marker(PictureCanvas& cv, const std::string& s, vec2 min, vec2 max, vec4 tint) {
-    // A round badge per state: played green, playable yellow, a video reward purple, locked grey.
+    // A round badge per state, each with its level's number: played green,
+    // playable yellow, a video reward purple with a play mark, locked grey with a padlock.
     auto piece = [&](vec2 a, vec2 b, vec4 c, Shape shape = Shape::White) { cv.rect(a, b, c * tint, shape); };
     vec2 size = max - min;
     float k = std::min(size.x, size.y);
@@ -121,15 +131,27 @@ void marker(PictureCanvas& cv, const std::string& s, vec2 min, vec2 max, vec4 ti
         face = {0.98f, 0.74f, 0.12f, 1};
         ink = {0.12f, 0.16f, 0.22f, 1};
         number = trailingNumber(s, 14);
-    } else if (s == "marker_rewarded") {
+    } else if (starts(s, "marker_rewarded")) {
         face = {0.58f, 0.32f, 0.85f, 1};
+        number = trailingNumber(s, 16);
+    } else if (starts(s, "marker_locked_")) {
+        number = trailingNumber(s, 14);
     }
+    const bool locked = starts(s, "marker_locked"), rewarded = starts(s, "marker_rewarded");
     piece(a + k * 0.02f, b + k * 0.06f, {0, 0, 0, 0.35f}, Shape::Circle);  // shadow
     piece(a, b, face, Shape::Circle);
     piece(a, b, {1, 1, 1, 1}, Shape::Ring);
-    if (number >= 0) {
+    if (number >= 0 && (locked || rewarded)) {
+        // The number above, the state's mark below it.
+        cv.text(std::to_string(number + 1), UiRect::Font::Sans, k * 0.36f, {a.x, a.y + k * 0.08f},
+                    {b.x, c.y + k * 0.08f}, ink * tint);
+        if (locked)
+            padlock(cv, {c.x - k * 0.15f, c.y + k * 0.06f}, {c.x + k * 0.15f, c.y + k * 0.36f}, tint);
+        else
+            piece({c.x - k * 0.12f, c.y + k * 0.08f}, {c.x + k * 0.14f, c.y + k * 0.34f}, {1, 1, 1, 1}, Shape::ArrowRight);
+    } else if (number >= 0) {
         cv.text(std::to_string(number + 1), UiRect::Font::Sans, k * 0.46f, a, b, ink * tint);
-    } else if (s == "marker_rewarded") {
+    } else if (rewarded) {
         piece(c - k * 0.22f, c + k * 0.22f, {1, 1, 1, 1}, Shape::ArrowRight);
     } else {
         padlock(cv, c - k * 0.27f, c + k * 0.27f, tint);
@@ -258,22 +280,20 @@ void addGamePictures(ArtBook& art) {
         const int n = trailingNumber(s, 4);
         const bool upgraded = s.size() > 13 && s.compare(s.size() - 9, 9, "_upgraded") == 0;
         const int index = upgraded ? trailingNumber(s.substr(0, s.size() - 9), 4) : n;
-        bus(cv, r.min, r.max, busPaint(std::max(index, 0)), upgraded, r.tint);
+        bus(cv, r.min, r.max, busPaint(std::max(index, 0), upgraded), upgraded, r.tint);
     });
     art.addPicture("lock", [](PictureCanvas& cv, const PictureRequest& r) { padlock(cv, r.min, r.max, r.tint); });
     art.addPictureFamily("marker_",
                          [](PictureCanvas& cv, const PictureRequest& r) { marker(cv, r.name, r.min, r.max, r.tint); });
     art.addPicture("map_background", [](PictureCanvas& cv, const PictureRequest& r) { city(cv, r.min, r.max, r.tint); });
     art.addPictureFamily("objective_", [](PictureCanvas& cv, const PictureRequest& r) {
-        // A route card: the street and the bus that drives it.
+        // A route card: the street. The level map puts the player's own bus on it.
         Painter p{cv, r};
         const vec2 min = p.min, max = p.max;
         p.piece(min, max, {0.12f, 0.2f, 0.32f, 0.92f});
         p.piece(lerp2(min, max, 0, 0.62f), lerp2(min, max, 1, 0.86f), {0.35f, 0.36f, 0.4f, 1});
         for (float t = 0.05f; t < 0.95f; t += 0.16f)
             p.piece(lerp2(min, max, t, 0.73f), lerp2(min, max, t + 0.08f, 0.75f), {0.95f, 0.9f, 0.6f, 1});
-        const int n = trailingNumber(r.name, 10);
-        bus(cv, lerp2(min, max, 0.2f, 0.12f), lerp2(min, max, 0.8f, 0.74f), busPaint(std::max(n, 0)), false, r.tint);
     });
     art.addPicture("garage_background", [](PictureCanvas& cv, const PictureRequest& r) {
         // A workshop: a slatted door on the back wall and a concrete floor.
@@ -287,16 +307,20 @@ void addGamePictures(ArtBook& art) {
         p.piece(lerp2(min, max, 0, 0.7f), lerp2(min, max, 1, 0.712f), {0.95f, 0.75f, 0.15f, 1});
     });
     art.addPictureFamily("icon_", [](PictureCanvas& cv, const PictureRequest& r) {
-        // Another game's icon: a card in a colour of its own with a bus on it.
+        // Another game's icon: a card in a colour of its own with a store's play mark and "GAME"
+        // under it, so it reads as a link to another game and not as one of the garage's buses.
         Painter p{cv, r};
         const vec2 min = p.min, max = p.max;
         size_t hash = std::hash<std::string>{}(r.name);
-        const vec4 card = glm::mix(busPaint(static_cast<int>(hash % 5)), vec4(0.1f, 0.15f, 0.3f, 1), 0.45f);
+        static const vec4 kCards[] = {{0.45f, 0.2f, 0.6f, 1}, {0.1f, 0.45f, 0.5f, 1}, {0.6f, 0.25f, 0.2f, 1}};
+        const vec4 card = kCards[hash % 3];
         const float edge = std::max(2.f, std::min(p.size.x, p.size.y) * 0.05f);
         p.piece(min, max, {1, 1, 1, 1});
         p.piece(min + edge, max - edge, card);
-        bus(cv, lerp2(min, max, 0.1f, 0.25f), lerp2(min, max, 0.9f, 0.75f), busPaint(static_cast<int>(hash / 5 % 5)),
-            false, r.tint);
+        p.piece(lerp2(min, max, 0.25f, 0.12f), lerp2(min, max, 0.75f, 0.62f), {1, 1, 1, 1}, Shape::Ring);
+        p.piece(lerp2(min, max, 0.4f, 0.24f), lerp2(min, max, 0.64f, 0.5f), {1, 1, 1, 1}, Shape::ArrowRight);
+        cv.text("GAME", UiRect::Font::Sans, p.size.y * 0.2f, lerp2(min, max, 0, 0.66f), lerp2(min, max, 1, 0.92f),
+                vec4(1, 1, 1, 1) * r.tint);
     });
     for (const char* name : {"sound_on", "sound_off"})
         art.addPicture(name, [](PictureCanvas& cv, const PictureRequest& r) {

@@ -2,6 +2,7 @@
 
 #include "level/VehicleControls.h"
 #include "menus/LevelSelection.h"
+#include "menus/MainMenu.h"
 #include "promotion/CPPluginInitializer.h"
 #include "promotion/PluginsInitialization.h"
 #include "route/PickPassenger.h"
@@ -14,6 +15,7 @@ void resetGameStatics() {
     PickPassenger::count = 0;
     LevelSelection::current_level = 0;
     LevelSelection::mode = 0;
+    MainMenu::exitAdShown = false;
     PluginsInitialization::isPluginInitialized = false;
     PluginsInitialization::isRewarded = false;
     CPPluginInitializer::instance = {};

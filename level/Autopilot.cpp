@@ -1,6 +1,7 @@
 #include "level/Autopilot.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -593,6 +594,22 @@ void Autopilot::driveHuman(const ScreenView& v, float dt) {
                 fmt("%.1f s", engine().time().time) + ")");
             lampSaid_ = v.lamp;
         }
+        // The hint and instruction lines on screen (three words or more), whenever they change; a
+        // blinking line counts as shown between its blinks.
+        std::vector<std::string> hints;
+        for (const std::string& line : v.lines)
+            if (std::count(line.begin(), line.end(), ' ') >= 2 && std::any_of(line.begin(), line.end(), [](char c) {
+                    return std::isalpha(static_cast<unsigned char>(c));
+                }))
+                hintSeen_[line] = v.at;
+        for (const auto& [line, at] : hintSeen_)
+            if (v.at - at <= ScreenReader::kBlinkMemory) hints.push_back(line);
+        if (hints != hintsSaid_) {
+            std::string all;
+            for (const std::string& h : hints) all += (all.empty() ? "\"" : " | \"") + h + "\"";
+            say("lines at " + fmt("%.1f s: ", v.at) + (all.empty() ? "none" : all));
+            hintsSaid_ = hints;
+        }
         if (v.buses.size() != busesSaid_) {
             busesSaid_ = v.buses.size();
             say(std::to_string(busesSaid_) + " crossing buses in view at " + fmt("%.1f s", v.at));
@@ -692,8 +709,17 @@ void Autopilot::driveHuman(const ScreenView& v, float dt) {
     if (bayAt_ >= 0 && s + kSensorFront + kBayApproach >= bayAt_ - kBayHalf) step = std::min(step, parkStep_);
     if (v.says("stop in the bay")) step = std::min(step, parkStep_);
 
-    // Steer toward the arrow while it is up.
-    const float wantSteer = v.arrow < 0 ? 0.5f : (v.arrow == 0 ? 0.2f : 0.8f);
+    // Steer toward the arrow while it is up, or where a line says to turn.
+    int turn = v.arrow;
+    for (const std::string& line : v.lines) {
+        if (turn >= 0) break;
+        if (line.find("Steer") == std::string::npos && line.find("Turn") == std::string::npos &&
+            line.find("turn") == std::string::npos)
+            continue;
+        if (line.find("left") != std::string::npos || line.find("Left") != std::string::npos) turn = 0;
+        if (line.find("right") != std::string::npos || line.find("Right") != std::string::npos) turn = 1;
+    }
+    const float wantSteer = turn < 0 ? 0.5f : (turn == 0 ? 0.2f : 0.8f);
 
     float hold = 1e30f;
     if (v.lamp != ScreenView::NoLamp) {

@@ -49,8 +49,8 @@ public:
     static constexpr int kMissTurn = 2;
     static constexpr int kDawdle = 3;
     static constexpr double kReactionSeconds = 0.8;
-    // 144 on the speedometer: below the turn speed and the tutorial's "slow down" at every turn.
-    static constexpr int kCautiousStep = 6;
+    // 168 on the speedometer, the turn speed: never faster than a turn can be taken.
+    static constexpr int kCautiousStep = 7;
 
     void update(float dt) override;
 
@@ -139,4 +139,6 @@ private:
     double lineWaitFrom_ = -1, crossWaitFrom_ = -1;
     bool waitForGreen_ = false;  // stood at a shown light that was not green: only green moves off
     size_t busesSaid_ = 0;
+    std::map<std::string, double> hintSeen_;
+    std::vector<std::string> hintsSaid_;
 };

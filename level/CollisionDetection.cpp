@@ -8,6 +8,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
+#include "platform/ui/Text.h"
+#include "route/CrossFunctionality.h"
 #include "route/TutorialHandling.h"
 
 namespace {
@@ -43,8 +45,9 @@ void CollisionDetection::onTriggerEnter(Collider& other) {
             vc->turnHandling(true, turn);
         else if (tag == "Finish")
             vc->Stop();
-        else if (tag == "OtherBus")
-            vc->signalViolate();
+        else if (tag == "OtherBus" && !other.gameObject().getComponent<CrossFunctionality>())
+            // A crossing bus's body; its front sensor only halts it short of the bus.
+            vc->violate(FailCause::CrossingBus);
     }
     if (tag == "Park") {
         if (!tutorialLevel) {
@@ -54,7 +57,12 @@ void CollisionDetection::onTriggerEnter(Collider& other) {
         }
     }
     if (tutorialLevel && (turn == 0 || turn == 1))
-        if (TutorialHandling* t = tutorial_handling.get()) t->SteeringInteract();
+        if (TutorialHandling* t = tutorial_handling.get()) {
+            // The lesson's line says which way this zone turns.
+            if (Text* line = t->steering_right ? t->steering_right->getComponent<Text>() : nullptr)
+                line->text = turn == 0 ? kSteerLeftNow : kSteerRightNow;
+            t->SteeringInteract();
+        }
 }
 
 void CollisionDetection::onTriggerExit(Collider& other) {

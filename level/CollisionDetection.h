@@ -16,4 +16,8 @@ public:
 
     // Turn zone index of a tag: 0 "Forward_Left" .. 3 "Back_Right", -1 for any other tag.
     static int turnIndex(const std::string& tag);
+
+    // The tutorial's line at a forward turn, by the zone's side.
+    static constexpr const char* kSteerLeftNow = "Slow down, then steer left into the turn now";
+    static constexpr const char* kSteerRightNow = "Slow down, then steer right into the turn now";
 };

@@ -1,8 +1,15 @@
 #include "level/FPS.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "platform/runtime/Engine.h"
+
 void FPS::update(float dt) {
+    // A diagnostic: shown only once the player asks for it with F3, like the frame statistics.
+    const auto& keys = engine().input().keysDown;
+    if (std::find(keys.begin(), keys.end(), Key::F3) != keys.end()) shown = !shown;
+    if (fps_info) fps_info->setEnabled(shown);
     // A frozen frame (time scale 0) has no rate to show; keep the last reading.
     if (dt <= 0) return;
     msec = dt * 1000.f;

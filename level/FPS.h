@@ -3,12 +3,13 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/Widget.h"
 
-// Diagnostic frame-rate label.
+// Diagnostic frame-rate label, hidden until F3.
 class FPS : public Component {
 public:
     Ref<Text> fps_info;
     float msec = 0;
     float fps = 0;
+    bool shown = false;  // F3 toggles the label
 
     void update(float dt) override;
 };

@@ -8,9 +8,19 @@
 #include "platform/services/ProgressStore.h"
 #include "platform/services/UrlOpener.h"
 #include "promotion/PluginsInitialization.h"
+#include "route/Parking.h"
 #include "route/SoundManager.h"
 
 namespace {
+constexpr float kNextStopSeconds = 4;
+
+// Every bay of a layout, shown or still hidden: the stops of its route.
+int countBays(const GameObject& o) {
+    int n = o.getComponent<Parking>() ? 1 : 0;
+    for (size_t i = 0; i < o.childCount(); ++i) n += countBays(*o.child(i));
+    return n;
+}
+
 // Panels under "Dialogues" and groups under "Controls", by child index.
 constexpr int kPausePanel = 0;
 constexpr int kCompletePanel = 1;
@@ -45,6 +55,16 @@ void GameManager::start() {
         (LevelSelection::current_level < 0 || static_cast<size_t>(LevelSelection::current_level) >= levels.size()))
         engine().log().error("GameManager: no layout " + std::to_string(LevelSelection::current_level) +
                              " in `levels` (" + std::to_string(levels.size()) + " given)");
+
+    stops_total_ = 0;
+    stops_made_ = 0;
+    if (GameObject* layout = chosenLayout()) stops_total_ = countBays(*layout);
+    showNextStop();
+}
+
+GameObject* GameManager::chosenLayout() const {
+    const int level = LevelSelection::current_level;
+    return level >= 0 && static_cast<size_t>(level) < levels.size() ? levels[static_cast<size_t>(level)].get() : nullptr;
 }
 
 void GameManager::onEnable() { reward_.listen(*this, kRewardedPlacement, &GameManager::giveReward); }
@@ -95,13 +115,34 @@ void GameManager::ControlsHandling(const std::string& name) {
     } else if (name == "Dismiss") {
         show(dialogue(kRateUsPanel), false);
     } else if (name == "Help") {
-        show(help_dialogue.get(), true);
+        openHelp();
     } else if (name == "Close") {
-        show(help_dialogue.get(), false);
+        closeHelp();
         show(dialogue(kLastLevelPanel), false);
     } else if (name == "Ad" || name == "CancelPopUp") {
         show(dialogue(kPopUpPanel), false);
     }
+}
+
+// Help stops the level as the pause panel does; closing it takes the level on from there.
+void GameManager::openHelp() {
+    GameObject* help = help_dialogue.get();
+    if (!help || help->activeSelf()) return;
+    help_pause_ = true;
+    engine().setTimeScale(0);
+    if (SoundManager* s = sound()) s->PauseSound();
+    show(help, true);
+    show(gameplay_controls.get(), false);
+}
+
+void GameManager::closeHelp() {
+    GameObject* help = help_dialogue.get();
+    show(help, false);
+    if (!help_pause_) return;
+    help_pause_ = false;
+    engine().setTimeScale(1);
+    if (SoundManager* s = sound()) s->ResumeSound();
+    show(gameplay_controls.get(), true);
 }
 
 void GameManager::ActivePanel(int index) {
@@ -112,7 +153,13 @@ void GameManager::ActivePanel(int index) {
     // The level's cash, the unlock and the gift reach the disk together.
     ProgressStore::Transaction result(store);
     if (store.getInt("AwesomeGift") == 0) {
-        show(upgradePanel.get(), true);
+        // The gift is what it says: the bus in use gets its upgrade, once. A bus upgraded
+        // already has nothing to gain, so no gift is offered for it.
+        const std::string key = "BusUpgrade" + std::to_string(store.getInt("Bus"));
+        if (store.getString(key) != "Upgraded") {
+            store.setString(key, "Upgraded");
+            show(upgradePanel.get(), true);
+        }
         store.setInt("AwesomeGift", 1);
     }
 
@@ -127,6 +174,7 @@ void GameManager::ActivePanel(int index) {
             // Only completing the highest unlocked level unlocks the next one.
             if (g < kLastLevel && g == store.getInt("LevelNumber")) store.setInt("LevelNumber", g + 1);
             store.addInt("Cash", kLevelReward);
+            earned_ = kLevelReward;
             setTotalEarnings();
             if (g == kLastLevel) {
                 if (GameObject* complete = dialogue(kCompletePanel)) show(complete->child(2), false);
@@ -144,6 +192,10 @@ void GameManager::DeactivePanel(int index) {
     engine().setTimeScale(1);
     show(dialogue(index), false);
     show(gameplay_controls.get(), true);
+}
+
+void GameManager::showFailCause(FailCause cause) {
+    if (Text* t = fail_cause.get()) t->text = failCauseText(cause);
 }
 
 void GameManager::ActiveLevelFailCondition(int index) {
@@ -167,14 +219,37 @@ void GameManager::controlActiveDeactive(bool value, int index) {
         button->setActive(true);
     else
         engine().log().error("GameManager: \"Controls\" has no station button " + std::to_string(index));
-    if (index == 0)
+    if (index == 0) {
         if (SoundManager* s = sound()) s->StationSound();
+        ++stops_made_;
+        showNextStop();
+    }
+}
+
+void GameManager::showNextStop() {
+    GameObject* board = next_stop.get();
+    if (!board) return;
+    const int next = stops_made_ + 1;
+    if (next > stops_total_) {
+        board->setActive(false);
+        return;
+    }
+    if (Text* t = next_stop_text.get()) t->text = "Next stop: station " + std::to_string(next);
+    board->setActive(true);
+    startRoutine(nextStopOff(++next_stop_shown_));
+}
+
+Routine GameManager::nextStopOff(unsigned showing) {
+    co_await seconds(kNextStopSeconds);
+    // A later showing keeps its own time.
+    if (showing == next_stop_shown_)
+        if (GameObject* board = next_stop.get()) board->setActive(false);
 }
 
 void GameManager::Instructions(int value) {
     const char* line = nullptr;
     switch (value) {
-        case 1: line = "Keep Speed Below 30 KMH To Park"; break;
+        case 1: line = "Keep Speed Below 80 KMH To Park"; break;
         case 2: line = "Stop at Red Light"; break;
         case 3: line = "You Can Move Now"; break;
         case 4: line = "Keep Speed Below 170 KMH For Turn"; break;
@@ -205,8 +280,15 @@ void GameManager::giveReward() {
     if (!reward_.claim()) return;
     engine().store().addInt("Cash", kVideoReward);
     show(doubleCash.get(), false);
+    // The panel shows what was paid, the video's share included.
+    earned_ += kVideoReward;
+    setTotalEarnings();
 }
 
 void GameManager::setTotalEarnings() {
-    if (txtTotalEarnings) txtTotalEarnings->text = std::to_string(engine().store().getInt("Cash"));
+    if (!txtTotalEarnings) return;
+    const std::string cash = "Cash: $" + std::to_string(engine().store().getInt("Cash"));
+    txtTotalEarnings->text =
+        earned_ > 0 ? "Earned: $" + std::to_string(earned_) + (earned_ > kLevelReward ? " (doubled)" : "") + "    " + cash
+                    : cash;
 }

@@ -45,7 +45,8 @@ void TimeSystem::start() {
 }
 
 void TimeSystem::update(float dt) {
-    if (!check) return;
+    // A result panel opened earlier in this frame has frozen the level: the time it shows stays.
+    if (!check || engine().timeScale() == 0) return;
     // Only the stop bays and the doors hold the bus.
     const bool held = VehicleControls::brake;
     if (held && !held_) ++stops;
@@ -55,7 +56,10 @@ void TimeSystem::update(float dt) {
     timeFormat = formatTime(time);
     if (timer) timer->text = timeFormat;
     if (time <= 0) {
-        if (manager) manager->ActivePanel(2);
+        if (manager) {
+            manager->showFailCause(FailCause::TimeUp);
+            manager->ActivePanel(2);
+        }
         check = false;
     }
 }

@@ -72,6 +72,7 @@ void VehicleControls::update(float dt) {
             move_speed = static_cast<float>(n * gear_value) * kUnitsPerStep;
             int shown = move_speed > 0 ? n * gear_value * kSpeedoPerStep : n * gear_value * -kSpeedoPerStep;
             if (speed_text) speed_text->text = std::to_string(shown);
+            if (gear_text) gear_text->text = gear_value < 0 ? "R" : "D";
         }
     }
 
@@ -233,7 +234,10 @@ void VehicleControls::Door_close(GameObject* button) {
 
 Routine VehicleControls::resumeDrive() {
     co_await seconds(1);
-    if (manager) manager->controlActiveDeactive(true, -1);
+    if (manager) {
+        manager->controlActiveDeactive(true, -1);
+        manager->showNextStop();
+    }
     if (sound_manager) sound_manager->StationSound();
     if (camera_view) camera_view->BusCamera();
 }
@@ -250,6 +254,7 @@ bool VehicleControls::skipsAfterStop(int level, int stopsBefore) {
 }
 
 void VehicleControls::Stop() {
+    stop_cause_ = is_out_of_track ? FailCause::MissedTurn : FailCause::Obstacle;
     is_out_of_track = false;
     if (audio_source) audio_source->mute = true;
     if (sound_manager) sound_manager->PlaySound(3);
@@ -272,14 +277,18 @@ Routine VehicleControls::gameOver() {
     co_await seconds(3);
     if (manager) {
         manager->ActiveLevelFailCondition(0);
+        manager->showFailCause(stop_cause_);
         manager->ActivePanel(2);
     }
 }
 
-void VehicleControls::signalViolate() {
+void VehicleControls::signalViolate() { violate(FailCause::RedLight); }
+
+void VehicleControls::violate(FailCause cause) {
     removeMotor();
     if (manager) {
         manager->ActiveLevelFailCondition(1);
+        manager->showFailCause(cause);
         manager->ActivePanel(2);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "level/FailCause.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
@@ -43,6 +44,7 @@ public:
     std::vector<Sprite> speed_sprites;  // per throttle step 0..10
     std::vector<Sprite> gear_sprites;   // 0 forward, 1 reverse
     Ref<Text> speed_text;
+    Ref<Text> gear_text;  // beside the speedometer: "R" in reverse, "D" forward
     Ref<TurnSymbol> turn_symbol;
     Ref<GameManager> manager;
     Ref<PassengerHandling> passenger_manager;
@@ -80,6 +82,8 @@ public:
     void Door_close(GameObject* button);
     void Stop();
     void signalViolate();
+    // A rule broken, with what the failed panel names as its cause.
+    void violate(FailCause cause);
     void ParkingNotify(bool value);
     void CameraViewHandling();
 
@@ -98,5 +102,6 @@ private:
     Routine parkingNotifyOff(unsigned showing);
     void leavePath();
     void removeMotor();
-    unsigned parking_notify_shown_ = 0;  // counts showings of the parking hint
+    unsigned parking_notify_shown_ = 0;
+    FailCause stop_cause_ = FailCause::Obstacle;  // counts showings of the parking hint
 };

@@ -23,6 +23,7 @@ const T* entry(const std::vector<T>& list, int i) {
 
 std::string busKey(int i) { return "Bus" + std::to_string(i); }
 std::string upgradeKey(int i) { return "BusUpgrade" + std::to_string(i); }
+std::string cash(int amount) { return "$" + std::to_string(amount); }
 }  // namespace
 
 void BusSelection::onEnable() { reward_.listen(*this, kRewardedPlacement, &BusSelection::GiveReward); }
@@ -83,15 +84,33 @@ void BusSelection::spend(int price) {
 }
 
 void BusSelection::setCurrentCash(int val) {
-    const std::string digits = std::to_string(val);
-    if (Text* t = txtCurrentCash.get()) t->text = digits;
-    if (Text* t = txtUpgradeCurrentCash.get()) t->text = digits;
+    const std::string shown = "Cash: " + cash(val);
+    if (Text* t = txtCurrentCash.get()) t->text = shown;
+    if (Text* t = txtUpgradeCurrentCash.get()) t->text = shown;
+}
+
+void BusSelection::say(const std::string& text) {
+    if (Text* t = txtMessage.get()) t->text = text;
+    if (Text* t = txtUpgradeMessage.get()) t->text = text;
+}
+
+void BusSelection::showPrice() {
+    // What the bus on show costs, or that it is the player's already.
+    Text* t = txtBusPrice.get();
+    if (!t) return;
+    if (owned(bus_select))
+        t->text = isUpgraded(bus_select) ? "Owned, upgraded" : "Owned";
+    else if (const int* price = entry(busPrice, bus_select))
+        t->text = "Price: " + cash(*price);
 }
 
 void BusSelection::BusChangeSetting() {
     const auto& pictures = isUpgraded(bus_select) ? bus_spritesUpdated : bus_sprites;
     if (Image* img = bus_img.get())
         if (const Sprite* s = entry(pictures, bus_select)) img->sprite = *s;
+    for (int i = 0; i < kBusCount; ++i)
+        if (const auto* mark = entry(selected_marks, i)) show(mark->get(), i == bus_select);
+    showPrice();
     unlockBus(bus_select);
 }
 
@@ -113,8 +132,7 @@ void BusSelection::BusChange(int index) {
         bus_select = bus_select >= kBusCount - 1 ? 0 : bus_select + 1;
     else if (index == 1)
         bus_select = bus_select <= 0 ? kBusCount - 1 : bus_select - 1;
-    if (const int* price = entry(busPrice, bus_select))
-        if (Text* t = txtBusPrice.get()) t->text = std::to_string(*price);
+    say("");
     BusChangeSetting();
 }
 
@@ -125,6 +143,7 @@ void BusSelection::BusSelect(int bus_number) {
         return;
     }
     bus_select = bus_number;
+    say("");
     BusChangeSetting();
 }
 
@@ -132,7 +151,12 @@ void BusSelection::buyBus() {
     // A bus already owned is not sold twice.
     if (owned(bus_select)) return;
     int price = 0;
-    if (!priceOf(busPrice, "busPrice", price) || engine().store().getInt("Cash") < price) return;
+    if (!priceOf(busPrice, "busPrice", price)) return;
+    if (const int have = engine().store().getInt("Cash"); have < price) {
+        say("Not enough cash: this bus costs " + cash(price) + ", you have " + cash(have) + ".");
+        return;
+    }
+    say("");
     {
         // The bus and its price reach the disk together, or neither does.
         ProgressStore::Transaction purchase(engine().store());
@@ -140,21 +164,28 @@ void BusSelection::buyBus() {
         spend(price);
     }
     if (const auto* lock = entry(lock_imges, bus_select)) show(lock->get(), false);
+    showPrice();
     unlockBus(bus_select);
 }
 
 void BusSelection::upgradePanelClose(bool val) {
     show(busUpgradePanel.get(), val);
     if (!val) return;
+    say("");
     if (const int* price = entry(upgradePrice, bus_select))
-        if (Text* t = txtUpgradePrice.get()) t->text = std::to_string(*price);
+        if (Text* t = txtUpgradePrice.get()) t->text = "Upgrade price: " + cash(*price);
 }
 
 void BusSelection::upgradeBus() {
     // The panel stays open after a purchase: a second tap, or a bus not owned, buys nothing.
     if (!owned(bus_select) || isUpgraded(bus_select)) return;
     int price = 0;
-    if (!priceOf(upgradePrice, "upgradePrice", price) || engine().store().getInt("Cash") < price) return;
+    if (!priceOf(upgradePrice, "upgradePrice", price)) return;
+    if (const int have = engine().store().getInt("Cash"); have < price) {
+        say("Not enough cash: the upgrade costs " + cash(price) + ", you have " + cash(have) + ".");
+        return;
+    }
+    say("");
     {
         ProgressStore::Transaction purchase(engine().store());
         spend(price);

@@ -41,6 +41,11 @@ public:
     std::vector<Ref<Image>> fillerImages;
     std::vector<BusSpecifications> specifications;
     AudioClip button_press_clip;
+    // What the last refused purchase lacked, on the garage and on the upgrade panel.
+    Ref<Text> txtMessage;
+    Ref<Text> txtUpgradeMessage;
+    // One mark per bus in the row under the picture, shown under the bus on show.
+    std::vector<Ref<GameObject>> selected_marks;
 
     // Runtime.
     Ref<AudioSource> audio_source;
@@ -74,5 +79,7 @@ private:
     bool priceOf(const std::vector<int>& list, const char* name, int& price) const;
     void spend(int price);
     void click();
+    void showPrice();
+    void say(const std::string& text);
     RewardedRequest reward_;
 };

@@ -7,6 +7,6 @@ public:
     virtual ~DailyRewardReceiver() = default;
     virtual void giveDailyReward(int day) = 0;
     virtual void NotificationCall() = 0;
-    // What the panel says day `day` pays; empty keeps its own reward names.
+    // What claiming `day` would give, as the panel says it; empty leaves the panel's own name.
     virtual std::string rewardFor(int /*day*/) const { return {}; }
 };

@@ -2,6 +2,9 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/ui/Text.h"
+
+#include <string>
 
 void Help::onEnable() {
     // Every opening of the panel starts at the first page.
@@ -22,4 +25,5 @@ void Help::indexChange(int value) {
 void Help::activatingInstructions(int val) {
     for (size_t i = 0; i < instructions.size(); ++i)
         if (GameObject* page = instructions[i].get()) page->setActive(static_cast<int>(i) == val);
+    if (Text* t = page_counter.get()) t->text = "Page " + std::to_string(val + 1) + " of " + std::to_string(kPages);
 }

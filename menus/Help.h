@@ -7,6 +7,7 @@
 #include "platform/media/AudioSource.h"
 
 class GameObject;
+class Text;
 
 // The help panel's four pages, turned by its arrows and wrapping round.
 class Help : public Component {
@@ -16,6 +17,7 @@ public:
     int current_index = 0;
     Ref<AudioSource> audio_source;
     AudioClip button_press_clip;
+    Ref<Text> page_counter;  // "Page 2 of 4"
 
     void onEnable() override;
     void indexChange(int value);

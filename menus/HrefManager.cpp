@@ -27,7 +27,9 @@ void HrefManager::OnHrefClick(const std::string& hrefName) {
     engine().log().info("Click on the " + hrefName);
     for (const HyperLinkDetails& d : hyperLinkDetails)
         if (d.hyperlinkName == hrefName) {
-            if (!engine().urls().open(d.hyperlinkURL))
+            // A plain file name is a page shipped in the content folder.
+            const std::string url = UrlOpener::resolve(d.hyperlinkURL, engine().config().contentDir);
+            if (!engine().urls().open(url))
                 engine().log().error("HrefManager: cannot open \"" + d.hyperlinkURL + "\"");
             return;
         }

@@ -56,6 +56,11 @@ void LevelSelection::start() {
     LevelAndModeSetting(level_range);
     showChoice(level_range);
     moveMap(level_range);
+    if (Image* img = chosen_bus_img.get()) {
+        const int bus = engine().store().getInt("Bus");
+        const bool upgraded = engine().store().getString("BusUpgrade" + std::to_string(bus)) == "Upgraded";
+        img->sprite.name = "bus_" + std::to_string(bus) + (upgraded ? "_upgraded" : "");
+    }
 }
 
 GameObject* LevelSelection::marker(int i) const {
@@ -98,8 +103,11 @@ void LevelSelection::mapRefresh() {
             setLook(i, active_levels);
             highlight(i, true);
         } else if (level_range <= kLastLevel - 1 && i == level_range + 1) {
-            if (auto* r = map->child(static_cast<size_t>(i))->getComponent<SpriteRenderer>())
+            // The reward look carries the marker's number, as every other look does.
+            if (auto* r = map->child(static_cast<size_t>(i))->getComponent<SpriteRenderer>()) {
                 r->sprite = rewardedSprite;
+                r->sprite.name += "_" + std::to_string(i);
+            }
         }
     }
 }
@@ -126,14 +134,20 @@ void LevelSelection::LevelSelect(int value) {
         engine().log().error("LevelSelection: no level " + std::to_string(value) + "; ignored");
         return;
     }
+    // Only a playable tap changes the choice; the marker chosen before keeps the look of its
+    // state (played, or the highest unlocked), and locked or reward markers leave every marker,
+    // the card and the choice as they were.
     const int p = globalLevel();
-    setLook(p, played_levels);
-    highlight(p, false);
+    if (value <= level_range && value != p) {
+        setLook(p, p < level_range ? played_levels : active_levels);
+        highlight(p, false);
+    }
     if (value <= level_range) {
         setLook(value, active_levels);
         highlight(value, true);
         LevelAndModeSetting(value);
         check = true;
+        not_default = true;
         objectiveSet();
     } else if (value == level_range + 1) {
         engine().log().info("Show Rewarded Video Dialogue Here");
@@ -141,9 +155,7 @@ void LevelSelection::LevelSelect(int value) {
     } else {
         dialogue(0, true);
         showMap(false);
-        check = false;
     }
-    not_default = true;
 }
 
 void LevelSelection::ControlsHandling(const std::string& name) {

@@ -43,6 +43,8 @@ public:
     Ref<Image> level_img_position;
     Ref<Text> level_no;
     Sprite rewardedSprite;
+    // On the level card: the bus the player chose in the garage, in its paint.
+    Ref<Image> chosen_bus_img;
 
     // Runtime.
     Ref<GameObject> levels;  // "map"

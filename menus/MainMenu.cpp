@@ -7,7 +7,16 @@
 #include "platform/services/NotificationService.h"
 #include "platform/services/ProgressStore.h"
 #include "platform/services/UrlOpener.h"
+#include "platform/services/Clock.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "promotion/PluginsInitialization.h"
+
+bool MainMenu::exitAdShown = false;
+
+namespace {
+std::string cash(int amount) { return "$" + std::to_string(amount); }
+}  // namespace
 
 void MainMenu::start() {
     GameObject* cam = scene().findWithTag("MainCamera");
@@ -24,17 +33,25 @@ void MainMenu::start() {
 void MainMenu::update(float) {
     DailyRewards* rewards = dailyRewards.get();
     if (!rewards) return;
-    const bool ready = rewards->readyToClaim();
+    const bool ready = rewards->readyToClaim() && !dailyDismissed_;
     if (rewards->gameObject().activeSelf() != ready) rewards->gameObject().setActive(ready);
 }
 
 void MainMenu::ControlsHandling(const std::string& name) {
     if (AudioSource* a = audio_source.get()) a->playOneShot(button_press_clip);
     Engine& e = engine();
-    if (name == "Exit")
+    if (name == "Exit") {
         ActiveDeavtivePanels(1);
-    else if (name == "Exit_Yes")
+        exitInterstitial();
+    } else if (name == "Exit_Yes") {
+        e.store().setString("LastQuitTime", std::to_string(e.clock().utcNowSeconds()));
         e.scenes().quit();
+    } else if (name == "Later") {
+        dailyDismissed_ = true;
+        if (DailyRewards* r = dailyRewards.get()) r->gameObject().setActive(false);
+    } else if (name == "RewardOk") {
+        if (GameObject* p = reward_panel.get()) p->setActive(false);
+    }
     else if (name == "Exit_No")
         ActiveDeavtivePanels(0);
     else if (name == "Moreapp")
@@ -92,14 +109,52 @@ void MainMenu::TutorialHandling() {
         if (GameObject* help = main_menu_dialogues[2].get()) help->setActive(false);
 }
 
+void MainMenu::exitInterstitial() {
+    // Once a launch, and not for a player who has just quit and come back to quit again.
+    if (exitAdShown || !PluginsInitialization::isPluginInitialized) return;
+    long long last = 0;
+    const std::string stored = engine().store().getString("LastQuitTime");
+    for (char c : stored) last = c >= '0' && c <= '9' && last < 1000000000000LL ? last * 10 + (c - '0') : 0;
+    const int64_t now = engine().clock().utcNowSeconds();
+    if (!stored.empty() && now >= last && now - last < kQuitAgainSeconds) return;
+    exitAdShown = true;
+    engine().ads().showInterstitial(kExitInterstitial);
+}
+
+std::string MainMenu::rewardFor(int day) const {
+    if (day == 3) return cash(1000);
+    if (day == 5) return cash(5000);
+    const int bus = day - 1;
+    if (bus < 0) return {};
+    // The first bus is free: every player has it, whether the garage has been seen yet or not.
+    const bool owned = bus == 0 || engine().store().getString("Bus" + std::to_string(bus)) == "Purchased";
+    if (owned && static_cast<size_t>(bus) < bus_values.size())
+        return cash(bus_values[static_cast<size_t>(bus)]) + " (you own bus " + std::to_string(day) + ")";
+    return "Bus " + std::to_string(day);
+}
+
 void MainMenu::giveDailyReward(int val) {
     ProgressStore& store = engine().store();
-    if (val == 3)
+    std::string said;
+    const int bus = val - 1;
+    if (val == 3) {
         store.addInt("Cash", 1000);
-    else if (val == 5)
+        said = "You got " + cash(1000) + "!";
+    } else if (val == 5) {
         store.addInt("Cash", 5000);
-    else if (val >= 1)
-        store.setString("Bus" + std::to_string(val - 1), "Purchased");
+        said = "You got " + cash(5000) + "!";
+    } else if (bus >= 0 && (bus == 0 || store.getString("Bus" + std::to_string(bus)) == "Purchased") &&
+               static_cast<size_t>(bus) < bus_values.size()) {
+        // A bus the player has already is paid out at its worth instead.
+        const int worth = bus_values[static_cast<size_t>(bus)];
+        store.addInt("Cash", worth);
+        said = "You own bus " + std::to_string(val) + " already: you got " + cash(worth) + " instead!";
+    } else if (bus >= 0) {
+        store.setString("Bus" + std::to_string(bus), "Purchased");
+        said = "You got bus " + std::to_string(val) + "! It waits in the garage.";
+    }
+    if (Text* t = reward_message.get()) t->text = said;
+    if (GameObject* p = reward_panel.get(); p && !said.empty()) p->setActive(true);
 }
 
 void MainMenu::NotificationCall() {

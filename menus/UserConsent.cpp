@@ -9,7 +9,13 @@
 #include "platform/services/UrlOpener.h"
 #include "platform/ui/Canvas.h"
 
-void UserConsent::awake() { policy = engine().settings().get("privacyPolicyUrl"); }
+void UserConsent::awake() {
+    const std::string value = engine().settings().get("privacyPolicyUrl");
+    // A plain file name is a page shipped in the content folder, opened as a local file.
+    policy = UrlOpener::resolve(value, engine().config().contentDir);
+    if (policy.empty() && !value.empty())
+        engine().log().error("UserConsent: the privacy policy \"" + value + "\" is not a file of the content folder");
+}
 
 void UserConsent::start() {
     if (Canvas* c = gameObject().getComponent<Canvas>()) c->setEnabled(true);

@@ -30,6 +30,8 @@ void CPPlugin::awake() {
 }
 
 void CPPlugin::onEnable() {
+    // No content server: promotion is off and the button stays hidden without a word.
+    if (engine().settings().get("contentServerUrl").empty()) return;
     CPPluginInitializer* downloader = CPPluginInitializer::instance.get();
     if (downloader && (downloader->downloadedSuccessfully || engine().files().isFile(downloader->downloadedFilePath))) {
         InitializeImages();

@@ -42,6 +42,9 @@ void CPPluginInitializer::awake() {
         return;
     }
     instance = this;
+    // No server, no promotion: said once, and no address is ever looked up.
+    serverOff_ = e.settings().get("contentServerUrl").empty();
+    if (serverOff_) e.log().info("Promotion off: no content server configured (contentServerUrl)");
     InitiaLizeDirectories();
     gameObject().setPersistent(true);
 }
@@ -59,7 +62,7 @@ void CPPluginInitializer::InitiaLizeDirectories() {
 void CPPluginInitializer::onEnable() {
     if (duplicate_) return;
     InitiaLizeDirectories();
-    if (bundleID.empty()) return;
+    if (bundleID.empty() || serverOff_) return;
     if (engine().files().isFile(downloadedFilePath)) {
         if (UpdateManager* u = updateManager.get())
             u->CheckForDayUpdate();
@@ -121,6 +124,7 @@ void CPPluginInitializer::retryLater() {
 }
 
 void CPPluginInitializer::DeleteAndRedownload() {
+    if (serverOff_) return;
     Engine& e = engine();
     if (e.files().isFile(downloadedFilePath)) {
         // Without the archive the content counts as not downloaded until the new one is in;

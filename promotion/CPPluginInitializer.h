@@ -30,6 +30,10 @@ public:
     Routine DownloadAndSaveZip(float loadTime);
     void DeleteAndRedownload();
 
+    // False when the settings name no content server: promotion is off, nothing is downloaded
+    // and the promotion button stays hidden without a word.
+    bool serverConfigured() const { return !serverOff_; }
+
     // Letters, digits, "." and "_": it goes into an address and a file name.
     static bool validBundleId(const std::string& id);
     // Delay before the next retry: the editor's delay, doubled after each further failure.
@@ -43,5 +47,6 @@ private:
     void retryLater();
 
     bool duplicate_ = false;
+    bool serverOff_ = false;
     int failures_ = 0;
 };

@@ -21,6 +21,7 @@
 #include "route/CrossFunctionality.h"
 #include "route/CrossingSetting.h"
 #include "route/DropPassenger.h"
+#include "route/HintLine.h"
 #include "route/Parking.h"
 #include "route/PassengerHandling.h"
 #include "route/PickPassenger.h"
@@ -111,6 +112,7 @@ void registerRouteTypes(Registry& r) {
         .field("index", &TrafficAI::index);
     r.add<TrafficProblem>("TrafficProblem");
     r.add<TrafficStop>("TrafficStop");
+    r.add<HintLine>("HintLine").field("lines", &HintLine::lines);
     r.add<TurnSymbol>("TurnSymbol")
         .field("turn_images", &TurnSymbol::turn_images)
         .field("slow_down_warning", &TurnSymbol::slow_down_warning)

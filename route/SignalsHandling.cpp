@@ -4,6 +4,7 @@
 
 #include "platform/runtime/Engine.h"
 #include "platform/media/MeshRenderer.h"
+#include "route/SignalViolence.h"
 #include "route/UITrafficSignalTrigger.h"
 
 namespace {
@@ -64,9 +65,6 @@ void SignalsHandling::amberPhase() {
     setLamp(green_index, GreenLamp, GreenDark);
     setLamp(green_index, AmberLamp, AmberLit);
     updateScreen(1);
-    GameObject* line = poleChild(green_index, StopLine);
-    if (line && green_index < static_cast<int>(trigger_position.size()))
-        if (GameObject* home = trigger_position[green_index].get()) line->setPosition(home->position());
 
     green_index = green_index + 1 >= n ? 0 : green_index + 1;
     setLamp(green_index, RedLamp, RedDark);
@@ -76,6 +74,9 @@ void SignalsHandling::amberPhase() {
 
 void SignalsHandling::greenPhase() {
     amber_ = false;
+    // The line of the pole that lost green comes back only now, when its red begins: amber
+    // lets a bus that can no longer stop clear the line.
+    putBackLine(losing_);
     if (GameObject* sign = poleChild(0, OthersGreenSign)) sign->setActive(green_index != 0);
     if (UITrafficSignalTrigger* zone = signalHandle.get())
         zone->changeTrafficLight(green_index == zone->poleNo ? 2 : 0);
@@ -101,6 +102,17 @@ void SignalsHandling::update(float /*dt*/) {
     // Per frame, not per second: the line only has to leave the road within a few frames.
     if (!check) return;
     if (GameObject* line = poleChild(green_index, StopLine)) line->translateSelf({0, 0, kStopLineStep});
+}
+
+void SignalsHandling::putBackLine(int pole) {
+    GameObject* line = poleChild(pole, StopLine);
+    if (!line || pole >= static_cast<int>(trigger_position.size())) return;
+    GameObject* home = trigger_position[pole].get();
+    if (!home) return;
+    if (SignalViolence* v = line->getComponent<SignalViolence>())
+        v->putBack(*home);
+    else
+        line->setPosition(home->position());
 }
 
 void SignalsHandling::setLamp(int pole, int lamp, int material) {

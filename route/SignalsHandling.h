@@ -8,7 +8,8 @@
 class UITrafficSignalTrigger;
 
 // The light cycle of one junction: its poles get green one after another, each after a second
-// of amber, and the green pole's stop line is pushed out of the road while it is green.
+// of amber, and the green pole's stop line is pushed out of the road while it is green and
+// through the amber second after it.
 class SignalsHandling : public Component {
 public:
     // Lamp materials by index.
@@ -43,6 +44,7 @@ private:
     void amberPhase();
     void greenPhase();
     void setLamp(int pole, int lamp, int material);
+    void putBackLine(int pole);
     void updateScreen(int light);
     GameObject* poleChild(int pole, int child) const;
     bool checkScene();

@@ -20,8 +20,11 @@ public:
     void update(float dt) override;
 
     void symbolHandling(bool value, int i);
+    // The slow-down warning's line for a turn to side 0 (left) or 1 (right).
+    static const char* turnLine(int side);
 
 private:
-    Routine flip();
+    Routine flip(unsigned blink);
     void showArrow(int i, bool on);
+    unsigned blink_ = 0;  // counts hints; a flip belongs to the hint it was started for
 };

@@ -8,6 +8,7 @@
 #include "platform/media/Material.h"
 #include "platform/paths/PathFollower.h"
 #include "platform/paths/RoutePath.h"
+#include "game/BusPaint.h"
 #include "platform/services/ProgressStore.h"
 
 GameObject* VehicleManager::chosenBus() {
@@ -32,8 +33,10 @@ void VehicleManager::awake() {
     }
     const Upgrade& look = upgrade[bus_index];
     const bool upgraded = engine().store().getString("BusUpgrade" + std::to_string(bus_index)) == "Upgraded";
+    // A record without colour texts takes the paint the garage shows the bus in.
+    const std::string& text = upgraded ? look._hexColor : look.orignalColor;
     if (Material* paint = look.ColorChangeMat.get())
-        paint->color = StringEx::ToColor(upgraded ? look._hexColor : look.orignalColor, engine().log());
+        paint->color = StringEx::ToColor(text.empty() ? BusPaint::of(bus_index, upgraded) : text, engine().log());
     if (Material* side = look.TextureChangeMat.get())
         side->mainTexture = upgraded ? look.sideTexture : look.orginalSideTexture;
 }

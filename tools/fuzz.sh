@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs one libFuzzer target for a while: tools/fuzz.sh TARGET SECONDS [libFuzzer options...]
-# Targets: scene_text scene_mutation colour store. Builds with clang into build-fuzz/.
+# Targets: scene_text scene_mutation colour store image zip. Builds with clang into build-fuzz/.
 # New inputs collect in build-fuzz/corpus/TARGET; a failing input is written to
 # build-fuzz/findings/TARGET/ and belongs in fuzz/corpus/TARGET/ once its fault is fixed.
 # FUZZ_JOBS=N runs N processes at once (libFuzzer's -fork), default 1.
@@ -13,8 +13,8 @@ fi
 target=$1 seconds=$2
 shift 2
 case "$target" in
-  scene_text|scene_mutation|colour|store) ;;
-  *) echo "fuzz.sh: unknown target '$target' (scene_text, scene_mutation, colour, store)" >&2; exit 2 ;;
+  scene_text|scene_mutation|colour|store|image|zip) ;;
+  *) echo "fuzz.sh: unknown target '$target' (scene_text, scene_mutation, colour, store, image, zip)" >&2; exit 2 ;;
 esac
 case "$seconds" in
   ''|*[!0-9]*) echo "fuzz.sh: SECONDS must be a whole number, not '$seconds'" >&2; exit 2 ;;

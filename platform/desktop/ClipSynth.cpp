@@ -77,7 +77,7 @@ bool ClipSynth::make(const std::string& name, std::vector<float>& out) {
             float t = i / kRate;
             out[i] = noise.next() * 0.8f * std::exp(-t * 4) + 0.6f * std::sin(kTau * 55 * t) * std::exp(-t * 6);
         }
-    } else if (name == "click" || name == "button_click" || starts("click")) {
+    } else if (name == "click" || name == "button_click" || name == "button_press" || starts("click")) {
         out = silence(0.08f);
         tone(out, 0, 0.08f, 1800, 0.4f, 60);
     } else if (name == "level_complete") {

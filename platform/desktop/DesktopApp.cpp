@@ -1,16 +1,22 @@
 #include "platform/desktop/DesktopApp.h"
 
 #include <SDL2/SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "platform/core/ContentReader.h"
 #include "platform/desktop/GlesRenderer.h"
-#include "platform/desktop/SdlAudio.h"
 #include "platform/desktop/ScriptPlayer.h"
+#include "platform/desktop/SdlAudio.h"
 #include "platform/desktop/SdlInput.h"
 #include "platform/runtime/FrameStatsOverlay.h"
 #include "platform/runtime/HelpOverlay.h"
@@ -49,6 +55,51 @@ bool readWithRwops(const std::filesystem::path& file, std::string& out, std::str
     if (got != out.size()) {
         error = "cannot read " + file.string();
         return false;
+    }
+    return true;
+}
+bool writeAll(int fd, const std::string& bytes) {
+    for (size_t at = 0; at < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        at += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The whole file or none of it: a regular file is written beside its place and renamed there
+// once every write, the sync and the close went well. A device or pipe is written where it is.
+bool writeWhole(const std::string& file, const std::string& bytes, std::string& error) {
+    namespace fs = std::filesystem;
+    auto failed = [&](const std::string& what) {
+        error = "cannot write " + file + ": " + what;
+        return false;
+    };
+    std::error_code ec;
+    const fs::file_status st = fs::status(file, ec);
+    if (fs::exists(st) && !fs::is_regular_file(st)) {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) return failed(std::strerror(errno));
+        const bool wrote = writeAll(fd, bytes);
+        const int writeErrno = errno;
+        if (::close(fd) != 0 || !wrote) return failed(std::strerror(wrote ? errno : writeErrno));
+        return true;
+    }
+    // A link to a picture is followed: the picture is replaced, the link stays.
+    const fs::path target = fs::is_symlink(fs::symlink_status(file, ec)) ? fs::canonical(file, ec) : fs::path(file);
+    std::string tmp = (target.parent_path().empty() ? fs::path(".") : target.parent_path()).string() + "/." +
+                      target.filename().string() + ".tmp-XXXXXX";
+    const int fd = ::mkstemp(tmp.data());
+    if (fd < 0) return failed(std::strerror(errno));
+    ::fchmod(fd, 0644);
+    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    int why = errno;
+    if (::close(fd) != 0 && ok) ok = false, why = errno;
+    if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) ok = false, why = errno;
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return failed(std::strerror(why));
     }
     return true;
 }
@@ -92,6 +143,8 @@ bool DesktopApp::open(const Options& options, EngineConfig config, std::string& 
         error = std::string("cannot create an OpenGL ES 3.0 context: ") + SDL_GetError();
         return false;
     }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    offscreen_ = driver && std::string(driver) == "offscreen";
     // Capped frames wait in SDL_Delay; vsync would only add a second limit.
     SDL_GL_SetSwapInterval(options.fps > 0 ? 0 : 1);
 
@@ -125,6 +178,9 @@ void DesktopApp::frame(float dt) {
     engine_->frame(dt);
     if (engine_->input().quit || engine_->scenes().quitRequested()) quit_ = true;
     SDL_GL_SwapWindow(window_);
+    // The offscreen driver draws into a pbuffer, whose swap does nothing: the driver would go on
+    // queueing frames, and the buffers each one uploads, without end.
+    if (offscreen_) renderer_->finish();
 }
 
 bool DesktopApp::screenshot(const std::string& file, std::string& error) {
@@ -134,11 +190,15 @@ bool DesktopApp::screenshot(const std::string& file, std::string& error) {
         error = "cannot read the frame's pixels";
         return false;
     }
-    if (!stbi_write_png(file.c_str(), w, h, 4, rgba.data(), w * 4)) {
-        error = "cannot write " + file;
+    std::string png;
+    auto append = [](void* to, void* data, int n) {
+        static_cast<std::string*>(to)->append(static_cast<char*>(data), n);
+    };
+    if (!stbi_write_png_to_func(append, &png, w, h, 4, rgba.data(), w * 4)) {
+        error = "cannot encode the frame as PNG";
         return false;
     }
-    return true;
+    return writeWhole(file, png, error);
 }
 
 int DesktopApp::run(ScriptPlayer* script) {

@@ -54,4 +54,5 @@ private:
     std::unique_ptr<HelpOverlay> help_;
     std::unique_ptr<FrameStatsOverlay> stats_;
     bool quit_ = false;
+    bool offscreen_ = false;  // SDL's offscreen driver: frames are never shown
 };

@@ -438,6 +438,14 @@ void GlesRenderer::drawParticles(const RenderList& list, const glm::mat4& viewPr
     glDepthMask(GL_TRUE);
 }
 
+namespace {
+// Dark for a light face, light for a dark one.
+vec3 rimFor(vec3 face) {
+    float lum = 0.2126f * face.r + 0.7152f * face.g + 0.0722f * face.b;
+    return lum > 0.45f ? vec3(0.07f, 0.09f, 0.12f) : vec3(0.93f, 0.95f, 0.98f);
+}
+}  // namespace
+
 void GlesRenderer::drawUi(const RenderList& list) {
     // World pictures first (behind the UI), then the UI in its own order.
     uiVerts_ = std::move(spriteVerts_);
@@ -464,30 +472,49 @@ void GlesRenderer::drawUi(const RenderList& list) {
                 vec4 col = c;
                 if (u.pressed) col = vec4(vec3(col) * 0.7f, col.a);
                 col.a *= dim;
-                float edge = std::max(2.f, (u.max.y - u.min.y) * 0.06f);
-                atlas_.rect(uiVerts_, u.min, u.max, vec4(vec3(col) * 0.55f, col.a));
-                atlas_.rect(uiVerts_, u.min, {u.max.x, u.max.y - edge}, col);
+                // A rim of the opposite lightness round the face: the button stands out on light
+                // pavement and sky as on dark road.
+                vec2 size = u.max - u.min;
+                float rim = std::max(2.f, std::min(size.x, size.y) * 0.06f);
+                float edge = std::max(2.f, size.y * 0.06f);
+                atlas_.rect(uiVerts_, u.min, u.max, vec4(rimFor(vec3(col)), col.a));
+                atlas_.rect(uiVerts_, u.min + rim, u.max - rim, vec4(vec3(col) * 0.55f, col.a));
+                atlas_.rect(uiVerts_, u.min + rim, {u.max.x - rim, u.max.y - rim - edge}, col);
                 break;
             }
             case UiRect::Kind::Slider: {
                 vec2 size = u.max - u.min;
                 bool vertical = size.y > size.x;
                 float v = std::clamp(u.value, 0.f, 1.f);
-                vec4 track(0.1f, 0.1f, 0.12f, 0.7f * dim), fill(0.25f, 0.7f, 1.0f, 0.85f * dim);
+                // A light rim round a dark track, and a dark rim round the light knob: one of
+                // the two shows on any ground.
+                vec4 rim(0.93f, 0.95f, 0.98f, 0.95f * dim), track(0.08f, 0.09f, 0.11f, 0.9f * dim);
+                vec4 fill(0.25f, 0.7f, 1.0f, 0.9f * dim), knobRim(0.07f, 0.09f, 0.12f, dim);
                 vec4 knob = u.pressed ? vec4(0.85f, 0.9f, 1, dim) : vec4(1, 1, 1, dim);
+                auto knobAt = [&](vec2 a, vec2 b) {
+                    float r = std::max(1.5f, std::min(b.x - a.x, b.y - a.y) * 0.12f);
+                    atlas_.rect(uiVerts_, a, b, knobRim);
+                    atlas_.rect(uiVerts_, a + r, b - r, knob);
+                };
                 if (vertical) {
-                    float cx = (u.min.x + u.max.x) * 0.5f, half = size.x * 0.22f;
+                    float cx = (u.min.x + u.max.x) * 0.5f, half = size.x * kSliderTrackHalf;
+                    float r = std::max(2.f, half * 0.16f);
                     float y = u.max.y - v * size.y;
-                    atlas_.rect(uiVerts_, {cx - half, u.min.y}, {cx + half, u.max.y}, track);
-                    atlas_.rect(uiVerts_, {cx - half, y}, {cx + half, u.max.y}, fill);
+                    atlas_.rect(uiVerts_, {cx - half, u.min.y}, {cx + half, u.max.y}, rim);
+                    atlas_.rect(uiVerts_, {cx - half + r, u.min.y + r}, {cx + half - r, u.max.y - r}, track);
+                    // The fill keeps a dark line round it, so its edge shows on ground of its own lightness.
+                    float f = r * 2;
+                    if (y < u.max.y - f) atlas_.rect(uiVerts_, {cx - half + f, std::max(y, u.min.y + f)}, {cx + half - f, u.max.y - f}, fill);
                     float k = size.x * 0.45f;
-                    atlas_.rect(uiVerts_, {cx - k, y - k * 0.45f}, {cx + k, y + k * 0.45f}, knob);
+                    knobAt({cx - k, y - k * 0.45f}, {cx + k, y + k * 0.45f});
                 } else {
-                    float cy = (u.min.y + u.max.y) * 0.5f, half = size.y * 0.22f;
+                    float cy = (u.min.y + u.max.y) * 0.5f, half = size.y * kSliderTrackHalf;
+                    float r = std::max(2.f, half * 0.16f);
                     float x = u.min.x + v * size.x;
-                    atlas_.rect(uiVerts_, {u.min.x, cy - half}, {u.max.x, cy + half}, track);
+                    atlas_.rect(uiVerts_, {u.min.x, cy - half}, {u.max.x, cy + half}, rim);
+                    atlas_.rect(uiVerts_, {u.min.x + r, cy - half + r}, {u.max.x - r, cy + half - r}, track);
                     float k = size.y * 0.45f;
-                    atlas_.rect(uiVerts_, {x - k * 0.45f, cy - k}, {x + k * 0.45f, cy + k}, knob);
+                    knobAt({x - k * 0.45f, cy - k}, {x + k * 0.45f, cy + k});
                 }
                 break;
             }

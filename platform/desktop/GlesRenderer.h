@@ -30,6 +30,8 @@ public:
     void finish();
     // The last frame's pixels, top row first, RGBA.
     bool readPixels(int& width, int& height, std::vector<uint8_t>& rgba) const;
+    // A slider's track runs along its rectangle, this fraction of its width to each side of the middle.
+    static constexpr float kSliderTrackHalf = 0.22f;
 
 private:
     struct Mesh {

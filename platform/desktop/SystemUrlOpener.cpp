@@ -7,7 +7,9 @@
 
 extern char** environ;
 
-bool SystemUrlOpener::open(const std::string& url) {
+bool SystemUrlOpener::open(const std::string& address) {
+    // A desktop has no store app: a store address opens as its web page.
+    const std::string url = webForm(address);
     if (!allowed(url) || launcher_.empty()) return false;
     std::string prog = launcher_;
     std::string arg = url;

@@ -97,8 +97,17 @@ struct RenderList {
     // The meshes and pictures the ids above name; made once, outliving every list.
     const ArtBook* art = nullptr;
 
+    // Every frame starts from the defaults, so nothing of the scene shown before (a flat map's
+    // full ambient light, its sky) carries over into the next one.
     void clear() {
+        const RenderList fresh;
         hasCamera = false;
+        camera = fresh.camera;
+        clearColor = fresh.clearColor;
+        skyColor = fresh.skyColor;
+        ambient = fresh.ambient;
+        fogStart = fresh.fogStart;
+        fogEnd = fresh.fogEnd;
         sky.clear();
         lights.clear();
         materials.clear();

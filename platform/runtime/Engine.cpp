@@ -133,11 +133,11 @@ void Engine::frame(float realDt) {
     }
     scenes_.applyPending();
     if (Scene* shown = scene()) {
-        if (renderer_) {
+        if (renderer_ && presenting_) {
             buildRenderList(renderList_);
             renderer_->draw(renderList_);
         }
-        if (audio_) {
+        if (audio_ && presenting_) {
             audioBuilder_.build(*shown, audioList_);
             if (config_.tuneAudio) config_.tuneAudio(*this, audioList_);
             audio_->mix(audioList_, raw);

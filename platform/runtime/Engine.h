@@ -116,6 +116,9 @@ public:
     DataFiles& files() { return *files_; }
     ZipExtractor& zip() { return *zip_; }
     ImageDecoder& images() { return *images_; }
+    // Off, frames run without drawing or sound: the devices stay in their slots and are given
+    // nothing (tests that run game time fast).
+    void setPresenting(bool on) { presenting_ = on; }
     SceneManager& scenes() { return scenes_; }
     Scene* scene() const { return scenes_.current(); }
 
@@ -172,6 +175,7 @@ private:
     std::shared_ptr<ZipExtractor> zip_;
     std::shared_ptr<ImageDecoder> images_;
     SceneManager scenes_;
+    bool presenting_ = true;
     std::mutex eventsMutex_;
     std::vector<std::function<void()>> events_;
     void connectAds();

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/core/Scene.h"
 #include "platform/runtime/Engine.h"
+#include "platform/ui/KeyboardControls.h"
 #include "platform/render/RenderList.h"
 
 namespace {
@@ -23,7 +25,13 @@ const std::pair<const char*, const char*> kLines[] = {
 
 void HelpOverlay::tick(float) {
     const auto& keys = engine_.input().keysDown;
-    if (std::find(keys.begin(), keys.end(), Key::F1) != keys.end()) visible_ = !visible_;
+    if (std::find(keys.begin(), keys.end(), Key::F1) == keys.end()) return;
+    // A screen with a help control of its own on F1 (the level's, which pauses it) keeps the key.
+    Scene* scene = engine_.scene();
+    if (visible_)
+        visible_ = false;
+    else if (!scene || !KeyboardControls::bound(*scene, Key::F1))
+        visible_ = true;
 }
 
 bool HelpOverlay::touch(const Touch& t, vec2) {

@@ -3,7 +3,8 @@
 
 class Engine;
 
-// F1: a panel listing the keyboard and gamepad controls; F1 or a tap closes it.
+// F1: a panel listing the keyboard and gamepad controls; F1 or a tap closes it. Where a control
+// of the scene is bound to F1, the key is left to it.
 class HelpOverlay : public Overlay {
 public:
     explicit HelpOverlay(Engine& engine) : engine_(engine) {}

@@ -64,6 +64,21 @@ struct FieldCodec<KeyBinding::Action> {
     }
 };
 
+template <>
+struct FieldCodec<Canvas::MatchMode> {
+    static bool read(const Json& j, Canvas::MatchMode& out, FieldContext& ctx) {
+        if (j == "MatchWidthOrHeight") {
+            out = Canvas::MatchMode::MatchWidthOrHeight;
+            return true;
+        }
+        if (j == "Expand") {
+            out = Canvas::MatchMode::Expand;
+            return true;
+        }
+        return ctx.fail("expected a screen match mode: \"MatchWidthOrHeight\" or \"Expand\"");
+    }
+};
+
 namespace {
 template <class W>
 TypeBuilder<W> widget(Registry& r, const char* name) {
@@ -107,6 +122,7 @@ void registerPlatformTypes(Registry& r) {
         .field("radius", &SphereCollider::radius);
     r.add<Canvas>("Canvas")
         .field("referenceResolution", &Canvas::referenceResolution)
+        .field("screenMatchMode", &Canvas::screenMatchMode)
         .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
         .field("sortingOrder", &Canvas::sortingOrder);
     widget<Text>(r, "Text").field("text", &Text::text).field("fontSize", &Text::fontSize).field("font", &Text::font);

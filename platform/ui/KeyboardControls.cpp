@@ -44,6 +44,29 @@ float notch(float value, float step) {
 }
 
 bool usable(const Widget* w) { return w && w->isActiveAndEnabled() && w->interactable; }
+
+// Where a finger would reach the widget near `p`: `p` itself, or a point across the widget from
+// it (sideways on a slider, so the value stays). None when other widgets cover all of those: a
+// key never works whatever lies over its control.
+std::optional<vec2> reachable(const Scene& scene, const Widget& w, vec2 p, vec2 screen) {
+    ScreenRect r = UiLayout::rectOf(w.gameObject(), screen);
+    const vec2 size = r.size();
+    const bool slider = dynamic_cast<const Slider*>(&w) != nullptr;
+    const bool alongX = size.x >= size.y;
+    vec2 tries[9] = {p};
+    int n = 1;
+    for (vec2 f : {vec2(0.2f, 0.2f), vec2(0.8f, 0.8f), vec2(0.2f, 0.8f), vec2(0.8f, 0.2f)}) {
+        if (!slider)
+            tries[n++] = r.min + size * f;
+        else if (alongX)
+            tries[n++] = {p.x, r.min.y + size.y * f.x};
+        else
+            tries[n++] = {r.min.x + size.x * f.x, p.y};
+    }
+    for (int i = 0; i < n; ++i)
+        if (UiInput::hit(scene, tries[i], screen) == &w) return tries[i];
+    return std::nullopt;
+}
 }  // namespace
 
 std::optional<Key> KeyboardControls::keyNamed(const std::string& n) { return named<Key>(kKeyNames, n); }
@@ -54,6 +77,14 @@ std::optional<PadAxis> KeyboardControls::padAxisNamed(const std::string& n) { re
 const char* KeyboardControls::keyName(Key k) {
     auto i = static_cast<size_t>(k);
     return i < kKeyNames.size() ? kKeyNames[i] : "?";
+}
+
+bool KeyboardControls::bound(Scene& scene, Key k) {
+    for (KeyBinding* b : scene.findables<KeyBinding>())
+        if (usable(controlOf(*b)) &&
+            std::any_of(b->keys.begin(), b->keys.end(), [&](const std::string& n) { return keyNamed(n) == k; }))
+            return true;
+    return false;
 }
 
 int KeyboardControls::nextFinger() {
@@ -120,10 +151,13 @@ void KeyboardControls::apply(Scene& scene, InputFrame& frame, Log& log) {
     }
 
     const vec2 screen = frame.screenSize;
+    Widget* target = nullptr;
     auto tap = [&](vec2 p) {
+        std::optional<vec2> at = reachable(scene, *target, p, screen);
+        if (!at) return;
         int f = nextFinger();
-        frame.touches.push_back({f, TouchPhase::Began, p});
-        frame.touches.push_back({f, TouchPhase::Ended, p});
+        frame.touches.push_back({f, TouchPhase::Began, *at});
+        frame.touches.push_back({f, TouchPhase::Ended, *at});
     };
     for (KeyBinding* b : up) {
         auto h = std::find_if(holds_.begin(), holds_.end(), [&](const Hold& x) { return x.binding.get() == b; });
@@ -133,6 +167,7 @@ void KeyboardControls::apply(Scene& scene, InputFrame& frame, Log& log) {
     }
     for (KeyBinding* b : down) {
         Widget* w = controlOf(*b);
+        target = w;
         auto* slider = dynamic_cast<Slider*>(w);
         switch (b->action) {
             case KeyBinding::Action::Press: tap(UiLayout::rectOf(w->gameObject(), screen).center()); break;
@@ -146,7 +181,9 @@ void KeyboardControls::apply(Scene& scene, InputFrame& frame, Log& log) {
                 if (!slider) break;
                 if (std::any_of(holds_.begin(), holds_.end(), [&](const Hold& x) { return x.binding.get() == b; }))
                     break;
-                Hold h{b, nextFinger(), UiInput::sliderPoint(*slider, b->amount, screen)};
+                std::optional<vec2> at = reachable(scene, *slider, UiInput::sliderPoint(*slider, b->amount, screen), screen);
+                if (!at) break;
+                Hold h{b, nextFinger(), *at};
                 frame.touches.push_back({h.finger, TouchPhase::Began, h.point});
                 holds_.push_back(h);
                 break;

@@ -13,8 +13,10 @@ class Log;
 // Turns keys, pad buttons and pad axes into finger actions on the widgets whose KeyBinding
 // names them, before the UI sees the frame's touches: a key press becomes a tap or a drag at
 // the widget's place on the screen, so hidden or covered widgets ignore it exactly as they
-// would a finger, and game code cannot tell the devices apart. When several visible widgets
-// bind the same key, the one drawn last (on top) gets it.
+// would a finger, and game code cannot tell the devices apart. The finger goes where the widget
+// shows: a widget partly under another is reached beside it, and a key never works whatever
+// covers its widget. When several visible widgets bind the same key, the one drawn last (on
+// top) gets it.
 class KeyboardControls {
 public:
     // Synthetic fingers start here, clear of the mouse (0) and touch screens.
@@ -26,6 +28,9 @@ public:
         holds_.clear();
         axisOn_.clear();
     }
+
+    // Whether a control now shown in the scene is worked by this key.
+    static bool bound(Scene& scene, Key k);
 
     static std::optional<Key> keyNamed(const std::string& name);
     static std::optional<PadButton> padButtonNamed(const std::string& name);

@@ -1,9 +1,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -41,8 +45,11 @@ protected:
         if (!dir_.empty()) fs::remove_all(dir_, ec);
     }
 
-    // `stdoutTo`: where standard output goes instead of a file the result reads.
-    RunResult run(const std::vector<std::string>& args, const std::string& stdoutTo = "") {
+    // `stdoutTo`: where standard output goes instead of a file the result reads. `env`: "NAME=value"
+    // sets a variable, "NAME" takes it away. `maxFileBytes`: files the game writes cannot grow past
+    // this, as on a full disk.
+    RunResult run(const std::vector<std::string>& args, const std::string& stdoutTo = "",
+                  const std::vector<std::string>& env = {}, long maxFileBytes = 0) {
         RunResult r;
         const std::string outFile = stdoutTo.empty() ? (dir_ / "out.txt").string() : stdoutTo,
                           errFile = (dir_ / "err.txt").string();
@@ -57,14 +64,40 @@ protected:
         for (auto& a : argStore) argv.push_back(a.data());
         argv.push_back(nullptr);
         std::vector<std::string> envStore{"XDG_DATA_HOME=" + (dir_ / "data").string(), "HOME=" + dir_.string()};
+        auto overridden = [&](const char* e) {
+            for (const std::string& o : env) {
+                const std::string name = o.substr(0, o.find('='));
+                if (std::strncmp(e, name.c_str(), name.size()) == 0 && e[name.size()] == '=') return true;
+            }
+            return false;
+        };
         for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "XDG_DATA_HOME=", 14) != 0 && std::strncmp(*e, "HOME=", 5) != 0)
+            if (std::strncmp(*e, "XDG_DATA_HOME=", 14) != 0 && std::strncmp(*e, "HOME=", 5) != 0 && !overridden(*e))
                 envStore.push_back(*e);
+        for (const std::string& o : env)
+            if (o.find('=') != std::string::npos) envStore.push_back(o);
         std::vector<char*> envp;
         for (auto& e : envStore) envp.push_back(e.data());
         envp.push_back(nullptr);
         pid_t pid = 0;
-        int rc = posix_spawn(&pid, bin_.c_str(), &fa, nullptr, argv.data(), envp.data());
+        int rc = 0;
+        if (maxFileBytes > 0) {
+            // The limit is the child's alone; a write past it fails as on a full disk.
+            pid = fork();
+            if (pid == 0) {
+                const rlimit limit{static_cast<rlim_t>(maxFileBytes), static_cast<rlim_t>(maxFileBytes)};
+                signal(SIGXFSZ, SIG_IGN);
+                const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
+                          err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                    _exit(127);
+                execve(bin_.c_str(), argv.data(), envp.data());
+                _exit(127);
+            }
+            rc = pid > 0 ? 0 : errno;
+        } else {
+            rc = posix_spawn(&pid, bin_.c_str(), &fa, nullptr, argv.data(), envp.data());
+        }
         posix_spawn_file_actions_destroy(&fa);
         if (rc != 0) {
             ADD_FAILURE() << "cannot start " << bin_;
@@ -127,7 +160,8 @@ TEST_F(Runner, HelpListsEveryOptionOnOneLineAndVersionPrintsTheVersion) {
     const std::regex optionLine(R"(  (--[a-z-]+)( [A-Z]+)? +\S.*)");
     while (std::getline(lines, line)) {
         EXPECT_LE(line.size(), 110u) << line;
-        if (line.rfind("usage: ", 0) == 0 || line.rfind("       busgame ", 0) == 0 || line.rfind("With no option", 0) == 0)
+        if (line.rfind("usage: ", 0) == 0 || line.rfind("       busgame ", 0) == 0 ||
+            line.rfind("With no option", 0) == 0)
             continue;
         std::smatch m;
         ASSERT_TRUE(std::regex_match(line, m, optionLine)) << "not one option a line: '" << line << "'";
@@ -226,6 +260,70 @@ TEST_F(Runner, FailedSummaryWriteFails) {
         EXPECT_EQ(r.exitCode, 1) << args[0] << ": " << r.err;
         EXPECT_NE(r.err.find("could not write to standard output"), std::string::npos) << r.err;
     }
+}
+
+// The program's own faults: one line saying what went wrong, the exit code, and no half-written
+// file left behind; with no display the autopilot plays instead of an unseen window.
+TEST_F(Runner, ProgramFaultsSayWhatWentWrongAndLeaveNothingHalfDone) {
+    const std::vector<std::string> offscreen{"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
+                                             "ASAN_OPTIONS=detect_leaks=0"};
+    const std::string shots = (dir_ / "shots").string();
+    fs::create_directories(shots);
+    const struct {
+        const char* name;
+        std::vector<std::string> args, env;
+        long maxFileBytes;
+        int exitCode;
+        const char* says;  // in standard error, or standard output when it starts with "out:"
+    } cases[] = {
+        {"screenshot to a full device",
+         {"--scene", "0", "--frames", "2", "--screenshot", "/dev/full"},
+         offscreen,
+         0,
+         1,
+         "Screenshot: cannot write /dev/full: No space left on device"},
+        {"screenshot on a full disk",
+         {"--scene", "0", "--frames", "2", "--screenshot", shots + "/shot.png"},
+         offscreen,
+         20000,
+         1,
+         "shot.png: File too large"},
+        {"screenshot into a folder that is not there",
+         {"--scene", "0", "--frames", "2", "--screenshot", shots + "/missing/shot.png"},
+         offscreen,
+         0,
+         1,
+         "No such file or directory"},
+        {"no display",
+         {},
+         {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "ASAN_OPTIONS=detect_leaks=0"},
+         0,
+         0,
+         "out:busgame: no display (DISPLAY and WAYLAND_DISPLAY are unset); the autopilot plays level 1 headless"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunResult r = run(c.args, "", c.env, c.maxFileBytes);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
+        const std::string says = c.says;
+        if (says.rfind("out:", 0) == 0) {
+            EXPECT_EQ(r.out.rfind(says.substr(4), 0), 0u) << r.out;
+        } else {
+            EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
+            EXPECT_EQ(r.err.find("Screenshot:"), r.err.rfind("Screenshot:")) << "said more than once: " << r.err;
+        }
+        EXPECT_TRUE(fs::is_empty(shots)) << "a half-written picture was left";
+    }
+    // The autopilot played the first level to its end and left the progress alone.
+    fs::remove_all(dir_ / "data");
+    RunResult r = run({}, "", {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+    EXPECT_NE(r.out.find("\ncompleted in "), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(dir_ / "data" / "busgame" / "progress.db"));
+    // The same screenshot with room to write is whole.
+    r = run({"--scene", "0", "--frames", "2", "--screenshot", shots + "/shot.png"}, "", offscreen);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(slurp(shots + "/shot.png").substr(1, 3), "PNG");
+    EXPECT_EQ(std::distance(fs::directory_iterator(shots), fs::directory_iterator()), 1);
 }
 
 // The autopilot plays a level through the game's controls: a line per event, a last line, and

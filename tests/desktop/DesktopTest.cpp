@@ -24,6 +24,7 @@
 #include "platform/ui/RawImage.h"
 #include "platform/ui/Slider.h"
 #include "platform/render/ToastOverlay.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UiInput.h"
 #include "platform/ui/UiLayout.h"
 #include "tests/support/GameStatics.h"
@@ -137,7 +138,11 @@ TEST_F(Desktop, EverySceneAndLayoutOpensInAWindowWithinOneHundredDrawCalls) {
             ASSERT_TRUE(open(scene));
             frames(3);
             ASSERT_TRUE(engine().scene()) << scene;
-            EXPECT_EQ(engine().scenes().currentIndex(), scene);
+            // The loading scene loads the next one in the background and may be done already.
+            if (scene == 4)
+                EXPECT_GE(engine().scenes().currentIndex(), 4);
+            else
+                EXPECT_EQ(engine().scenes().currentIndex(), scene);
             // The gameplay scene has a world, a sky and a screen; the others may be bare yet.
             if (scene == 5) EXPECT_GT(app_->renderer().drawCalls(), 5u) << "layout " << layout;
             EXPECT_LE(app_->renderer().drawCalls(), 100u) << "scene " << scene << " layout " << layout;
@@ -356,13 +361,33 @@ TEST_F(Desktop, AudioOpensOnTheDummyDriverMixesSoundAndHonoursTheSoundSetting) {
     }
     EXPECT_GT(app_->audio().samplesMixed(), 1000u);
     EXPECT_GT(peak, 0.02f) << "the level music and the first announcement are playing";
-    // The announcement's chime names the stop on screen.
-    EXPECT_TRUE(app_->toast().visible());
-    EXPECT_EQ(app_->toast().text(), "Next stop: station 1");
+    // The first stop of the route is named on screen as its announcement plays.
+    EXPECT_TRUE(obj("/Canvas/NextStop").activeInHierarchy());
+    EXPECT_EQ(obj("/Canvas/NextStop/Label").getComponent<Text>()->text, "Next stop: station 1");
     engine().store().setInt("Sound", 1);
     SDL_Delay(120);  // the queue drains, so the next frames mix again
     frames(3);
     EXPECT_EQ(app_->audio().lastPeak(), 0) << "sound switched off";
+}
+
+long residentKb() {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+// The offscreen driver never shows a frame, so nothing makes the GL driver finish one: the
+// frames, and the buffers each uploads, must not pile up (they once took 2.5 GB in 4 s).
+TEST_F(Desktop, MemoryStaysFlatOverSixHundredFramesOfPlay) {
+    ASSERT_TRUE(open(5));
+    frames(60);
+    const long early = residentKb();
+    ASSERT_GT(early, 0);
+    frames(540);
+    const long late = residentKb();
+    EXPECT_LT(late - early, 50 * 1024) << "resident " << early / 1024 << " MB after 60 frames, " << late / 1024
+                                       << " MB after 600";
 }
 
 TEST(DesktopBuild, HeadlessLibrariesAndRunnerCarryNoSdlOrGlSymbol) {

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "tests/support/Harness.h"
 
@@ -41,6 +43,18 @@ TEST(UrlOpenerTest, SystemOpenerHandsTheAddressOverAsOneArgumentWithoutAShell) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(readFile(out), "1\n" + url + "\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "pwned"));
+
+    // A store address goes as its web page, and the shipped privacy policy as a local page.
+    for (const auto& [given, handed] : std::vector<std::pair<std::string, std::string>>{
+             {"market://details?id=com.busgame.citybus",
+              "https://play.google.com/store/apps/details?id=com.busgame.citybus"},
+             {"file:///usr/share/busgame/privacy.html", "file:///usr/share/busgame/privacy.html"}}) {
+        std::filesystem::remove(out);
+        ASSERT_TRUE(opener.open(given)) << given;
+        for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(readFile(out), "1\n" + handed + "\n");
+    }
 
     // Refused addresses never reach the launcher; a missing launcher is a failure, not a crash.
     std::filesystem::remove(out);

@@ -30,6 +30,8 @@ const Target kTargets[] = {
     {"scene_mutation", fuzzing::sceneMutation},
     {"colour", fuzzing::colour},
     {"store", fuzzing::store},
+    {"image", fuzzing::image},
+    {"zip", fuzzing::zip},
 };
 
 class CorpusReplay : public ::testing::TestWithParam<Target> {

@@ -4,6 +4,8 @@
 #include "level/MotorController.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
+#include "platform/ui/Text.h"
+#include "route/CrossFunctionality.h"
 #include "route/TutorialHandling.h"
 #include "tests/level/LevelScene.h"
 
@@ -100,9 +102,15 @@ TEST_F(Contacts, ObstacleAndOtherBus) {
     EXPECT_TRUE(h.comp<CameraShake>("/Main Camera").enabled());
     EXPECT_FALSE(shown("/Canvas/Controls/Driving"));
     EXPECT_FALSE(panel(2));
+    // A crossing bus's front sensor halts that bus; only its body is the bus.
+    Collider& front = zone("OtherBus");
+    front.gameObject().addComponent<CrossFunctionality>().setEnabled(false);
+    sensor().onTriggerEnter(front);
+    EXPECT_FALSE(panel(2));
     sensor().onTriggerEnter(zone("OtherBus"));
     EXPECT_TRUE(panel(2));
     EXPECT_TRUE(shown("/Canvas/Dialogues/Failed/Reasons/Violation"));
+    EXPECT_EQ(h.comp<Text>("/Canvas/Dialogues/Failed/Cause").text, "A crossing bus hit you");
 }
 
 TEST_F(Contacts, OtherTagsDoNothing) {

@@ -82,7 +82,7 @@ TEST_F(Level, PauseFreezesAndResumeRestores) {
     EXPECT_EQ(bus.position(), at);
     EXPECT_EQ(timer.text, shownTime);
     EXPECT_FLOAT_EQ(clock().time, left);
-    EXPECT_EQ(h.comp<Text>("/Canvas/Instructions").text, "Keep Speed Below 30 KMH To Park")
+    EXPECT_EQ(h.comp<Text>("/Canvas/Instructions").text, "Keep Speed Below 80 KMH To Park")
         << "the text-off wait stands still";
 
     h.press("/Canvas/Dialogues/PausePanel/Resume");
@@ -142,7 +142,8 @@ TEST_P(Completion, PaysAndUnlocksOnlyTheHighestLevel) {
     gm().ActivePanel(1);
     EXPECT_EQ(store().getInt("LevelNumber"), r.after);
     EXPECT_EQ(store().getInt("Cash"), 6200);
-    EXPECT_EQ(h.comp<Text>("/Canvas/Dialogues/Complete/Earnings").text, "6200");
+    // What the level paid, and the balance, each with its caption and unit.
+    EXPECT_EQ(h.comp<Text>("/Canvas/Dialogues/Complete/Earnings").text, "Earned: $5000    Cash: $6200");
     EXPECT_TRUE(panel(1));
     EXPECT_FALSE(shown("/Canvas/Controls"));
     EXPECT_FLOAT_EQ(h.engine().timeScale(), 0);
@@ -192,15 +193,28 @@ TEST_F(Level, CompletionShowsTheTimeTaken) {
     EXPECT_EQ(h.comp<Text>("/Canvas/Dialogues/Complete/Time1").text, "0 1  : 4 4");
 }
 
-TEST_F(Level, OnlyTheFirstResultPanelEverBringsTheGift) {
+TEST_F(Level, OnlyTheFirstResultPanelEverBringsTheGiftAndItUpgradesTheBusInUse) {
+    store().setInt("Bus", 3);
     load();
     gm().ActivePanel(2);
     EXPECT_TRUE(shown("/Canvas/Gift"));
     EXPECT_EQ(store().getInt("AwesomeGift"), 1);
+    EXPECT_EQ(store().getString("BusUpgrade3"), "Upgraded") << "the gift is what it says";
+    EXPECT_EQ(store().getString("BusUpgrade0"), "");
+    store().setString("BusUpgrade3", "");
     ASSERT_TRUE(h.load(scene.dump(), 5));
     h.frames(1);
     gm().ActivePanel(1);
     EXPECT_FALSE(shown("/Canvas/Gift"));
+    EXPECT_EQ(store().getString("BusUpgrade3"), "") << "given once";
+}
+
+TEST_F(Level, NoGiftIsOfferedForABusUpgradedAlready) {
+    store().setString("BusUpgrade0", "Upgraded");
+    load();
+    gm().ActivePanel(2);
+    EXPECT_FALSE(shown("/Canvas/Gift"));
+    EXPECT_EQ(store().getInt("AwesomeGift"), 1);
 }
 
 TEST_F(Level, RateUsOfferedOnLevelsTwoAndSixUntilAccepted) {
@@ -279,7 +293,8 @@ TEST_F(Level, RewardedDoubleCashPaysOncePerShownVideo) {
     EXPECT_EQ(store().getInt("Cash"), 10000);
     EXPECT_TRUE(PluginsInitialization::isRewarded);
     EXPECT_FALSE(shown("/Canvas/Dialogues/Complete/DoubleCash"));
-    EXPECT_EQ(h.comp<Text>("/Canvas/Dialogues/Complete/Earnings").text, "5000") << "not rewritten";
+    // The panel shows what was paid, the video's share included.
+    EXPECT_EQ(h.comp<Text>("/Canvas/Dialogues/Complete/Earnings").text, "Earned: $10000 (doubled)    Cash: $10000");
 }
 
 // An ad network that reports the watched video before the show call returns.
@@ -332,7 +347,7 @@ TEST_F(Level, RewardHandlerLeavesWithTheScene) {
 TEST_F(Level, InstructionLinesClearAfterFiveSecondsAndCount) {
     load();
     Text& line = h.comp<Text>("/Canvas/Instructions");
-    const std::pair<int, const char*> lines[] = {{1, "Keep Speed Below 30 KMH To Park"},
+    const std::pair<int, const char*> lines[] = {{1, "Keep Speed Below 80 KMH To Park"},
                                                  {2, "Stop at Red Light"},
                                                  {3, "You Can Move Now"},
                                                  {4, "Keep Speed Below 170 KMH For Turn"}};

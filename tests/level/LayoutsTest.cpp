@@ -189,6 +189,19 @@ TEST_F(Layouts, EveryLayoutIsAWholeRouteOfItsOwn) {
         EXPECT_EQ(static_cast<int>(layout->findChild("Waiting")->childCount()), picks);
         EXPECT_EQ(static_cast<int>(layout->findChild("Leaving")->childCount()), drops);
 
+        // Past the last stop the street ends in a barrier across the route, far enough on for a
+        // bus at the top step to stop after a second's reaction, and short of the empty land.
+        int ends = 0;
+        everyObject(*layout, [&](GameObject& o) {
+            if (!o.compareTag("Finish")) return;
+            const float d = route.closestDistance(o.position());
+            if (d < lastAt || flat(route.pointAt(d), o.position()) > 1.f) return;
+            ++ends;
+            EXPECT_GE(d - lastAt, VehicleControls::kUnitsPerStep * 10 * 1.f + 5.5f) << o.path();
+            EXPECT_TRUE(area.contains(o.position())) << o.path();
+        });
+        EXPECT_EQ(ends, 1) << "a barrier ends the route";
+
         // Lights, crossings and cars stand on the bus's way between its stations.
         int lights = 0, crossings = 0, cars = 0;
         everyObject(*layout, [&](GameObject& o) {
@@ -337,6 +350,7 @@ struct MistakeCase {
     const char* failure;
     int reason;      // failure reason shown on the failed panel, -1 none
     float allotted;  // 0: as authored
+    const char* cause;  // the panel's line naming it
 };
 
 class Mistakes : public ::testing::TestWithParam<MistakeCase> {
@@ -358,6 +372,7 @@ TEST_P(Mistakes, FailTheLevelAsAPlayersWould) {
     EXPECT_TRUE(h.obj("/Canvas/Dialogues/Failed").activeSelf());
     EXPECT_EQ(h.obj("/Canvas/Dialogues/Failed/Reasons/Crash").activeSelf(), c.reason == 0);
     EXPECT_EQ(h.obj("/Canvas/Dialogues/Failed/Reasons/Violation").activeSelf(), c.reason == 1);
+    EXPECT_EQ(h.comp<Text>("/Canvas/Dialogues/Failed/Cause").text, c.cause);
     if (c.reason == 0) {
         EXPECT_TRUE(h.obj("/Bus/Fire/Engine").activeSelf()) << "the fire comes before the panel";
     }
@@ -369,10 +384,10 @@ TEST_P(Mistakes, FailTheLevelAsAPlayersWould) {
 }
 
 const MistakeCase kMistakes[] = {
-    {"RunsARedLight", 2, Autopilot::kRunRedLight, "rule broken", 1, 0},
-    {"MissesATurn", 1, Autopilot::kMissTurn, "crash", 0, 0},
-    {"MissesTheTutorialsFirstTurn", 0, Autopilot::kMissTurn, "crash", 0, 0},
-    {"Dawdles", 3, Autopilot::kDawdle, "time ran out", -1, 40},
+    {"RunsARedLight", 2, Autopilot::kRunRedLight, "rule broken", 1, 0, "You ran a red light"},
+    {"MissesATurn", 1, Autopilot::kMissTurn, "crash", 0, 0, "You missed the turn and crashed"},
+    {"MissesTheTutorialsFirstTurn", 0, Autopilot::kMissTurn, "crash", 0, 0, "You missed the turn and crashed"},
+    {"Dawdles", 3, Autopilot::kDawdle, "time ran out", -1, 40, "Time is up"},
 };
 INSTANTIATE_TEST_SUITE_P(Autopilot, Mistakes, ::testing::ValuesIn(kMistakes),
                          [](const auto& info) { return std::string(info.param.name); });

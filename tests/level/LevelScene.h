@@ -83,7 +83,8 @@ inline const char* kLevelScene = R"json({
       { "type": "GameManager", "levels": ["/Levels/L0", "/Levels/L1", "/Levels/L2"],
         "trafficSignalUI": "/Canvas/Signal", "instructions": "/Canvas/Instructions:Text",
         "help_dialogue": "/Canvas/Help", "txtTotalEarnings": "/Canvas/Dialogues/Complete/Earnings:Text",
-        "doubleCash": "/Canvas/Dialogues/Complete/DoubleCash", "upgradePanel": "/Canvas/Gift" },
+        "doubleCash": "/Canvas/Dialogues/Complete/DoubleCash", "upgradePanel": "/Canvas/Gift",
+        "fail_cause": "/Canvas/Dialogues/Failed/Cause:Text" },
       { "type": "VehicleControls", "clips": ["engine", "door"],
         "speed": "/Canvas/Controls/Driving/Speed:Slider", "gear": "/Canvas/Controls/Driving/Gear:Slider",
         "steer": "/Canvas/Controls/Driving/Steer:Slider",
@@ -150,7 +151,8 @@ inline const char* kLevelScene = R"json({
             { "target": "/EventHandling:GameManager", "call": "showRewardedVideo" } ] } ]}
         ]},
         { "name": "Failed", "active": false, "children": [
-          { "name": "Reasons", "children": [ { "name": "Crash", "active": false }, { "name": "Violation", "active": false } ]}
+          { "name": "Reasons", "children": [ { "name": "Crash", "active": false }, { "name": "Violation", "active": false } ]},
+          { "name": "Cause", "components": [ { "type": "Text" } ]}
         ]},
         { "name": "Panel3", "active": false }, { "name": "Panel4", "active": false },
         { "name": "LastLevel", "active": false }, { "name": "Panel6", "active": false },

@@ -22,6 +22,7 @@
 #include "platform/services/ProgressStore.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "route/HintLine.h"
 #include "promotion/PluginsInitialization.h"
 #include "route/CrossingSetting.h"
 #include "route/DropPassenger.h"
@@ -89,14 +90,33 @@ protected:
         return out;
     }
 
+    // The instruction lines drawn now: shown, with text, and with their Text drawn.
+    std::vector<std::string> drawnLines() {
+        std::vector<std::string> out;
+        for (auto& line : h.comp<HintLine>("/Canvas/Hints").lines) {
+            const Text* t = line ? line->getComponent<Text>() : nullptr;
+            if (t && t->enabled() && line->activeInHierarchy() && !t->text.empty()) out.push_back(t->text);
+        }
+        return out;
+    }
+    // Exactly one instruction line is on the screen, and it is `text`.
+    void oneLine(const std::string& text) {
+        h.frames(1);
+        EXPECT_EQ(drawnLines(), std::vector<std::string>{text});
+    }
+
     // From the depot to the first turn: the tutorial holds the bus there and asks for steering.
     void driveToTurnLesson() {
         ASSERT_TRUE(shown("/Canvas/Tutorial/SpeedUp"));
+        oneLine("Push the throttle up to drive");
         ASSERT_TRUE(h.drag(kThrottle, 0.6f));
         EXPECT_FALSE(shown("/Canvas/Tutorial/SpeedUp"));
         ASSERT_TRUE(runUntil([&] { return shown("/Canvas/Tutorial/SteeringRight"); }, 10));
         EXPECT_TRUE(overlapping("/Bus/Body", "/Level0/Zones/FirstTurn"));
         EXPECT_TRUE(shown("/Canvas/Tutorial/SpeedDown"));
+        // The slow-down line, the turn warning and the lesson's line are all up: one is drawn,
+        // and it names the side.
+        oneLine("Slow down, then steer left into the turn now");
         const vec3 held = bus().position();
         h.seconds(0.5);
         EXPECT_LT(glm::distance(bus().position(), held), 1e-3f) << "the lesson holds the bus";
@@ -131,7 +151,7 @@ protected:
         const vec3 entered = bus().position();
         h.seconds(0.3);
         ASSERT_TRUE(overlapping("/Bus/Bay", bay("Pick1")));
-        EXPECT_EQ(h.comp<Text>("/Canvas/Instructions").text, "Keep Speed Below 30 KMH To Park");
+        EXPECT_EQ(h.comp<Text>("/Canvas/Instructions").text, "Keep Speed Below 80 KMH To Park");
         EXPECT_FALSE(shown(kDoorOpen)) << "a stop at 12 is refused";
         EXPECT_TRUE(exists(bay("Pick1")));
         EXPECT_GT(glm::distance(bus().position(), entered), 3.f);
@@ -179,19 +199,23 @@ protected:
         EXPECT_LT(glm::distance(bus().position(), standing), 1e-3f) << "the throttle was closed at the door";
     }
 
-    // The junction, as the tutorial teaches it: held at the turn until the bus steers, held at
-    // the light for the rules, then the bus waits at the stop line for a fresh green and turns.
+    // The junction, as the tutorial teaches it: held at the light for the rules as the indicator
+    // comes on, held at the turn until the bus steers, then the bus waits at the stop line for a
+    // fresh green and turns.
     void throughJunction() {
         ASSERT_TRUE(runUntil([&] { return shown(kDriving); }, 2));
         ASSERT_TRUE(h.drag(kThrottle, 0.6f));
-        ASSERT_TRUE(runUntil([&] { return shown("/Canvas/Tutorial/SteeringRight"); }, 20));
-        EXPECT_TRUE(overlapping("/Bus/Body", kJunctionTurn));
-        ASSERT_TRUE(h.drag(kSteer, 0.8f));
-        ASSERT_TRUE(runUntil([&] { return shown("/Canvas/Signal"); }, 5));
+        ASSERT_TRUE(runUntil([&] { return shown("/Canvas/Signal"); }, 20));
         EXPECT_TRUE(shown("/Canvas/Tutorial/TrafficRules"));
+        EXPECT_TRUE(h.comp<VehicleControls>("/EventHandling").tutorial_stop) << "held for the rules";
         int lit = 0;
         for (auto& lamp : h.obj("/Canvas/Signal").children()) lit += lamp->activeSelf();
         EXPECT_EQ(lit, 1) << "the indicator shows this pole's light at once";
+        oneLine("Stop at the red light");
+        ASSERT_TRUE(runUntil([&] { return shown("/Canvas/Tutorial/SteeringRight"); }, 20));
+        EXPECT_TRUE(overlapping("/Bus/Body", kJunctionTurn));
+        oneLine("Slow down, then steer right into the turn now");
+        ASSERT_TRUE(h.drag(kSteer, 0.8f));
         const vec3 line = h.obj(kJunction + "/Pole2/StopLineHome").position();
         auto toLine = [&] { return glm::dot(line - bus().position(), bus().forward()); };
         ASSERT_TRUE(runUntil([&] { return toLine() < 16; }, 10));
@@ -438,7 +462,7 @@ TEST_P(WholeRoad, FromTheDepotToTheLastDropOff) {
     EXPECT_TRUE(panel(kGift)) << "the first result panel brings the gift";
     EXPECT_FALSE(panel(kRateUs));
     EXPECT_EQ(store().getInt("Cash"), 5000);
-    EXPECT_EQ(h.comp<Text>("/Canvas/Dialogues/Complete/Earnings").text, "5000");
+    EXPECT_EQ(h.comp<Text>("/Canvas/Dialogues/Complete/Earnings").text, "Earned: $5000    Cash: $5000");
     EXPECT_EQ(store().getInt("LevelNumber"), c.levelNumberAfter);
     EXPECT_TRUE(shown("/Canvas/Dialogues/Complete/Next"));
     const std::string taken = h.comp<Text>("/Canvas/Dialogues/Complete/Time").text;
@@ -532,6 +556,7 @@ TEST_F(StationRoad, TurnMissedRunsStraightIntoTheBarrierAndFailsTheLevel) {
     EXPECT_LT(glm::distance(bus().position(), stopped), 1e-3f) << "the crash stops the bus";
     EXPECT_TRUE(shown("/Canvas/Dialogues/Failed/Reasons/Crash"));
     EXPECT_FALSE(shown("/Canvas/Dialogues/Failed/Reasons/Violation"));
+    EXPECT_EQ(h.comp<Text>("/Canvas/Dialogues/Failed/Cause").text, "You missed the turn and crashed");
     EXPECT_EQ(h.engine().timeScale(), 0);
     EXPECT_FALSE(shown("/Canvas/Controls"));
     EXPECT_EQ(desk().oneShotCount("level_failed"), 1u);
@@ -550,6 +575,7 @@ TEST_F(StationRoad, CountdownToZeroFailsTheLevelOnce) {
     EXPECT_EQ(h.comp<Text>("/Canvas/Timer").text, "0 0  : 0 0");
     EXPECT_FALSE(shown("/Canvas/Dialogues/Failed/Reasons/Crash"));
     EXPECT_FALSE(shown("/Canvas/Dialogues/Failed/Reasons/Violation"));
+    EXPECT_EQ(h.comp<Text>("/Canvas/Dialogues/Failed/Cause").text, "Time is up");
     EXPECT_EQ(h.engine().timeScale(), 0);
     h.seconds(2);
     EXPECT_EQ(desk().oneShotCount("level_failed"), 1u);

@@ -112,7 +112,9 @@ TEST_F(Junction, PolesTakeGreenInTurnAfterASecondOfAmber) {
     at(24);
     EXPECT_GT(glm::distance(stopLine(1).position(), home(1)), 100.f);
     for (int p : {0, 2, 3}) EXPECT_LT(glm::distance(stopLine(p).position(), home(p)), 1e-3f) << p;
-    at(28.05);  // amber: put back
+    at(28.05);  // amber: still away, so a bus that cannot stop any more clears it
+    EXPECT_GT(glm::distance(stopLine(1).position(), home(1)), 100.f);
+    at(29.05);  // red: put back
     EXPECT_LT(glm::distance(stopLine(1).position(), home(1)), 1e-3f);
     EXPECT_TRUE(h.errorLines().empty()) << h.errorLines().front();
 }
@@ -247,12 +249,13 @@ TEST_F(TrafficLayout, ChosenGarageBusWithItsPaint) {
         Color color;
         const char* side;
     };
+    // The paint the garage pictures each bus in (blue bus 2, its cyan upgrade, white bus 4).
     const Case cases[] = {
         {"fresh installation", -1, nullptr, "/Bus", "/Materials/BusPaint", rgb(0xF2, 0xB7, 0x05), "bus_side_stock"},
-        {"bus 0 upgraded", 0, "Upgraded", "/Bus", "/Materials/BusPaint", rgb(0x1E, 0x88, 0xE5), "bus_side_sport"},
-        {"bus 2 stock", 2, nullptr, "/Bus2", "/Materials/BusPaint2", rgb(0x43, 0xA0, 0x47), "bus_side_stock"},
-        {"bus 2 upgraded", 2, "Upgraded", "/Bus2", "/Materials/BusPaint2", rgb(0xFB, 0x8C, 0x00), "bus_side_sport"},
-        {"bus 4, other text", 4, "upgraded", "/Bus4", "/Materials/BusPaint4", rgb(0x54, 0x6E, 0x7A), "bus_side_stock"},
+        {"bus 0 upgraded", 0, "Upgraded", "/Bus", "/Materials/BusPaint", rgb(0xFB, 0x8C, 0x00), "bus_side_sport"},
+        {"bus 2 stock", 2, nullptr, "/Bus2", "/Materials/BusPaint2", rgb(0x1E, 0x6F, 0xD9), "bus_side_stock"},
+        {"bus 2 upgraded", 2, "Upgraded", "/Bus2", "/Materials/BusPaint2", rgb(0x00, 0xAC, 0xC1), "bus_side_sport"},
+        {"bus 4, other text", 4, "upgraded", "/Bus4", "/Materials/BusPaint4", rgb(0xF5, 0xF5, 0xF5), "bus_side_stock"},
     };
     const char* const models[] = {"/Bus", "/Bus1", "/Bus2", "/Bus3", "/Bus4"};
     for (const Case& c : cases) {

@@ -49,7 +49,9 @@ TEST_F(Garage, ArrowsWrapRoundAndShowThePrice) {
         g().bus_select = c.from;
         g().BusChange(c.index);
         EXPECT_EQ(g().bus_select, c.to) << c.from << " by " << c.index;
-        EXPECT_EQ(h.comp<Text>("/Canvas/Price").text, std::to_string(g().busPrice[static_cast<size_t>(c.to)]));
+        // An owned bus says so instead of a price.
+        EXPECT_EQ(h.comp<Text>("/Canvas/Price").text,
+                  c.to == 0 ? "Owned" : "Price: $" + std::to_string(g().busPrice[static_cast<size_t>(c.to)]));
         EXPECT_EQ(h.comp<Image>("/Canvas/BusImage").sprite.name, "bus_" + std::to_string(c.to));
         // Only an owned bus (here bus 0) offers "Next" and the upgrade.
         EXPECT_EQ(shown("/Canvas/Next"), c.to == 0);
@@ -70,7 +72,8 @@ TEST_F(Garage, BusSelectOutsideTheFiveIsIgnoredWithAnErrorLine) {
     EXPECT_EQ(h.errorLines().size(), 3u);
     g().BusSelect(3);
     EXPECT_EQ(g().bus_select, 3);
-    EXPECT_EQ(h.comp<Text>("/Canvas/Price").text, "unchanged");
+    // The price shown is the bus's on show, however it came on show.
+    EXPECT_EQ(h.comp<Text>("/Canvas/Price").text, "Price: $8000");
     EXPECT_TRUE(shown("/Canvas/Buy"));
     EXPECT_EQ(h.comp<AudioSource>("/Main Camera").oneShotCount("button_press"), 0u) << "no click";
 }
@@ -92,8 +95,10 @@ TEST_F(Garage, BuyingAtExactlyThePriceLeavesNothingAndAnOwnedBusIsNotSoldTwice) 
     ASSERT_TRUE(h.press("/Canvas/Buy"));
     EXPECT_EQ(store().getString("Bus2"), "Purchased");
     EXPECT_EQ(store().getInt("Cash"), 0);
-    EXPECT_EQ(h.comp<Text>("/Canvas/Cash").text, "0");
-    EXPECT_FALSE(shown("/Canvas/Locks/Lock2"));
+    EXPECT_EQ(h.comp<Text>("/Canvas/Cash").text, "Cash: $0");
+    EXPECT_EQ(h.comp<Text>("/Canvas/Price").text, "Owned");
+    EXPECT_FALSE(shown("/Canvas/Slots/Slot2/Lock"));
+    EXPECT_TRUE(shown("/Canvas/Slots/Slot3/Lock")) << "each padlock is its own bus's";
 
     store().setInt("Cash", 9000);
     g().buyBus();
@@ -127,10 +132,13 @@ TEST_F(Garage, NotEnoughCashForTheUpgradeChangesNothing) {
     store().setInt("Cash", 999);  // bus 0's upgrade costs 1000
     ASSERT_NO_FATAL_FAILURE(load());
     ASSERT_TRUE(h.press("/Canvas/Upgrade"));
-    EXPECT_EQ(h.comp<Text>("/Canvas/UpgradePanel/Price").text, "1000");
-    EXPECT_EQ(h.comp<Text>("/Canvas/UpgradePanel/Cash").text, "999");
+    EXPECT_EQ(h.comp<Text>("/Canvas/UpgradePanel/Price").text, "Upgrade price: $1000");
+    EXPECT_EQ(h.comp<Text>("/Canvas/UpgradePanel/Cash").text, "Cash: $999");
     ASSERT_TRUE(h.press("/Canvas/UpgradePanel/Buy"));
     EXPECT_EQ(store().getInt("Cash"), 999);
+    // Refused, and the panel says why.
+    EXPECT_EQ(h.comp<Text>("/Canvas/UpgradePanel/Message").text,
+              "Not enough cash: the upgrade costs $1000, you have $999.");
     EXPECT_EQ(store().getString("BusUpgrade0"), "");
     EXPECT_TRUE(shown("/Canvas/Upgrade"));
 }
@@ -186,7 +194,7 @@ TEST_F(Garage, CashSaturatesAtTheTop) {
     ASSERT_TRUE(h.press("/Canvas/FreeCash"));
     ads().completeRewardedVideo();
     EXPECT_EQ(store().getInt("Cash"), INT32_MAX);
-    EXPECT_EQ(h.comp<Text>("/Canvas/Cash").text, std::to_string(INT32_MAX));
+    EXPECT_EQ(h.comp<Text>("/Canvas/Cash").text, "Cash: $" + std::to_string(INT32_MAX));
 }
 
 TEST_F(Garage, NextStoresTheBusOnShowAndBackLeavesItAlone) {
@@ -194,7 +202,7 @@ TEST_F(Garage, NextStoresTheBusOnShowAndBackLeavesItAlone) {
     store().setInt("Bus", 4);
     ASSERT_NO_FATAL_FAILURE(load());
     EXPECT_EQ(g().bus_select, 0) << "the garage opens on its authored bus, not the stored one";
-    EXPECT_FALSE(shown("/Canvas/Locks/Lock3"));
+    EXPECT_FALSE(shown("/Canvas/Slots/Slot3/Lock"));
     ASSERT_TRUE(h.press("/Canvas/Back"));
     EXPECT_EQ(h.engine().scenes().currentIndex(), 1);
     EXPECT_EQ(store().getInt("Bus"), 4);

@@ -108,7 +108,9 @@ TEST_F(GarageMapContent, LevelMapHoldsTwentyMarkersInOrder) {
     EXPECT_TRUE(map.compareTag("BackGround"));
     EXPECT_NE(map.getComponent<Collider>(), nullptr);
     EXPECT_NE(map.getComponent<MapEventsHandling>(), nullptr);
-    ASSERT_EQ(map.childCount(), 20u);
+    // Twenty markers, then the path joining them.
+    ASSERT_EQ(map.childCount(), 21u);
+    EXPECT_EQ(map.child(20)->name(), "Path");
     const vec2 screen = h.engine().input().screenSize;
     for (int i = 0; i < 20; ++i) {
         GameObject& m = *map.child(static_cast<size_t>(i));

@@ -67,8 +67,8 @@ TEST_P(LevelMapStart, ShowsPlayedActiveAndRewardedMarkersAndPreselects) {
         for (int i = 0; i < 20; ++i) {
             std::string want = i < c.active      ? "marker_played_" + std::to_string(i)
                                : i == c.active   ? "marker_active_" + std::to_string(i)
-                               : i == c.rewarded ? "marker_rewarded"
-                                                 : "marker_locked";
+                               : i == c.rewarded ? "marker_rewarded_" + std::to_string(i)
+                                                 : "marker_locked_" + std::to_string(i);
             EXPECT_EQ(look(i), want) << i;
             EXPECT_EQ(lit(i), i == c.active) << i;
         }
@@ -116,12 +116,12 @@ TEST_F(LevelMap, EscapeClosesTheDialogueOnTopThenGoesBack) {
     EXPECT_EQ(sceneIndex(), 2);
 }
 
-TEST_F(LevelMap, LockedMarkerHidesTheMapAndNextWantsAPlayableOne) {
+TEST_F(LevelMap, LockedAndRewardMarkersChangeNoOtherMarkerAndNextPlaysTheCardsLevel) {
     ASSERT_NO_FATAL_FAILURE(load(12));
     tapMarker(13);
     EXPECT_TRUE(dialogue(2));
-    EXPECT_FALSE(lit(12)) << "the choice so far loses its highlight";
-    EXPECT_EQ(look(12), "marker_played_12");
+    EXPECT_TRUE(lit(12)) << "the choice so far keeps its highlight";
+    EXPECT_EQ(look(12), "marker_active_12");
     EXPECT_EQ(h.logLines().back(), "Show Rewarded Video Dialogue Here");
     ASSERT_TRUE(h.press("/Canvas/Dialogues/Rewarded/Close"));
     EXPECT_FALSE(dialogue(2));
@@ -129,25 +129,29 @@ TEST_F(LevelMap, LockedMarkerHidesTheMapAndNextWantsAPlayableOne) {
     tapMarker(15);
     EXPECT_TRUE(dialogue(0));
     EXPECT_FALSE(h.obj("/map").activeSelf());
-    EXPECT_FALSE(ls().check);
     ASSERT_TRUE(h.press("/Canvas/Dialogues/Locked/Cancel"));
     EXPECT_TRUE(h.obj("/map").activeSelf());
+    EXPECT_TRUE(lit(12));
+    EXPECT_EQ(look(12), "marker_active_12");
+    EXPECT_EQ(look(15), "marker_locked_15");
+    EXPECT_EQ(h.comp<Text>("/Canvas/LevelNo").text, "LEVEL : 13");
 
-    ASSERT_TRUE(h.press("/Canvas/Next"));
-    EXPECT_EQ(sceneIndex(), 3);
-    EXPECT_TRUE(dialogue(1));
-    EXPECT_FALSE(h.obj("/map").activeSelf());
-    EXPECT_EQ(LevelSelection::current_level, 2) << "the earlier choice is kept";
-    ASSERT_TRUE(h.press("/Canvas/Dialogues/ChooseLevel/Cancel"));
-
+    // Another playable marker: the highest unlocked one keeps its own look, without the ring.
     tapMarker(4);
     EXPECT_TRUE(lit(4));
+    EXPECT_FALSE(lit(12));
     EXPECT_EQ(look(4), "marker_active_4");
+    EXPECT_EQ(look(12), "marker_active_12");
     EXPECT_EQ(h.comp<Text>("/Canvas/LevelNo").text, "LEVEL : 5");
     EXPECT_EQ(h.comp<Image>("/Canvas/Objective").sprite.name, "objective_4");
+    tapMarker(2);
+    EXPECT_EQ(look(4), "marker_played_4");
+    tapMarker(15);
+    ASSERT_TRUE(h.press("/Canvas/Dialogues/Locked/Cancel"));
+    // The card says level 3: Next plays it.
     ASSERT_TRUE(h.press("/Canvas/Next"));
     EXPECT_EQ(sceneIndex(), 4);
-    EXPECT_EQ(LevelSelection::current_level, 4);
+    EXPECT_EQ(LevelSelection::current_level, 2);
     EXPECT_EQ(LevelSelection::mode, 0);
 }
 
@@ -165,7 +169,7 @@ TEST_F(LevelMap, WatchedVideoUnlocksTheNextLevelOnceAndItIsPlayableAtOnce) {
     EXPECT_FALSE(dialogue(2));
     EXPECT_EQ(look(5), "marker_active_5");
     EXPECT_TRUE(lit(5));
-    EXPECT_EQ(look(6), "marker_rewarded");
+    EXPECT_EQ(look(6), "marker_rewarded_6");
     EXPECT_EQ(h.obj("/map").position(), ls().map_positions[5]);
     // Only the rewarded marker was tapped, yet the level just unlocked can be played.
     ASSERT_TRUE(h.press("/Canvas/Next"));

@@ -69,7 +69,12 @@ std::vector<State> expectedStates(const std::vector<int>& busPrice, const std::v
         s.lastReward = day;
         if (day == 3) s.cash += 1000;
         if (day == 5) s.cash += 5000;
-        if (day != 3 && day != 5) s.owned[day - 1] = true;
+        // A day's bus the player owns already is paid out at its worth (the main menu's values).
+        static const int kWorth[] = {500, 2000, 5000, 8000, 12000};
+        if (day != 3 && day != 5) {
+            if (day == 1 || s.owned[day - 1]) s.cash += kWorth[day - 1];
+            s.owned[day - 1] = true;
+        }
         states.push_back(s);
     }
     return states;

@@ -120,7 +120,7 @@ TEST_F(MenuScenes, MainMenuPanelsInTheirOrderAndEveryCommandHasItsButton) {
     ASSERT_TRUE(h.obj("/Canvas/DailyReward").activeSelf());
     buttonsPressable(&commands);
     EXPECT_EQ(commands, (std::set<std::string>{"Exit", "Exit_Yes", "Exit_No", "Moreapp", "RateUs", "Play", "Help",
-                                               "Close", "Game1", "Game2", "Game3", "Sound"}));
+                                               "Close", "Game1", "Game2", "Game3", "Sound", "Later"}));
 }
 
 TEST_F(MenuScenes, LoadingSceneCarriesItsScript) {

@@ -12,6 +12,7 @@
 #include "platform/services/HeadlessNotifications.h"
 #include "platform/services/ProgressStore.h"
 #include "platform/services/RecordingUrlOpener.h"
+#include "platform/services/UrlOpener.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -96,12 +97,16 @@ TEST_F(StartupMenu, FreshInstallConsentMenuDailyRewardSoundHelpAndExit) {
     EXPECT_EQ(h.comp<Image>("/Canvas/MainPanel/Sound").sprite.name, "sound_on");
     EXPECT_FALSE(music().mute);
     ASSERT_TRUE(shown("/Canvas/DailyReward"));
-    EXPECT_EQ(h.comp<Text>("/Canvas/DailyReward/Card/Day").text, "Day 1: Bus");
+    // Day 1's bus is the free one every player has: it is paid out at its worth, and says so.
+    EXPECT_EQ(h.comp<Text>("/Canvas/DailyReward/Card/Day").text, "Day 1: $500 (you own bus 1)");
     EXPECT_FALSE(h.press("/Canvas/MainPanel/Play")) << "the reward panel lies over the menu";
 
     ASSERT_TRUE(h.press(kClaim));
-    EXPECT_EQ(store().getString("Bus0"), "Purchased");
+    EXPECT_EQ(store().getInt("Cash"), 500);
     EXPECT_EQ(store().getInt("LastReward"), 1);
+    ASSERT_TRUE(shown("/Canvas/RewardGiven"));
+    EXPECT_EQ(h.comp<Text>("/Canvas/RewardGiven/Card/Message").text, "You own bus 1 already: you got $500 instead!");
+    ASSERT_TRUE(h.press("/Canvas/RewardGiven/Card/Ok"));
     ASSERT_EQ(notes().scheduled.size(), 1u);
     const Notification& n = notes().scheduled[0];
     EXPECT_EQ(n.delaySeconds, 86400);
@@ -117,10 +122,12 @@ TEST_F(StartupMenu, FreshInstallConsentMenuDailyRewardSoundHelpAndExit) {
     h.clock().step(7 * kHour);
     h.frames(2);
     ASSERT_TRUE(shown("/Canvas/DailyReward"));
-    EXPECT_EQ(h.comp<Text>("/Canvas/DailyReward/Card/Day").text, "Day 2: Bus");
+    EXPECT_EQ(h.comp<Text>("/Canvas/DailyReward/Card/Day").text, "Day 2: Bus 2");
     ASSERT_TRUE(h.press(kClaim));
     EXPECT_EQ(store().getString("Bus1"), "Purchased");
-    EXPECT_EQ(store().getInt("Cash"), 0);
+    EXPECT_EQ(store().getInt("Cash"), 500);
+    EXPECT_EQ(h.comp<Text>("/Canvas/RewardGiven/Card/Message").text, "You got bus 2! It waits in the garage.");
+    ASSERT_TRUE(h.press("/Canvas/RewardGiven/Card/Ok"));
     EXPECT_EQ(notes().scheduled.size(), 2u);
     h.frames(1);
 
@@ -176,6 +183,7 @@ TEST_F(StartupMenu, EscapeDeclinesTheConsentAndBacksOutOfTheMenuDialogues) {
     h.seconds(5.1);
     ASSERT_EQ(sceneIndex(), 1);
     ASSERT_TRUE(h.press(kClaim));
+    h.press("/Canvas/RewardGiven/Card/Ok");  // what the claim gave, read
     h.frames(1);
 
     ASSERT_TRUE(h.press("/Canvas/MainPanel/Help"));
@@ -225,8 +233,13 @@ TEST_F(StartupMenu, PrivacyPolicyButtonAndLinkOpenTheirAddressesAndKeepTheDialog
     ASSERT_TRUE(h.press("/UserConsent/ConsentPanel/Card/PrivacyPolicy"));
     ASSERT_TRUE(h.clickLink("privacy"));
     ASSERT_EQ(urls().opened.size(), 2u);
-    EXPECT_EQ(urls().opened[0], h.engine().settings().get("privacyPolicyUrl"));
-    EXPECT_EQ(urls().opened[1], "https://busgame.example/privacy");
+    // Both open the policy shipped with the game, as a local page.
+    const std::filesystem::path policy = h.engine().config().contentDir / "privacy.html";
+    ASSERT_TRUE(std::filesystem::is_regular_file(policy));
+    const std::string local = UrlOpener::fileUrl(std::filesystem::absolute(policy).lexically_normal().string());
+    EXPECT_EQ(urls().opened[0], local);
+    EXPECT_EQ(urls().opened[1], local);
+    EXPECT_TRUE(UrlOpener::allowed(local)) << local;
     EXPECT_NE(std::find(h.logLines().begin(), h.logLines().end(), "Click on the privacy"), h.logLines().end());
     EXPECT_TRUE(shown("/UserConsent/ConsentPanel"));
     EXPECT_EQ(store().getInt("UserConsent"), 0);
@@ -237,6 +250,7 @@ TEST_F(StartupMenu, PrivacyPolicyButtonAndLinkOpenTheirAddressesAndKeepTheDialog
 TEST_F(StartupMenu, StoreLinksPlayAndUnknownCommands) {
     throughStartup(kOk);
     ASSERT_TRUE(h.press(kClaim));
+    h.press("/Canvas/RewardGiven/Card/Ok");  // what the claim gave, read
     h.frames(1);
     const std::vector<std::pair<std::string, std::string>> links = {
         {"Game1", h.engine().settings().get("game1Url")},

@@ -11,6 +11,7 @@
 
 #include "level/Autopilot.h"
 #include "level/VehicleControls.h"
+#include "game/BusPaint.h"
 #include "menus/BusSelection.h"
 #include "menus/LevelSelection.h"
 #include "menus/StringEx.h"
@@ -93,28 +94,30 @@ TEST_F(WholeGameChain, FromConsentThroughGarageAndMapToAPlayedLevelAndBack) {
     h.frames(2);
     // The first visit offers day 1 of the daily reward (the first bus, already owned).
     ASSERT_TRUE(h.press("/Canvas/DailyReward/Card/Claim"));
+    ASSERT_TRUE(h.press("/Canvas/RewardGiven/Card/Ok"));  // the claim says what it gave
     ASSERT_TRUE(h.press("/Canvas/MainPanel/Play"));
     ASSERT_EQ(sceneIndex(), 2);
     h.frames(2);
 
     // ---- garage: bus 0 is owned on the first visit.
     EXPECT_EQ(store().getString("Bus0"), "Purchased");
-    EXPECT_FALSE(shown("/Canvas/Locks/Lock0"));
-    for (int i = 1; i < 5; ++i) EXPECT_TRUE(shown("/Canvas/Locks/Lock" + std::to_string(i))) << i;
+    EXPECT_FALSE(shown("/Canvas/Slots/Slot0/Lock"));
+    for (int i = 1; i < 5; ++i) EXPECT_TRUE(shown("/Canvas/Slots/Slot" + std::to_string(i) + "/Lock")) << i;
     EXPECT_TRUE(shown("/Canvas/Next"));
     EXPECT_TRUE(shown("/Canvas/Upgrade"));
     EXPECT_FALSE(shown("/Canvas/Buy"));
-    EXPECT_EQ(h.comp<Text>("/Canvas/Cash").text, "0");
+    EXPECT_EQ(h.comp<Text>("/Canvas/Cash").text, "Cash: $500") << "day 1 paid the free bus's worth";
     EXPECT_EQ(ads().count("loadRewardedVideo"), 1u);
 
-    // Bus 1 costs 2000; with no cash the buy button does nothing.
+    // Bus 1 costs 2000; without the cash the buy button buys nothing and says why.
     ASSERT_TRUE(h.press("/Canvas/NextBus"));
     EXPECT_EQ(h.comp<BusSelection>("/EventHandling").bus_select, 1);
-    EXPECT_EQ(h.comp<Text>("/Canvas/Price").text, "2000");
+    EXPECT_EQ(h.comp<Text>("/Canvas/Price").text, "Price: $2000");
     EXPECT_FALSE(shown("/Canvas/Next"));
     ASSERT_TRUE(h.press("/Canvas/Buy"));
     EXPECT_NE(store().getString("Bus1"), "Purchased");
-    EXPECT_EQ(store().getInt("Cash"), 0);
+    EXPECT_EQ(store().getInt("Cash"), 500);
+    EXPECT_EQ(h.comp<Text>("/Canvas/Message").text, "Not enough cash: this bus costs $2000, you have $500.");
 
     // A watched video pays 500 once; a second completion pays nothing.
     ASSERT_TRUE(h.press("/Canvas/FreeCash"));
@@ -122,26 +125,26 @@ TEST_F(WholeGameChain, FromConsentThroughGarageAndMapToAPlayedLevelAndBack) {
     EXPECT_EQ(ads().calls.back().placement, 2);
     ads().completeRewardedVideo();
     ads().completeRewardedVideo();
-    EXPECT_EQ(store().getInt("Cash"), 500);
-    EXPECT_EQ(h.comp<Text>("/Canvas/Cash").text, "500");
+    EXPECT_EQ(store().getInt("Cash"), 1000);
+    EXPECT_EQ(h.comp<Text>("/Canvas/Cash").text, "Cash: $1000");
 
     // Earnings of earlier levels: enough for bus 1 and two of its upgrades.
     store().setInt("Cash", 5000);
     ASSERT_TRUE(h.press("/Canvas/Buy"));
     EXPECT_EQ(store().getString("Bus1"), "Purchased");
     EXPECT_EQ(store().getInt("Cash"), 3000);
-    EXPECT_FALSE(shown("/Canvas/Locks/Lock1"));
+    EXPECT_FALSE(shown("/Canvas/Slots/Slot1/Lock"));
     EXPECT_TRUE(shown("/Canvas/Next"));
     EXPECT_FALSE(shown("/Canvas/Buy"));
 
     ASSERT_TRUE(h.press("/Canvas/Upgrade"));
     EXPECT_TRUE(shown("/Canvas/UpgradePanel"));
-    EXPECT_EQ(h.comp<Text>("/Canvas/UpgradePanel/Price").text, "1500");
+    EXPECT_EQ(h.comp<Text>("/Canvas/UpgradePanel/Price").text, "Upgrade price: $1500");
     EXPECT_FALSE(h.press("/Canvas/NextBus")) << "the panel covers the garage";
     ASSERT_TRUE(h.press("/Canvas/UpgradePanel/Buy"));
     EXPECT_EQ(store().getString("BusUpgrade1"), "Upgraded");
     EXPECT_EQ(store().getInt("Cash"), 1500);
-    EXPECT_EQ(h.comp<Text>("/Canvas/UpgradePanel/Cash").text, "1500");
+    EXPECT_EQ(h.comp<Text>("/Canvas/UpgradePanel/Cash").text, "Cash: $1500");
     EXPECT_EQ(h.comp<Image>("/Canvas/BusImage").sprite.name, "bus_1_upgraded");
     ASSERT_TRUE(h.press("/Canvas/UpgradePanel/Buy"));
     EXPECT_EQ(store().getInt("Cash"), 1500) << "a second upgrade tap charges nothing";
@@ -164,8 +167,8 @@ TEST_F(WholeGameChain, FromConsentThroughGarageAndMapToAPlayedLevelAndBack) {
     // ---- level map: marker 0 highest unlocked, marker 1 offered for a video.
     EXPECT_EQ(look(0), "marker_active_0");
     EXPECT_TRUE(lit(0));
-    EXPECT_EQ(look(1), "marker_rewarded");
-    EXPECT_EQ(look(2), "marker_locked");
+    EXPECT_EQ(look(1), "marker_rewarded_1");
+    EXPECT_EQ(look(2), "marker_locked_2");
     EXPECT_EQ(h.comp<Text>("/Canvas/LevelNo").text, "LEVEL : 1");
     EXPECT_EQ(LevelSelection::current_level, 0);
 
@@ -180,7 +183,7 @@ TEST_F(WholeGameChain, FromConsentThroughGarageAndMapToAPlayedLevelAndBack) {
     EXPECT_FALSE(lit(0));
     EXPECT_EQ(look(1), "marker_active_1");
     EXPECT_TRUE(lit(1));
-    EXPECT_EQ(look(2), "marker_rewarded");
+    EXPECT_EQ(look(2), "marker_rewarded_2");
     EXPECT_EQ(LevelSelection::current_level, 1);
     EXPECT_EQ(h.comp<Text>("/Canvas/LevelNo").text, "LEVEL : 2");
     const vec3 level1At = h.comp<LevelSelection>("/EventHandling").map_positions[1];
@@ -238,7 +241,7 @@ TEST_F(WholeGameChain, FromConsentThroughGarageAndMapToAPlayedLevelAndBack) {
     EXPECT_FALSE(h.obj("/Bus").activeSelf());
     EXPECT_TRUE(h.obj("/Level1").activeSelf());
     EXPECT_FALSE(h.obj("/Level0").activeSelf());
-    EXPECT_EQ(h.comp<Material>("/Materials/BusPaint1").color, StringEx::ToColor("#FDD835", h.engine().log()));
+    EXPECT_EQ(h.comp<Material>("/Materials/BusPaint1").color, StringEx::ToColor(BusPaint::of(1, true), h.engine().log()));
     EXPECT_EQ(h.comp<Material>("/Materials/BusSide1").mainTexture.name, "bus_side_sport");
     ASSERT_NO_FATAL_FAILURE(driveToCompletion());
     EXPECT_TRUE(shown("/Canvas/Dialogues/Complete"));

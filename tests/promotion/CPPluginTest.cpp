@@ -28,6 +28,8 @@ protected:
         resetGameStatics();
         h_.engine().settings().set("appIdentifier", "com.test.citybus");
         h_.engine().settings().set("storeAddress", "https://store.test/");
+        // Configured but never reached: the headless engine has no network.
+        h_.engine().settings().set("contentServerUrl", "http://127.0.0.1:9/");
         fs::create_directories(folder());
         put("com.test.citybus.zip", "kept archive");
     }

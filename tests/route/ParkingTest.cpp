@@ -152,7 +152,7 @@ TEST_F(ParkingTest, ParkingHintUntilItHasOnceStayedUpItsFullTime) {
     auto& line = h.comp<Text>("/Canvas/Instructions");
     // Too fast to stop, so only the hint shows.
     driveIn(30);
-    EXPECT_EQ(line.text, "Keep Speed Below 30 KMH To Park");
+    EXPECT_EQ(line.text, "Keep Speed Below 80 KMH To Park");
     h.seconds(5.1);
     EXPECT_EQ(line.text, "");
     EXPECT_EQ(h.engine().store().getInt("Tutorial"), 1);
@@ -180,7 +180,7 @@ TEST_F(ParkingTest, HintOnlyWhileTheStoredTutorialCountIsZero) {
         VehicleControls::move_speed = 30;
         fresh.obj("/Bus").setPosition({0, 0, 0});
         fresh.frames(4);
-        EXPECT_EQ(fresh.comp<Text>("/Canvas/Instructions").text, c.hint ? "Keep Speed Below 30 KMH To Park" : "");
+        EXPECT_EQ(fresh.comp<Text>("/Canvas/Instructions").text, c.hint ? "Keep Speed Below 80 KMH To Park" : "");
     }
 }
 

@@ -112,7 +112,8 @@ TEST(SignalsTest, FourPolesTakeGreenInTurnWithTheirTimesAndAmberOnBothSides) {
     }
 }
 
-TEST(SignalsTest, GreenPushesItsStopLineTwentyUnitsAFrameAndAmberPutsItBack) {
+// Amber lets a bus that can no longer stop clear the line: it comes back when red begins.
+TEST(SignalsTest, GreenPushesItsStopLineTwentyUnitsAFrameAndRedPutsItBack) {
     JunctionRig r;
     GameObject& line = *r.h.obj("/Junction/Pole1").child(SignalsHandling::StopLine);
     const vec3 home = r.h.obj("/Junction/Pole1/StopLineHome").position();
@@ -122,13 +123,18 @@ TEST(SignalsTest, GreenPushesItsStopLineTwentyUnitsAFrameAndAmberPutsItBack) {
     r.frames(1);
     EXPECT_NEAR(glm::distance(line.position(), before), 20.f, 1e-3f);
     EXPECT_LT(line.position().y, before.y);  // the prefab's lines sink out of the road
-    r.at(6.5);                               // amber: back home, and it stays there
+    r.at(6.5);                               // amber: still out of the road, and still
+    const vec3 amber = line.position();
+    EXPECT_GT(glm::distance(amber, home), 100.f);
+    r.frames(2);
+    EXPECT_EQ(line.position(), amber);
+    r.at(7.05);  // red: back home, and it stays there
     EXPECT_NEAR(glm::distance(line.position(), home), 0.f, 1e-3f);
     r.frames(2);
     EXPECT_NEAR(glm::distance(line.position(), home), 0.f, 1e-3f);
 }
 
-TEST(SignalsTest, StopLineFailsWithReasonOneDuringAmberOrRedButNotDuringGreen) {
+TEST(SignalsTest, StopLineFailsWithReasonOneAtRedButNotDuringGreenOrTheAmberAfterIt) {
     struct Case {
         const char* when;
         double t;
@@ -136,7 +142,7 @@ TEST(SignalsTest, StopLineFailsWithReasonOneDuringAmberOrRedButNotDuringGreen) {
     };
     const Case cases[] = {
         {"first amber", 0.5, true}, {"red while pole 1 is green", 3, true}, {"amber before its green", 16.5, true},
-        {"its green", 19.5, false}, {"amber after its green", 22.5, true},
+        {"its green", 19.5, false}, {"amber after its green", 22.5, false}, {"red after that amber", 23.5, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.when);

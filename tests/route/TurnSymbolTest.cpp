@@ -24,14 +24,15 @@ protected:
     TurnSymbol& ts() { return h.comp<TurnSymbol>("/Hints"); }
     bool shown(const char* name) { return h.obj(std::string("/Hints/") + name).activeSelf(); }
     // Frame times (from now) at which the arrow's visibility changed, over `seconds`.
-    std::vector<float> changes(const char* arrow, double seconds) {
+    // `timers`: flip timers that may be pending at once (one left from a hint before runs out).
+    std::vector<float> changes(const char* arrow, double seconds, size_t timers = 1) {
         std::vector<float> at;
         bool last = shown(arrow);
         const int n = static_cast<int>(seconds * 60 + 0.5);
         for (int i = 1; i <= n; ++i) {
             h.frames(1);
             EXPECT_EQ(shown(arrow), shown("SlowDown")) << "warning out of step at frame " << i;
-            EXPECT_LE(ts().routineCount(), 1u);
+            EXPECT_LE(ts().routineCount(), timers);
             if (shown(arrow) != last) at.push_back(i / 60.f);
             last = shown(arrow);
         }
@@ -45,16 +46,17 @@ TEST_F(TurnSymbolTest, HintBlinksThreeTenthsOnThreeTenthsOff) {
     EXPECT_TRUE(shown("Left"));
     EXPECT_TRUE(shown("SlowDown"));
     EXPECT_TRUE(ts().symbol_active);
-    // The first frame hides what was just shown; then each phase lasts 0.3 s, applied on the
+    // Shown from the first frame for a whole phase; then each phase lasts 0.3 s, applied on the
     // frame after its timer ends.
     const std::vector<float> at = changes("Left", 1.4);
-    ASSERT_EQ(at.size(), 5u);
-    EXPECT_NEAR(at[0], 1 / 60.f, 1e-4f);
+    ASSERT_EQ(at.size(), 4u);
+    EXPECT_GE(at[0], 0.3f - 1e-4f);
+    EXPECT_LE(at[0], 0.3f + 2 / 60.f + 1e-4f);
     for (size_t i = 1; i < at.size(); ++i) {
         EXPECT_GE(at[i] - at[i - 1], 0.3f - 1e-4f) << i;
         EXPECT_LE(at[i] - at[i - 1], 0.3f + 2 / 60.f + 1e-4f) << i;
     }
-    EXPECT_FALSE(shown("Left"));  // the fifth change hid it
+    EXPECT_TRUE(shown("Left"));  // the fourth change showed it again
     EXPECT_FALSE(shown("Right"));
 
     ts().symbolHandling(false, 0);
@@ -69,7 +71,7 @@ TEST_F(TurnSymbolTest, RightHintLeavesTheLeftArrowAsItWas) {
     EXPECT_EQ(ts().index, 1);
     EXPECT_TRUE(shown("Left"));
     EXPECT_TRUE(shown("Right"));
-    EXPECT_EQ(changes("Right", 0.7).size(), 3u);
+    EXPECT_EQ(changes("Right", 0.7).size(), 2u);
     EXPECT_TRUE(shown("Left"));
     ts().symbolHandling(false, 1);
     EXPECT_FALSE(shown("Right"));
@@ -77,20 +79,17 @@ TEST_F(TurnSymbolTest, RightHintLeavesTheLeftArrowAsItWas) {
     EXPECT_TRUE(shown("Left"));
 }
 
-TEST_F(TurnSymbolTest, NextHintResumesFromThePhaseLeftBehind) {
+// Every hint is up from the frame the bus enters its zone, whatever phase the last one left.
+TEST_F(TurnSymbolTest, NextHintStartsShownWhateverPhaseWasLeftBehind) {
     ts().symbolHandling(true, 0);
-    h.seconds(0.4);  // hidden at once, shown again at 0.3 s
-    ASSERT_TRUE(ts().c);
-    ts().symbolHandling(false, 0);
-    h.seconds(1);
-    // The pending flip turned the phase to hidden meanwhile, so the new hint starts hidden.
-    EXPECT_FALSE(ts().check);
+    h.seconds(0.2);
+    ts().symbolHandling(false, 0);  // a flip is still pending
     ts().symbolHandling(true, 1);
     EXPECT_TRUE(shown("Right"));
-    h.frames(1);
+    const std::vector<float> at = changes("Right", 0.35, 2);
+    ASSERT_EQ(at.size(), 1u);
+    EXPECT_GE(at[0], 0.3f - 1e-4f) << "a whole phase shown, the old flip ignored";
     EXPECT_FALSE(shown("Right"));
-    EXPECT_EQ(changes("Right", 0.35).size(), 1u);
-    EXPECT_TRUE(shown("Right"));
 }
 
 TEST_F(TurnSymbolTest, BlinkStandsStillWhilePaused) {

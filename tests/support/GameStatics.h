@@ -4,6 +4,7 @@
 #include "game/GameStatics.h"
 #include "level/VehicleControls.h"
 #include "menus/LevelSelection.h"
+#include "menus/MainMenu.h"
 #include "promotion/CPPluginInitializer.h"
 #include "promotion/PluginsInitialization.h"
 #include "route/PickPassenger.h"

@@ -29,6 +29,13 @@ JUNCTION_ARC_RIGHT = 9.0
 JUNCTION_ARC_LEFT = 12.0
 ZONE = 18.0         # turn zone length (prefab)
 CAR_BLOCK = 44.0    # side of the AI cars' loop
+# A junction's approach zone shows the traffic-light indicator. The throttle's steps take hold at
+# once, so a bus at the top step stops within what it drives while its driver reacts: the zone
+# must start at least that far before the stop line's near face.
+TOP_SPEED = 10 * 3.0    # route units a second at the top throttle step
+REACTION = 1.0          # seconds
+STOP_FACE = 8.5         # from the junction's centre to its stop lines' near face (prefab)
+JUNCTION_APPROACH = 40.0  # straight road from the junction step's start to the junction's centre
 
 DIRS = {"N": (0, 1), "E": (1, 0), "S": (0, -1), "W": (-1, 0)}
 YAW = {(0, 1): 0, (1, 0): 90, (0, -1): 180, (-1, 0): 270}
@@ -91,6 +98,7 @@ class Layout:
         self.depot_point = len(route)
         route.append(origin)
         self.straights = []         # (start, end, heading) of the bus lane, for scenery
+        self.last_op = ("start",)
 
     # ---- road pieces ------------------------------------------------------------------------
 
@@ -123,6 +131,7 @@ class Layout:
     def step(self, op):
         kind = op[0]
         getattr(self, "op_" + kind)(*op[1:])
+        self.last_op = op
 
     def op_go(self, length):
         self.straight(length)
@@ -221,7 +230,12 @@ class Layout:
     def op_junction(self, way, name=None):
         name = name or self.label("Junction%d" % self.junctions)
         self.junctions += 1
-        approach = 40.0
+        approach = JUNCTION_APPROACH
+        # The approach zone may reach back onto the straight before the junction step.
+        reach = approach_zone_start() - approach
+        if reach > 0 and (self.last_op[0] != "go" or self.last_op[1] < reach):
+            sys.exit("citygen: %s %s needs %g of straight road before it for its approach zone" %
+                     (self.name, name, reach))
         h_in = self.h
         self.road(self.centre(), add(self.centre(), h_in, approach - ROAD / 2), h_in)
         j = add(self.centre(), h_in, approach)  # junction centre
@@ -421,6 +435,34 @@ class Layout:
         return Box((x0 + x1) / 2, (z0 + z1) / 2, x1 - x0, z1 - z0)
 
 
+def read_prefab(name):
+    """A prefab file, its // comments dropped."""
+    with open(os.path.join(ROOT, "content", "prefabs", name + ".json")) as f:
+        text = "\n".join(line.split("//")[0] if line.lstrip().startswith("//") else line for line in f)
+    return json.loads(text)
+
+
+def approach_zone_start():
+    """How far before the junction's centre the approach zones begin; each must leave room to stop
+    from the top speed after a reaction time."""
+    starts = []
+    for child in read_prefab("junction")["children"]:
+        if not child["name"].startswith("Approach"):
+            continue
+        box = next(c for c in child["components"] if c["type"] == "BoxCollider")
+        yaw = math.radians(child.get("rotation", [0, 0, 0])[1])
+        # Along the zone's own forward (its approach), the centre's distance to the junction centre.
+        x, z = child["position"][0], child["position"][2]
+        centre = -(x * math.sin(yaw) + z * math.cos(yaw))
+        start = centre + box["size"][2] / 2
+        if start - STOP_FACE < TOP_SPEED * REACTION:
+            sys.exit("citygen: junction %s starts %g before its stop line; a bus at %g a second reacting "
+                     "after %g s needs %g" % (child["name"], start - STOP_FACE, TOP_SPEED, REACTION,
+                                              TOP_SPEED * REACTION))
+        starts.append(start)
+    return max(starts)
+
+
 class Rand:
     """A small LCG so the same description always gives the same city."""
 
@@ -507,6 +549,9 @@ def generate():
         lay = Layout(i, plan, origin, route)
         for op in plan["steps"]:
             lay.step(op)
+        # The route runs on through empty land to the next depot: a bus that drives past the last
+        # stop meets a barrier at the end of the street instead.
+        lay.barrier("RouteEnd", lay.p, lay.h, ROAD + 4)
         route.append(add(lay.p, lay.h, 60))
         layouts.append(lay)
     objects = [lay.build() for lay in layouts]

@@ -351,7 +351,7 @@ const Env kEnvironments[] = {
          fs::remove(f);
          fs::rename(fs::path(f) += ".elsewhere", f);
      },
-     true, false, "is a link to ", -1, 400, false},
+     true, false, "unmounted-drive/progress.db, which is not there", -1, 400, false},
     // Damage: set aside, and the values of the last start come back from the last good copy.
     {"write version 3 in the header (byte 18)", false, false, false, [](const fs::path& f, bool) { setByte(f, 18, 3); },
      nothing, false, false, "read-only although", 250, 250, true},

@@ -137,7 +137,8 @@ TEST(AdServiceTest, ComponentsReachTheServicesTheEngineWasGiven) {
 TEST(UrlOpenerTest, OnlyPlainWebAndStoreAddressesAreAllowed) {
     const char* good[] = {"http://a", "https://busgame.example/privacy", "market://details?id=com.x.y",
                           "https://play.google.com/store/apps/details?id=com.busgame.schoolbus&hl=en",
-                          "https://x/%20encoded;semicolon$(kept)`as`text"};
+                          "https://x/%20encoded;semicolon$(kept)`as`text", "file:///usr/share/busgame/privacy.html",
+                          "file:///home/jo/My%20Games/privacy.html"};
     for (const char* u : good) EXPECT_TRUE(UrlOpener::allowed(u)) << u;
     const std::string tooLong = "https://x/" + std::string(UrlOpener::kMaxLength, 'a');
     const std::string bad[] = {"",
@@ -145,6 +146,15 @@ TEST(UrlOpenerTest, OnlyPlainWebAndStoreAddressesAreAllowed) {
                                "http:/a",
                                "ftp://a",
                                "file:///etc/passwd",
+                               "file://privacy.html",
+                               "file:///x/run.sh",
+                               "file:///x/page.html.sh",
+                               "file:///x/../etc/page.html",
+                               "file:///x/%2e%2e/page.html",
+                               "file:///x/./page.html",
+                               "file:///x/page.html?q",
+                               "file:///x/my page.html",
+                               "FILE:///x/page.html",
                                "javascript:alert(1)",
                                "intent://x",
                                "mailto:a@b",
@@ -158,6 +168,26 @@ TEST(UrlOpenerTest, OnlyPlainWebAndStoreAddressesAreAllowed) {
                                "https://a\x7f",
                                tooLong};
     for (const std::string& u : bad) EXPECT_FALSE(UrlOpener::allowed(u)) << u;
+}
+
+TEST(UrlOpenerTest, StoreAddressesHaveAWebFormAndLocalFilesAnAddress) {
+    const std::pair<std::string, std::string> forms[] = {
+        {"market://details?id=com.busgame.citybus", "https://play.google.com/store/apps/details?id=com.busgame.citybus"},
+        {"market://dev?id=busgame", "https://play.google.com/store/apps/dev?id=busgame"},
+        {"market://search?q=bus", "https://play.google.com/store/search?q=bus"},
+        {"https://a/b", "https://a/b"},
+        {"", ""},
+    };
+    for (const auto& [in, out] : forms) {
+        EXPECT_EQ(UrlOpener::webForm(in), out) << in;
+        if (!out.empty()) EXPECT_TRUE(UrlOpener::allowed(UrlOpener::webForm(in))) << in;
+    }
+    EXPECT_EQ(UrlOpener::fileUrl("/usr/share/busgame/privacy.html"), "file:///usr/share/busgame/privacy.html");
+    EXPECT_EQ(UrlOpener::fileUrl("/home/Jo Smith/\xc3\xa9t\xc3\xa9/p#1.html"),
+              "file:///home/Jo%20Smith/%C3%A9t%C3%A9/p%231.html");
+    EXPECT_TRUE(UrlOpener::allowed(UrlOpener::fileUrl("/home/Jo Smith/\xc3\xa9t\xc3\xa9/p#1.html")));
+    EXPECT_EQ(UrlOpener::fileUrl("relative/privacy.html"), "");
+    EXPECT_EQ(UrlOpener::fileUrl(""), "");
 
     RecordingUrlOpener r;
     EXPECT_TRUE(r.open("https://a"));
@@ -213,12 +243,22 @@ TEST(SettingsTest, ShippedSettingsHoldEveryAddressTheGameOpens) {
     Settings s;
     s.load(std::filesystem::path(BUSGAME_CONTENT_DIR) / "settings.json", log);
     EXPECT_TRUE(log.errors().empty());
-    for (const char* key : {"game1Url", "game2Url", "game3Url", "privacyPolicyUrl"}) {
+    for (const char* key : {"game1Url", "game2Url", "game3Url"}) {
         SCOPED_TRACE(key);
         EXPECT_TRUE(UrlOpener::allowed(s.get(key))) << s.get(key);
     }
-    // The content server is fetched from, not opened, but it is a web address all the same.
-    const std::string server = s.get("contentServerUrl");
-    EXPECT_EQ(server.rfind("https://", 0), 0u) << server;
-    EXPECT_EQ(server.back(), '/');
+    // The privacy policy is a page shipped in the content folder.
+    const std::string policy = s.get("privacyPolicyUrl");
+    EXPECT_EQ(policy.find('/'), std::string::npos) << policy;
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(BUSGAME_CONTENT_DIR) / policy)) << policy;
+    // No content server is named: promotion is off until an operator sets one.
+    EXPECT_EQ(s.get("contentServerUrl"), "");
+    // No value names a placeholder domain, which a lookup would send to whoever answers for it.
+    std::string all;
+    for (const char* key : {"game1Url", "game2Url", "game3Url", "privacyPolicyUrl", "contentServerUrl",
+                            "storeAddress", "appIdentifier"})
+        all += s.get(key) + "\n";
+    for (const char* placeholder : {".example", "example.com", "example.org", "example.net", ".test/", ".test\n",
+                                    ".invalid", ".localhost", ".local/"})
+        EXPECT_EQ(all.find(placeholder), std::string::npos) << placeholder;
 }

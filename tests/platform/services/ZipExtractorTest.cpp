@@ -67,47 +67,6 @@ TEST_F(ZipExtractorTest, AGoodArchiveReplacesTheWholeFolder) {
               (std::set<std::string>{"data/a.zip", "data/CP Plugin/com.x.one.png", "data/CP Plugin/sub/deep.jpg"}));
 }
 
-// Refused before anything is written: the folder keeps its last good content and nothing
-// appears anywhere else.
-TEST_F(ZipExtractorTest, HostileArchivesAreRefusedWithNothingWritten) {
-    std::string zeros(10 * 1024 * 1024, '\0');
-    std::vector<ZipEntry> many;
-    for (int i = 0; i < 1001; ++i) many.push_back({"f" + std::to_string(i) + ".png", "x", 0100644, true});
-    struct Case {
-        const char* what;
-        std::vector<ZipEntry> entries;
-        const char* errorPart;
-        ZipLimits limits;
-    };
-    std::vector<Case> cases = {
-        {"parent folder", {{"good.png", "g"}, {"../x.png", "evil"}}, "\"..\" part", {}},
-        {"absolute path", {{"/abs.png", "evil"}}, "absolute path", {}},
-        {"parent inside a path", {{"a/../../x.png", "evil"}}, "\"..\" part", {}},
-        {"backslash parent", {{"..\\x.png", "evil"}}, "\"..\" part", {}},
-        {"drive letter", {{"C:/x.png", "evil"}}, "drive letter", {}},
-        {"control character", {{"x\x01.png", "evil"}}, "control character", {}},
-        {"symbolic link", {{"good.png", "g"}, {"link.png", "/etc/passwd", 0120777}}, "symbolic link", {}},
-        {"fifo", {{"pipe.png", "", 010644}}, "not a plain file", {}},
-        {"too many entries", many, "1001 entries", {}},
-        {"packed too tightly", {{"zeros.png", zeros}}, "packed more than 100 to 1", {}},
-        {"too much in total",
-         {{"a.png", std::string(15000, 'a'), 0100644, true}, {"b.png", std::string(15000, 'b'), 0100644, true}},
-         "bytes once unpacked",
-         ZipLimits{1000, 20000, 100}},
-    };
-    for (const Case& c : cases) {
-        std::string bytes = promo::makeZip(c.entries);
-        ASSERT_FALSE(bytes.empty()) << c.what;
-        auto a = archive(bytes);
-        LibzipExtractor zip(c.limits);
-        std::string error;
-        EXPECT_FALSE(zip.extract(a, target_, error)) << c.what;
-        EXPECT_NE(error.find(c.errorPart), std::string::npos) << c.what << ": " << error;
-        EXPECT_EQ(everything(), (std::set<std::string>{"data/a.zip", "data/CP Plugin/old.png"})) << c.what;
-        EXPECT_EQ(slurp(target_ / "old.png"), "last good") << c.what;
-    }
-}
-
 namespace {
 
 uint32_t le32(const std::string& b, size_t at) {
@@ -133,38 +92,65 @@ std::string shareFirstEntry(std::string zip, int index, uint32_t packed) {
 
 }  // namespace
 
-// Entries that share their packed bytes are refused before libzip reads a byte of them: a few
-// kilobytes would otherwise unpack once per entry.
-TEST_F(ZipExtractorTest, EntriesSharingTheirBytesAreRefused) {
-    const std::string base = promo::makeZip({{"a.png", std::string(3000, 'a'), 0100644, true},
+// Refused before anything is written: the folder keeps its last good content and nothing
+// appears anywhere else.
+TEST_F(ZipExtractorTest, HostileArchivesAreRefusedWithNothingWritten) {
+    std::string zeros(10 * 1024 * 1024, '\0');
+    std::vector<ZipEntry> many;
+    for (int i = 0; i < 1001; ++i) many.push_back({"f" + std::to_string(i) + ".png", "x", 0100644, true});
+    struct Case {
+        const char* what;
+        std::vector<ZipEntry> entries;
+        const char* errorPart;
+        ZipLimits limits;
+        std::string bytes = {};  // the archive as it is, for what libzip would never write
+    };
+    const std::string four = promo::makeZip({{"a.png", std::string(3000, 'a'), 0100644, true},
                                              {"b.png", std::string(3000, 'b'), 0100644, true},
                                              {"c.png", "c", 0100644, true},
                                              {"d.png", "d", 0100644, true}});
-    ASSERT_FALSE(base.empty());
-    const uint32_t firstPacked = 3000;
-    struct Case {
-        const char* what;
-        std::string bytes;
-        const char* errorPart;
-    };
-    const Case cases[] = {
-        {"two entries on one local header", shareFirstEntry(base, 1, firstPacked),
-         "the data of 'a.png' and 'b.png' overlap"},
+    ASSERT_FALSE(four.empty());
+    std::vector<Case> cases = {
+        {"parent folder", {{"good.png", "g"}, {"../x.png", "evil"}}, "\"..\" part", {}},
+        {"absolute path", {{"/abs.png", "evil"}}, "absolute path", {}},
+        {"parent inside a path", {{"a/../../x.png", "evil"}}, "\"..\" part", {}},
+        {"backslash parent", {{"..\\x.png", "evil"}}, "\"..\" part", {}},
+        {"drive letter", {{"C:/x.png", "evil"}}, "drive letter", {}},
+        {"control character", {{"x\x01.png", "evil"}}, "control character", {}},
+        {"symbolic link", {{"good.png", "g"}, {"link.png", "/etc/passwd", 0120777}}, "symbolic link", {}},
+        {"fifo", {{"pipe.png", "", 010644}}, "not a plain file", {}},
+        {"too many entries", many, "1001 entries", {}},
+        {"packed too tightly", {{"zeros.png", zeros}}, "packed more than 100 to 1", {}},
+        {"too much in total",
+         {{"a.png", std::string(15000, 'a'), 0100644, true}, {"b.png", std::string(15000, 'b'), 0100644, true}},
+         "bytes once unpacked",
+         ZipLimits{1000, 20000, 100}},
+        // The overlapping zip bomb: entries that share their packed bytes.
+        {"two entries on one local header",
+         {},
+         "the data of 'a.png' and 'b.png' overlap",
+         {},
+         shareFirstEntry(four, 1, 3000)},
         {"packed sizes adding up to more than the archive",
-         shareFirstEntry(shareFirstEntry(shareFirstEntry(base, 1, firstPacked), 2, firstPacked), 3, firstPacked),
-         "claim more packed bytes than the archive's"},
+         {},
+         "claim more packed bytes than the archive's",
+         {},
+         shareFirstEntry(shareFirstEntry(shareFirstEntry(four, 1, 3000), 2, 3000), 3, 3000)},
     };
     for (const Case& c : cases) {
-        auto a = archive(c.bytes);
-        LibzipExtractor zip;
+        std::string bytes = c.bytes.empty() ? promo::makeZip(c.entries) : c.bytes;
+        ASSERT_FALSE(bytes.empty()) << c.what;
+        auto a = archive(bytes);
+        LibzipExtractor zip(c.limits);
         std::string error;
         EXPECT_FALSE(zip.extract(a, target_, error)) << c.what;
         EXPECT_NE(error.find(c.errorPart), std::string::npos) << c.what << ": " << error;
         EXPECT_EQ(everything(), (std::set<std::string>{"data/a.zip", "data/CP Plugin/old.png"})) << c.what;
+        EXPECT_EQ(slurp(target_ / "old.png"), "last good") << c.what;
     }
-    // The same archive untouched is fine.
+    // The four entries as packed, sharing nothing, are fine.
     std::string error;
-    EXPECT_TRUE(LibzipExtractor().extract(archive(base), target_, error)) << error;
+    EXPECT_TRUE(LibzipExtractor().extract(archive(four), target_, error)) << error;
 }
 
 TEST_F(ZipExtractorTest, DamagedArchivesFailAndLeaveTheFolder) {

@@ -6,6 +6,7 @@
 #include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Button.h"
+#include "platform/runtime/HelpOverlay.h"
 #include "platform/ui/KeyBinding.h"
 #include "platform/ui/Slider.h"
 #include "tests/support/Harness.h"
@@ -122,6 +123,45 @@ TEST_F(KeyboardControlsTest, AKeyGoesToTheTopmostVisibleWidgetAndNothingCoveredI
     key(Key::Up);
     EXPECT_EQ(calls(), (std::vector<std::string>{"pause", "resume"}));
     EXPECT_FLOAT_EQ(value("/Canvas/Speed"), 0);
+}
+
+// A control drawn over part of the pause button: the key reaches the pause button where it
+// shows, and never works the control over it; wholly covered, the key does nothing.
+TEST_F(KeyboardControlsTest, AKeyNeverWorksTheControlLyingOverItsOwn) {
+    GameObject& cover = h.engine().scene()->createObject("Cover", &h.obj("/Canvas"));
+    auto& slider = cover.addComponent<Slider>();
+    slider.anchoredPosition = {500, 330};  // over the pause button's middle and top
+    slider.size = {120, 100};
+    h.frames(1);
+    key(Key::Escape);
+    EXPECT_EQ(calls(), std::vector<std::string>{"pause"});
+    EXPECT_FLOAT_EQ(slider.value(), 0) << "the tap went to the control on top";
+    slider.anchoredPosition = {500, 300};
+    slider.size = {160, 160};
+    key(Key::Escape);
+    EXPECT_EQ(calls(), std::vector<std::string>{"pause"});
+    EXPECT_FLOAT_EQ(slider.value(), 0);
+}
+
+// F1 opens the key list, unless a control of the screen is bound to it (the level's own help).
+TEST_F(KeyboardControlsTest, TheKeyListLeavesF1ToAControlBoundToIt) {
+    HelpOverlay help(h.engine());
+    h.engine().addOverlay(help);
+    key(Key::F1);
+    EXPECT_TRUE(help.visible());
+    key(Key::F1);
+    EXPECT_FALSE(help.visible());
+    GameObject& own = h.engine().scene()->createObject("OwnHelp", &h.obj("/Canvas"));
+    int pressed = 0;
+    own.addComponent<Button>().listeners.push_back([&] { ++pressed; });
+    own.addComponent<KeyBinding>().keys = {"F1"};
+    key(Key::F1);
+    EXPECT_FALSE(help.visible());
+    EXPECT_EQ(pressed, 1);
+    own.setActive(false);
+    key(Key::F1);
+    EXPECT_TRUE(help.visible());
+    h.engine().removeOverlay(help);
 }
 
 // Bindings made during play are found without a tree walk, yet still rank by where they sit
