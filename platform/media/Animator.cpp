@@ -6,6 +6,7 @@
 #include "platform/core/EngineCore.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/scene/Registry.h"
 
 bool Animator::play(const std::string& clipName) {
     if (clipName.empty() || (!clips.empty() && std::find(clips.begin(), clips.end(), clipName) == clips.end())) {
@@ -36,4 +37,8 @@ void Animator::setFloat(const std::string& name, float v) {
 float Animator::getFloat(const std::string& name) const {
     auto it = params_.find(name);
     return it == params_.end() ? 0.f : it->second;
+}
+
+void Animator::bind(Registry& r) {
+    r.add<Animator>("Animator").field("controller", &Animator::controller).field("clips", &Animator::clips);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include "platform/scene/Registry.h"
 
 namespace {
 float heard(float v) { return std::isfinite(v) ? std::clamp(v, 0.f, 1.f) : 0.f; }
@@ -65,4 +66,14 @@ void AudioSource::record(const std::string& name, bool oneShot, float vol) {
     }
     if (history_.size() >= kHistoryLimit) history_.erase(history_.begin());
     history_.push_back(p);
+}
+
+void AudioSource::bind(Registry& r) {
+    r.add<AudioSource>("AudioSource")
+        .field("clip", &AudioSource::clip)
+        .field("volume", &AudioSource::volume)
+        .field("pitch", &AudioSource::pitch)
+        .field("mute", &AudioSource::mute)
+        .field("loop", &AudioSource::loop)
+        .field("playOnAwake", &AudioSource::playOnAwake);
 }

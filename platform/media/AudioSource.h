@@ -8,11 +8,15 @@
 #include "platform/core/Assets.h"
 #include "platform/core/Component.h"
 
+class Registry;
+
 // A sound source on an object. The desktop mixer plays what it says; headless, it keeps its
 // state and a bounded record of what it played, which is what tests look at. Headless there
 // are no clip lengths, so a clip started with play() counts as playing until stopped.
 class AudioSource : public Component {
 public:
+    // Its fields and methods as scene files name them (platform/scene/Registry).
+    static void bind(Registry& r);
     AudioClip clip;
     float volume = 1;  // 0..1; values outside are heard clamped
     float pitch = 1;

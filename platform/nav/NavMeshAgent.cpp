@@ -5,6 +5,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/nav/SceneNavigation.h"
+#include "platform/scene/Registry.h"
+#include "platform/nav/NavWorld.h"
 
 namespace {
 bool finite(vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -106,4 +108,13 @@ void NavMeshAgent::syncFromCrowd() {
     vec3 v = nav.velocity(id_);
     v.y = 0;
     if (glm::dot(v, v) > 0.01f) obj.setRotation(glm::quatLookAtLH(glm::normalize(v), kUp));
+}
+
+void NavMeshAgent::bind(Registry& r) {
+    r.add<NavMeshAgent>("NavMeshAgent")
+        .field("speed", &NavMeshAgent::speed)
+        .field("radius", &NavMeshAgent::radius)
+        .field("acceleration", &NavMeshAgent::acceleration)
+        .field("avoidance", &NavMeshAgent::avoidance)
+        .field("updateRotation", &NavMeshAgent::updateRotation);
 }

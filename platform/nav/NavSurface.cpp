@@ -3,6 +3,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/nav/SceneNavigation.h"
+#include "platform/scene/Registry.h"
 
 void NavSurface::onEnable() {
     if (Scene* s = gameObject().scene()) s->system<SceneNavigation>().markDirty();
@@ -10,4 +11,8 @@ void NavSurface::onEnable() {
 
 void NavSurface::onDisable() {
     if (Scene* s = gameObject().scene()) s->system<SceneNavigation>().markDirty();
+}
+
+void NavSurface::bind(Registry& r) {
+    r.add<NavSurface>("NavSurface").field("size", &NavSurface::size);
 }

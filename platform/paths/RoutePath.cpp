@@ -7,6 +7,8 @@
 #include "platform/core/EngineCore.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/scene/Registry.h"
+#include "platform/paths/SplinePath.h"
 
 void RoutePath::awake() { spline(); }
 
@@ -35,4 +37,8 @@ bool RoutePath::build() const {
         return false;
     }
     return true;
+}
+
+void RoutePath::bind(Registry& r) {
+    r.add<RoutePath>("RoutePath").field("points", &RoutePath::points).field("closed", &RoutePath::closed);
 }
