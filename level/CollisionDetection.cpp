@@ -11,6 +11,7 @@
 #include "platform/ui/Text.h"
 #include "route/CrossFunctionality.h"
 #include "route/TutorialHandling.h"
+#include "platform/scene/Registry.h"
 
 namespace {
 const char* const kTurnTags[] = {"Forward_Left", "Forward_Right", "Back_Left", "Back_Right"};
@@ -73,4 +74,10 @@ void CollisionDetection::onTriggerExit(Collider& other) {
         vc->Crash();
         vc->turnHandling(false, turn);
     }
+}
+
+void CollisionDetection::bind(Registry& r) {
+    r.add<CollisionDetection>("CollisionDetection")
+        .field("controls", &CollisionDetection::controls)
+        .field("tutorial_handling", &CollisionDetection::tutorial_handling);
 }

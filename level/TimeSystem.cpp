@@ -9,6 +9,8 @@
 #include "level/VehicleControls.h"
 #include "platform/runtime/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/scene/Registry.h"
+#include "platform/ui/Text.h"
 
 namespace {
 // One number in the "0 0" picture: at least two digits, a blank before the last one.
@@ -74,4 +76,20 @@ void TimeSystem::LevelCompleteTime() {
                                          "    At stations " + formatTime(station_time) + "    Stops " +
                                          std::to_string(stops);
     }
+}
+
+void TimeSystem::bind(Registry& r) {
+    r.add<TimeSystem>("TimeSystem")
+        .field("time", &TimeSystem::time)
+        .field("timer", &TimeSystem::timer)
+        .field("level_complete_timer", &TimeSystem::level_complete_timer)
+        .field("level_complete_timer1", &TimeSystem::level_complete_timer1)
+        .field("total_time", &TimeSystem::total_time)
+        .field("timeFormat", &TimeSystem::timeFormat)
+        .field("check", &TimeSystem::check)
+        .field("manager", &TimeSystem::manager)
+        .field("level_complete_breakdown", &TimeSystem::level_complete_breakdown)
+        .field("station_time", &TimeSystem::station_time)
+        .field("stops", &TimeSystem::stops)
+        .method("LevelCompleteTime", &TimeSystem::LevelCompleteTime);
 }

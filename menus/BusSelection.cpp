@@ -10,6 +10,12 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "promotion/PluginsInitialization.h"
+#include "platform/scene/Registry.h"
+#include "menus/BusSpecifications.h"
+#include "menus/BusSpecificationsCodec.h"
+#include "menus/MenuRecordCodecs.h"
+#include "platform/media/AudioSource.h"
+#include "promotion/RewardedRequest.h"
 
 namespace {
 void show(GameObject* o, bool on) {
@@ -213,4 +219,36 @@ void BusSelection::ControlsHandling(const std::string& name) {
         engine().store().setInt("Bus", bus_select);
         scenes.loadScene(scenes.currentIndex() + 1);
     }
+}
+
+void BusSelection::bind(Registry& r) {
+    r.add<BusSelection>("BusSelection")
+        .field("bus_select", &BusSelection::bus_select)
+        .field("lock_imges", &BusSelection::lock_imges)
+        .field("bus_sprites", &BusSelection::bus_sprites)
+        .field("bus_spritesUpdated", &BusSelection::bus_spritesUpdated)
+        .field("busPrice", &BusSelection::busPrice)
+        .field("upgradePrice", &BusSelection::upgradePrice)
+        .field("bus_img", &BusSelection::bus_img)
+        .field("buyButton", &BusSelection::buyButton)
+        .field("next_btn", &BusSelection::next_btn)
+        .field("upgradeButton", &BusSelection::upgradeButton)
+        .field("busUpgradePanel", &BusSelection::busUpgradePanel)
+        .field("txtCurrentCash", &BusSelection::txtCurrentCash)
+        .field("txtUpgradeCurrentCash", &BusSelection::txtUpgradeCurrentCash)
+        .field("txtBusPrice", &BusSelection::txtBusPrice)
+        .field("txtUpgradePrice", &BusSelection::txtUpgradePrice)
+        .field("fillerImages", &BusSelection::fillerImages)
+        .field("specifications", &BusSelection::specifications)
+        .field("button_press_clip", &BusSelection::button_press_clip)
+        .field("txtMessage", &BusSelection::txtMessage)
+        .field("txtUpgradeMessage", &BusSelection::txtUpgradeMessage)
+        .field("selected_marks", &BusSelection::selected_marks)
+        .method("BusChange", &BusSelection::BusChange)
+        .method("BusSelect", &BusSelection::BusSelect)
+        .method("buyBus", &BusSelection::buyBus)
+        .method("upgradePanelClose", &BusSelection::upgradePanelClose)
+        .method("upgradeBus", &BusSelection::upgradeBus)
+        .method("showRewardedVideo", &BusSelection::showRewardedVideo)
+        .method("ControlsHandling", &BusSelection::ControlsHandling);
 }

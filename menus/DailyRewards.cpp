@@ -10,6 +10,9 @@
 #include "menus/DailyRewardReceiver.h"
 #include "platform/services/ProgressStore.h"
 #include "platform/ui/Text.h"
+#include "platform/scene/Registry.h"
+#include "menus/BusSpecificationsCodec.h"
+#include "menus/MenuRecordCodecs.h"
 
 namespace {
 // Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
@@ -163,4 +166,12 @@ bool DailyRewards::claim() {
     }
     refreshLabel();
     return true;
+}
+
+void DailyRewards::bind(Registry& r) {
+    r.add<DailyRewards>("DailyRewards")
+        .field("days", &DailyRewards::days)
+        .field("rewardNames", &DailyRewards::rewardNames)
+        .field("dayLabel", &DailyRewards::dayLabel)
+        .method("Claim", &DailyRewards::Claim);
 }

@@ -6,6 +6,8 @@
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 
+class Registry;
+
 class Text;
 class DailyRewardReceiver;
 
@@ -17,6 +19,8 @@ class DailyRewardReceiver;
 // claim, so the reward is never locked for good.
 class DailyRewards : public Component {
 public:
+    // Its fields and methods as scene files name them (platform/scene/Registry).
+    static void bind(Registry& r);
     static constexpr int64_t kDay = 24 * 3600;
 
     int days = 5;

@@ -7,6 +7,10 @@
 #include "platform/core/Scene.h"
 #include "platform/media/Camera.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/scene/Registry.h"
+#include "menus/BusSpecificationsCodec.h"
+#include "menus/MenuRecordCodecs.h"
+#include "platform/physics/Collider.h"
 
 void Drag::update(float) {
     Camera* cam = Camera::main(scene());
@@ -47,4 +51,8 @@ void Drag::update(float) {
             case TouchPhase::Stationary: break;
         }
     }
+}
+
+void Drag::bind(Registry& r) {
+    r.add<Drag>("Drag");
 }

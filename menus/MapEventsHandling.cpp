@@ -8,6 +8,11 @@
 #include "platform/core/Scene.h"
 #include "platform/media/Camera.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/scene/Registry.h"
+#include "menus/BusSpecificationsCodec.h"
+#include "menus/MenuRecordCodecs.h"
+#include "platform/physics/Collider.h"
+#include "platform/ui/WorldPointer.h"
 
 namespace {
 // A marker's name as its level: plain decimal digits, 0 to 19.
@@ -42,4 +47,8 @@ void MapEventsHandling::onPointerDown(const PointerEvent&) {
     }
     level = value;
     if (LevelSelection* ls = level_selection.get()) ls->LevelSelect(level);
+}
+
+void MapEventsHandling::bind(Registry& r) {
+    r.add<MapEventsHandling>("MapEventsHandling");
 }

@@ -8,6 +8,9 @@
 #include "platform/services/ProgressStore.h"
 #include "platform/services/UrlOpener.h"
 #include "platform/ui/Canvas.h"
+#include "platform/scene/Registry.h"
+#include "menus/BusSpecificationsCodec.h"
+#include "menus/MenuRecordCodecs.h"
 
 void UserConsent::awake() {
     const std::string value = engine().settings().get("privacyPolicyUrl");
@@ -49,4 +52,12 @@ void UserConsent::Continue() {
     engine().store().setInt("UserConsent", 1);
     if (SplashScreen* splash = scene().findObjectOfType<SplashScreen>()) splash->EnableLoading();
     gameObject().setActive(false);
+}
+
+void UserConsent::bind(Registry& r) {
+    r.add<UserConsent>("UserConsent")
+        .method("Ok", &UserConsent::Ok)
+        .method("No", &UserConsent::No)
+        .method("PrivacyPolicy", &UserConsent::PrivacyPolicy)
+        .method("Continue", &UserConsent::Continue);
 }

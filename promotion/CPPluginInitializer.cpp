@@ -9,6 +9,8 @@
 #include "platform/services/HttpClient.h"
 #include "platform/services/ZipExtractor.h"
 #include "promotion/UpdateManager.h"
+#include "platform/scene/Registry.h"
+#include "promotion/IconInfoCodec.h"
 
 Ref<CPPluginInitializer> CPPluginInitializer::instance;
 
@@ -134,4 +136,15 @@ void CPPluginInitializer::DeleteAndRedownload() {
         InitiaLizeDirectories();
     }
     startRoutine(DownloadAndSaveZip(0));
+}
+
+void CPPluginInitializer::bind(Registry& r) {
+    r.add<CPPluginInitializer>("CPPluginInitializer")
+        .field("loadInSequence", &CPPluginInitializer::loadInSequence)
+        .field("timeToRecheckInSecondsIfDownloadFails", &CPPluginInitializer::timeToRecheckInSecondsIfDownloadFails)
+        .field("downloadDirectoryPath", &CPPluginInitializer::downloadDirectoryPath)
+        .field("fileToDownLoadPath", &CPPluginInitializer::fileToDownLoadPath)
+        .field("downloadedFilePath", &CPPluginInitializer::downloadedFilePath)
+        .method("DeleteAndRedownload", &CPPluginInitializer::DeleteAndRedownload)
+        .method("InitiaLizeDirectories", &CPPluginInitializer::InitiaLizeDirectories);
 }

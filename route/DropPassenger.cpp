@@ -7,6 +7,8 @@
 #include "platform/media/Animator.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/physics/Collider.h"
+#include "platform/scene/Registry.h"
+#include "menus/UpgradeCodec.h"
 
 void DropPassenger::start() {
     GameObject* events = scene().find("EventHandling");
@@ -28,4 +30,10 @@ void DropPassenger::onTriggerEnter(Collider& other) {
         ++count;
     }
     if (count == 1 && manager) manager->controlActiveDeactive(false, 1);
+}
+
+void DropPassenger::bind(Registry& r) {
+    r.add<DropPassenger>("DropPassenger")
+        .field("count", &DropPassenger::count)
+        .field("manager", &DropPassenger::manager);
 }
