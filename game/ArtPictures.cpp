@@ -56,7 +56,10 @@ vec4 hexColor(const char* t) {
     int n = 0;
     for (const char* p = *t == '#' ? t + 1 : t; *p && n < 6; ++p, ++n) {
         const char c = *p;
-        const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        const int d = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                             : -1;
         if (d < 0) return {0.5f, 0.5f, 0.5f, 1};
         v = v * 16 + static_cast<unsigned>(d);
     }
@@ -144,11 +147,12 @@ void marker(PictureCanvas& cv, const std::string& s, vec2 min, vec2 max, vec4 ti
     if (number >= 0 && (locked || rewarded)) {
         // The number above, the state's mark below it.
         cv.text(std::to_string(number + 1), UiRect::Font::Sans, k * 0.36f, {a.x, a.y + k * 0.08f},
-                    {b.x, c.y + k * 0.08f}, ink * tint);
+                {b.x, c.y + k * 0.08f}, ink * tint);
         if (locked)
             padlock(cv, {c.x - k * 0.15f, c.y + k * 0.06f}, {c.x + k * 0.15f, c.y + k * 0.36f}, tint);
         else
-            piece({c.x - k * 0.12f, c.y + k * 0.08f}, {c.x + k * 0.14f, c.y + k * 0.34f}, {1, 1, 1, 1}, Shape::ArrowRight);
+            piece({c.x - k * 0.12f, c.y + k * 0.08f}, {c.x + k * 0.14f, c.y + k * 0.34f}, {1, 1, 1, 1},
+                  Shape::ArrowRight);
     } else if (number >= 0) {
         cv.text(std::to_string(number + 1), UiRect::Font::Sans, k * 0.46f, a, b, ink * tint);
     } else if (rewarded) {
@@ -285,7 +289,8 @@ void addGamePictures(ArtBook& art) {
     art.addPicture("lock", [](PictureCanvas& cv, const PictureRequest& r) { padlock(cv, r.min, r.max, r.tint); });
     art.addPictureFamily("marker_",
                          [](PictureCanvas& cv, const PictureRequest& r) { marker(cv, r.name, r.min, r.max, r.tint); });
-    art.addPicture("map_background", [](PictureCanvas& cv, const PictureRequest& r) { city(cv, r.min, r.max, r.tint); });
+    art.addPicture("map_background",
+                   [](PictureCanvas& cv, const PictureRequest& r) { city(cv, r.min, r.max, r.tint); });
     art.addPictureFamily("objective_", [](PictureCanvas& cv, const PictureRequest& r) {
         // A route card: the street. The level map puts the player's own bus on it.
         Painter p{cv, r};
@@ -331,8 +336,8 @@ void addGamePictures(ArtBook& art) {
             p.piece(min, max, {1, 1, 1, 1});  // the button's own colour
             p.piece(lerp2(min, max, 0.2f, 0.4f), lerp2(min, max, 0.36f, 0.6f), ink);
             p.piece(lerp2(min, max, 0.14f, 0.2f), lerp2(min, max, 0.62f, 0.8f), ink, Shape::ArrowLeft);
-            cv.text(r.name == "sound_on" ? ")))" : "x", UiRect::Font::Sans, p.size.y * 0.4f,
-                    lerp2(min, max, 0.55f, 0), lerp2(min, max, 0.95f, 1), ink * r.tint);
+            cv.text(r.name == "sound_on" ? ")))" : "x", UiRect::Font::Sans, p.size.y * 0.4f, lerp2(min, max, 0.55f, 0),
+                    lerp2(min, max, 0.95f, 1), ink * r.tint);
         });
     for (const char* name : {"menu_background", "splash"})
         art.addPicture(name, [](PictureCanvas& cv, const PictureRequest& r) { skyline(cv, r.min, r.max, r.tint); });

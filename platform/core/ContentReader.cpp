@@ -39,7 +39,8 @@ bool ContentReader::readFromDisk(const std::filesystem::path& file, std::string&
     return ok;
 }
 
-std::filesystem::path ContentReader::contentDirFor(const std::filesystem::path& program, const std::filesystem::path& fallback) {
+std::filesystem::path ContentReader::contentDirFor(const std::filesystem::path& program,
+                                                   const std::filesystem::path& fallback) {
     namespace fs = std::filesystem;
     if (program.empty()) return fallback;
     std::error_code ec;

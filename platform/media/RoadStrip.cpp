@@ -1,7 +1,7 @@
 #include "platform/media/RoadStrip.h"
-#include "platform/scene/Registry.h"
 #include "platform/media/Material.h"
 #include "platform/paths/RoutePath.h"
+#include "platform/scene/Registry.h"
 
 void RoadStrip::bind(Registry& r) {
     r.add<RoadStrip>("RoadStrip")

@@ -4,5 +4,8 @@
 #include "platform/ui/WidgetBinding.h"
 
 void Text::bind(Registry& r) {
-    bindWidget<Text>(r, "Text").field("text", &Text::text).field("fontSize", &Text::fontSize).field("font", &Text::font);
+    bindWidget<Text>(r, "Text")
+        .field("text", &Text::text)
+        .field("fontSize", &Text::fontSize)
+        .field("font", &Text::font);
 }

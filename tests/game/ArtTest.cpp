@@ -16,7 +16,9 @@ struct Recorder : PictureCanvas {
     };
     std::vector<Piece> pieces;
     std::vector<std::string> texts;
-    void rect(vec2 min, vec2 max, vec4 color, PictureShape shape) override { pieces.push_back({min, max, color, shape}); }
+    void rect(vec2 min, vec2 max, vec4 color, PictureShape shape) override {
+        pieces.push_back({min, max, color, shape});
+    }
     void text(const std::string& s, UiRect::Font, float, vec2, vec2, vec4) override { texts.push_back(s); }
 };
 
