@@ -35,6 +35,7 @@ struct AtlasCanvas final : PictureCanvas {
     std::vector<UiVertex>& out;
     AtlasCanvas(const UiAtlas& a, std::vector<UiVertex>& o) : atlas(a), out(o) {}
     void rect(vec2 min, vec2 max, vec4 color, PictureShape shape) override { atlas.rect(out, min, max, color, shape); }
+    void triangle(vec2 a, vec2 b, vec2 c, vec4 color) override { atlas.triangle(out, a, b, c, color); }
     void text(const std::string& s, UiRect::Font font, float px, vec2 min, vec2 max, vec4 color) override {
         atlas.text(out, s, font, px, min, max, color);
     }

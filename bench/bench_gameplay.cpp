@@ -72,7 +72,11 @@ std::string sceneWithCrowd(int n, std::string& error) {
                   {"rotation", (*crowd)["rotation"]},
                   {"children", grid}};
     for (auto& c : (*events)["components"])
-        if (c.value("type", "") == "TimeSystem") c["time"] = 1e9;
+        if (c.value("type", "") == "TimeSystem") {
+            c["time"] = 1e9;
+            c["level_times"] = Json::array();
+            c["rush_hour_times"] = Json::array();
+        }
     return doc.dump();
 }
 
@@ -175,14 +179,18 @@ std::string sceneWithEndlessClock(std::string& error) {
     Json* events = doc.is_discarded() ? nullptr : rootNamed(doc, "EventHandling");
     if (!events) return error = "cannot read " + file.string(), "";
     for (auto& c : (*events)["components"])
-        if (c.value("type", "") == "TimeSystem") c["time"] = 1e9;
+        if (c.value("type", "") == "TimeSystem") {
+            c["time"] = 1e9;
+            c["level_times"] = Json::array();
+            c["rush_hour_times"] = Json::array();
+        }
     return doc.dump();
 }
 
-// BM_LayoutFrame/L: one whole frame of layout L with all its traffic under way (junction
-// cycles, AI cars on their loops, crossing buses) while the bus waits at its depot. Layout 9 is
-// the largest (most junctions, crossings, turns and stops); it should cost at most twice
-// layout 0's frame.
+// BM_LayoutFrame/L/M: one whole frame of layout L in group M (0, or 10 for rush hour) with all
+// its traffic under way (junction cycles, AI cars on their loops, crossing buses) while the bus
+// waits at its depot. Layout 9 is the largest (most junctions, crossings, turns and stops), and
+// busiest at rush hour; it should cost at most twice layout 0's frame.
 void BM_LayoutFrame(benchmark::State& state) {
     std::string error;
     const std::string text = sceneWithEndlessClock(error);
@@ -196,7 +204,7 @@ void BM_LayoutFrame(benchmark::State& state) {
     configureGame(cfg);
     Engine engine(cfg);
     LevelSelection::current_level = static_cast<int>(state.range(0));
-    LevelSelection::mode = 0;
+    LevelSelection::mode = static_cast<int>(state.range(1));
     if (!engine.scenes().loadFromText(text, "5_gameplay.json", 5)) {
         state.SkipWithError("the gameplay scene did not load");
         return;
@@ -216,7 +224,13 @@ void BM_LayoutFrame(benchmark::State& state) {
     state.counters["cars"] = cars;
     state.counters["agents"] = static_cast<double>(scene.system<SceneNavigation>().world().agentCount());
 }
-BENCHMARK(BM_LayoutFrame)->Arg(0)->Arg(9)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LayoutFrame)
+    ->Args({0, 0})
+    ->Args({9, 0})
+    ->Args({0, 10})
+    ->Args({9, 10})
+    ->ArgNames({"layout", "mode"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

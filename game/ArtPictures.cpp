@@ -33,10 +33,12 @@ struct Look {
     vec4 color;
 };
 
-const std::array<std::pair<const char*, Look>, 12> kLooks = {{
-    {"lamp_red", {Shape::Circle, {0.95f, 0.2f, 0.15f, 1}}},
-    {"lamp_amber", {Shape::Circle, {1, 0.7f, 0.1f, 1}}},
-    {"lamp_green", {Shape::Circle, {0.2f, 0.9f, 0.3f, 1}}},
+const std::array<std::pair<const char*, Look>, 14> kLooks = {{
+    {"lamp_red_plain", {Shape::Circle, {0.95f, 0.2f, 0.15f, 1}}},
+    {"lamp_amber_plain", {Shape::Circle, {1, 0.7f, 0.1f, 1}}},
+    {"lamp_green_plain", {Shape::Circle, {0.2f, 0.9f, 0.3f, 1}}},
+    {"star_on", {Shape::Star, {1, 0.8f, 0.15f, 1}}},
+    {"star_off", {Shape::Star, {0.35f, 0.37f, 0.42f, 0.9f}}},
     {"turn_left", {Shape::ArrowLeft, {1, 0.8f, 0.1f, 1}}},
     {"turn_right", {Shape::ArrowRight, {1, 0.8f, 0.1f, 1}}},
     {"gear_forward", {Shape::ArrowUp, {0.3f, 0.85f, 0.35f, 1}}},
@@ -71,6 +73,35 @@ vec4 hexColor(const char* t) {
 vec4 busPaint(int i, bool upgraded = false) { return hexColor(BusPaint::of(i, upgraded)); }
 
 vec2 lerp2(vec2 a, vec2 b, float tx, float ty) { return {a.x + (b.x - a.x) * tx, a.y + (b.y - a.y) * ty}; }
+
+void lamp(PictureCanvas& cv, int lit, vec2 min, vec2 max, vec4 tint) {
+    // A traffic light told by shape and place as well as colour: a housing of three slots, red a
+    // bar at the top, amber a triangle in the middle, green a disc at the bottom. Upright, at a
+    // traffic light's proportions inside the rectangle.
+    const vec2 size = max - min;
+    const float h = std::min(size.y, size.x * 2.4f), w = h / 2.4f;
+    const vec2 o = (min + max) * 0.5f - vec2(w, h) * 0.5f;
+    auto at = [&](float x, float y) { return o + vec2(x * w, y * h); };
+    auto piece = [&](vec2 a, vec2 b, vec4 c, Shape shape = Shape::White) { cv.rect(a, b, c * tint, shape); };
+    piece(at(0, 0), at(1, 1), {0.05f, 0.05f, 0.06f, 1});  // housing edge
+    piece(at(0.06f, 0.025f), at(0.94f, 0.975f), {0.16f, 0.17f, 0.19f, 1});
+    const vec4 colours[3] = {{0.95f, 0.2f, 0.15f, 1}, {1, 0.7f, 0.1f, 1}, {0.2f, 0.9f, 0.3f, 1}};
+    for (int i = 0; i < 3; ++i) {
+        // The lit lamp fills its slot with its colour and shows its sign in white; the unlit ones
+        // stay dark with their sign faint, so the lit one is also told by where it is.
+        const bool on = i == lit;
+        const float cy = (i + 0.5f) / 3;
+        piece(at(0.12f, cy - 0.145f), at(0.88f, cy + 0.145f), on ? colours[i] : vec4(0.09f, 0.09f, 0.1f, 1));
+        const vec4 sign = on ? vec4(1, 1, 0.96f, 1) : vec4(vec3(colours[i]) * 0.3f + vec3(0.06f), 1);
+        if (i == 0) {
+            piece(at(0.22f, cy - 0.045f), at(0.78f, cy + 0.045f), sign);  // a bar: stop
+        } else if (i == 1) {
+            cv.triangle(at(0.5f, cy - 0.11f), at(0.8f, cy + 0.09f), at(0.2f, cy + 0.09f), sign * tint);
+        } else {
+            piece(at(0.26f, cy - 0.1f), at(0.74f, cy + 0.1f), sign, Shape::Circle);
+        }
+    }
+}
 
 void bus(PictureCanvas& cv, vec2 min, vec2 max, vec4 paint, bool upgraded, vec4 tint) {
     // Side view, facing right, kept at the bus's own proportions inside the rectangle.
@@ -258,6 +289,34 @@ void addGamePictures(ArtBook& art) {
     for (const auto& [name, l] : kLooks)
         art.addPicture(name, [l = l](PictureCanvas& cv, const PictureRequest& r) { look(cv, r, l); });
     art.addPictureFamily("speedometer", [](PictureCanvas& cv, const PictureRequest& r) { look(cv, r, kSpeedometer); });
+    const char* const kLamps[] = {"lamp_red", "lamp_amber", "lamp_green"};
+    for (int lit = 0; lit < 3; ++lit)
+        art.addPicture(kLamps[lit], [lit](PictureCanvas& cv, const PictureRequest& r) { lamp(cv, lit, r.min, r.max, r.tint); });
+    art.addPictureFamily("stars_", [](PictureCanvas& cv, const PictureRequest& r) {
+        // A level's best: three small stars on a dark pill, as many lit as were won, and with
+        // "stars_N_S" its best time of S whole seconds as m:ss beside them.
+        Painter p{cv, r};
+        const std::string& s = r.name;
+        const vec2 min = p.min, max = p.max;
+        const size_t cut = s.find('_', 6);
+        const int n = std::clamp(trailingNumber(s.substr(0, cut), 6), 0, 3);
+        const int secs = cut == std::string::npos ? -1 : trailingNumber(s, cut + 1);
+        p.piece(min, max, {0.06f, 0.08f, 0.12f, 0.8f});
+        const vec2 starsMax = secs >= 0 ? lerp2(min, max, 0.55f, 1) : max;
+        const vec2 part = starsMax - min;
+        const float k = std::min(part.x / 3, part.y);
+        const vec2 c = (min + starsMax) * 0.5f;
+        for (int i = 0; i < 3; ++i) {
+            const vec2 at{c.x + (static_cast<float>(i) - 1) * k, c.y};
+            p.piece(at - k * 0.45f, at + k * 0.45f, i < n ? vec4{1, 0.8f, 0.15f, 1} : vec4{0.4f, 0.42f, 0.47f, 1},
+                    Shape::Star);
+        }
+        if (secs >= 0) {
+            const int m = std::min(secs / 60, 99), ss = secs % 60;
+            const std::string t = std::to_string(m) + (ss < 10 ? ":0" : ":") + std::to_string(ss);
+            cv.text(t, UiRect::Font::Sans, p.size.y * 0.7f, lerp2(min, max, 0.55f, 0), max, {1, 1, 1, 1});
+        }
+    });
     art.addPicture("bar_fill", [](PictureCanvas& cv, const PictureRequest& r) {
         // The bar's track shows how much is left to fill.
         Painter p{cv, r};

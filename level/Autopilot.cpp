@@ -485,7 +485,7 @@ int shownLimit(const std::string& line) {
 // The highest step whose speedometer number stays below a shown limit.
 int stepBelow(int limit) { return std::clamp((limit - 1) / VehicleControls::kSpeedoPerStep, 1, 10); }
 constexpr float kBayApproach = 8;       // the bay's near end this close ahead: down to the parking step
-constexpr int kSlowStep = 3;            // "Slow down": half the cautious pace
+constexpr int kSlowStep = 3;            // "Slow down": well under the turn speed
 constexpr float kLightSight = 150;      // the indicator speaks for a stop line this near at most
 constexpr double kKeepInMind = 3;       // a crossing bus out of view is remembered this long
 constexpr double kMotionSeen = 0.15;    // watched this long, its motion is known

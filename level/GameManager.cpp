@@ -1,6 +1,8 @@
 #include "level/GameManager.h"
 
+#include "level/LevelRating.h"
 #include "level/TimeSystem.h"
+#include "menus/GameSettings.h"
 #include "menus/LevelSelection.h"
 #include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
@@ -67,7 +69,8 @@ void GameManager::start() {
 
 GameObject* GameManager::chosenLayout() const {
     const int level = LevelSelection::current_level;
-    return level >= 0 && static_cast<size_t>(level) < levels.size() ? levels[static_cast<size_t>(level)].get() : nullptr;
+    return level >= 0 && static_cast<size_t>(level) < levels.size() ? levels[static_cast<size_t>(level)].get()
+                                                                    : nullptr;
 }
 
 void GameManager::onEnable() { reward_.listen(*this, kRewardedPlacement, &GameManager::giveReward); }
@@ -183,7 +186,11 @@ void GameManager::ActivePanel(int index) {
                 if (GameObject* complete = dialogue(kCompletePanel)) show(complete->child(2), false);
                 show(dialogue(kLastLevelPanel), true);
             }
-            if (TimeSystem* t = gameObject().getComponent<TimeSystem>()) t->LevelCompleteTime();
+            if (TimeSystem* t = gameObject().getComponent<TimeSystem>()) {
+                t->LevelCompleteTime();
+                // Stars and records for the driving; the cash above is the same whatever they are.
+                if (LevelRating* r = gameObject().getComponent<LevelRating>()) r->LevelComplete(g, t->time, t->total_time);
+            }
         }
     }
 
@@ -273,6 +280,9 @@ void GameManager::activatingTrafficSignalUI(bool value) { show(trafficSignalUI.g
 
 void GameManager::activatingSignalLight(int val) {
     for (size_t i = 0; i < signalLights.size(); ++i) show(signalLights[i].get(), static_cast<int>(i) == val);
+    // With the colour-blind-safe lights each phase is heard as well: a short sound of its own.
+    if (GameSettings::safeLights(engine().store()))
+        if (SoundManager* s = sound()) s->SignalSound(val);
 }
 
 void GameManager::showRewardedVideo() { reward_.ask(*this, kRewardedPlacement); }

@@ -7,6 +7,8 @@
 
 #include "level/GameManager.h"
 #include "level/VehicleControls.h"
+#include "menus/GameSettings.h"
+#include "menus/LevelSelection.h"
 #include "platform/runtime/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/scene/Registry.h"
@@ -37,11 +39,32 @@ std::string TimeSystem::formatTime(float secondsLeft) {
     return spaced(m) + "  : " + spaced(s);
 }
 
+float TimeSystem::allotted(const std::vector<float>& first, const std::vector<float>& rush, int layout, int mode,
+                           float fallback, std::string& error) {
+    const std::vector<float>& list = mode == 10 ? rush : first;
+    const char* name = mode == 10 ? "rush_hour_times" : "level_times";
+    if (list.empty()) return fallback;
+    if (layout < 0 || static_cast<size_t>(layout) >= list.size()) {
+        error = std::string("TimeSystem: ") + name + " has no entry for layout " + std::to_string(layout);
+        return fallback;
+    }
+    const float t = list[static_cast<size_t>(layout)];
+    if (!(t > 0) || !std::isfinite(t)) {
+        error = std::string("TimeSystem: ") + name + " entry " + std::to_string(layout) + " must be a positive time";
+        return fallback;
+    }
+    return t;
+}
+
 void TimeSystem::start() {
     manager = gameObject().getComponent<GameManager>();
     if (!manager) engine().log().error("TimeSystem: no GameManager beside it; running out of time ends nothing");
     if (!(time >= 0))
         engine().log().error("TimeSystem: the level's time must not be negative, got " + std::to_string(time));
+    std::string error;
+    time = allotted(level_times, rush_hour_times, LevelSelection::current_level, LevelSelection::mode, time, error);
+    if (!error.empty()) engine().log().error(error + "; the scene's time is used");
+    relaxed_ = GameSettings::relaxedClock(engine().store());
     check = true;
     total_time = time;
 }
@@ -54,7 +77,7 @@ void TimeSystem::update(float dt) {
     if (held && !held_) ++stops;
     held_ = held;
     if (held) station_time += dt;
-    time -= dt;
+    time -= relaxed_ ? dt * 0.5f : dt;
     timeFormat = formatTime(time);
     if (timer) timer->text = timeFormat;
     if (time <= 0) {
@@ -67,6 +90,9 @@ void TimeSystem::update(float dt) {
 }
 
 void TimeSystem::LevelCompleteTime() {
+    // The clock stops with the level: the frame that completed it has its time counted already,
+    // and the panel, the stars and the records all read the same time left.
+    check = false;
     timeFormat = formatTime(total_time - time);
     if (level_complete_timer) level_complete_timer->text = timeFormat;
     if (level_complete_timer1) level_complete_timer1->text = timeFormat;
@@ -81,6 +107,8 @@ void TimeSystem::LevelCompleteTime() {
 void TimeSystem::bind(Registry& r) {
     r.add<TimeSystem>("TimeSystem")
         .field("time", &TimeSystem::time)
+        .field("level_times", &TimeSystem::level_times)
+        .field("rush_hour_times", &TimeSystem::rush_hour_times)
         .field("timer", &TimeSystem::timer)
         .field("level_complete_timer", &TimeSystem::level_complete_timer)
         .field("level_complete_timer1", &TimeSystem::level_complete_timer1)

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/ui/Text.h"
@@ -14,7 +15,11 @@ class TimeSystem : public Component {
 public:
     // Its fields and methods as scene files name them (platform/scene/Registry).
     static void bind(Registry& r);
-    float time = 0;  // seconds left; the authored value is the allotted time
+    float time = 0;  // seconds left; the authored value is the allotted time where no list gives one
+    // Allotted seconds per layout index, for the first group of ten and for the second (rush
+    // hour); an empty list leaves `time` as it is.
+    std::vector<float> level_times;
+    std::vector<float> rush_hour_times;
     float total_time = 0;
     Ref<Text> timer;
     Ref<Text> level_complete_timer;
@@ -33,9 +38,15 @@ public:
     void update(float dt) override;
     void LevelCompleteTime();
 
+    // The allotted time of layout `layout` in group `mode` (0 or 10), or `fallback` when that
+    // group's list is empty; a missing or unusable entry gives `fallback` and says why in `error`.
+    static float allotted(const std::vector<float>& first, const std::vector<float>& rush, int layout, int mode,
+                          float fallback, std::string& error);
+
     // "m m  : s s" with a blank before the last digit of each number.
     static std::string formatTime(float seconds);
 
 private:
     bool held_ = false;
+    bool relaxed_ = false;  // the player's relaxed clock: the countdown at half speed
 };

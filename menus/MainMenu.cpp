@@ -58,8 +58,7 @@ void MainMenu::ControlsHandling(const std::string& name) {
         if (DailyRewards* r = dailyRewards.get()) r->gameObject().setActive(false);
     } else if (name == "RewardOk") {
         if (GameObject* p = reward_panel.get()) p->setActive(false);
-    }
-    else if (name == "Exit_No")
+    } else if (name == "Exit_No")
         ActiveDeavtivePanels(0);
     else if (name == "Moreapp")
         openUrl(e.ads().moreGamesUrl(), "more games");
@@ -136,7 +135,7 @@ std::string MainMenu::rewardFor(int day) const {
     // The first bus is free: every player has it, whether the garage has been seen yet or not.
     const bool owned = bus == 0 || engine().store().getString("Bus" + std::to_string(bus)) == "Purchased";
     if (owned && static_cast<size_t>(bus) < bus_values.size())
-        return cash(bus_values[static_cast<size_t>(bus)]) + " (you own bus " + std::to_string(day) + ")";
+        return cash(bus_values[static_cast<size_t>(bus)]) + " (you have bus " + std::to_string(day) + " already)";
     return "Bus " + std::to_string(day);
 }
 

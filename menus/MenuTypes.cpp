@@ -10,13 +10,18 @@
 #include "menus/LoadingScene.h"
 #include "menus/MainMenu.h"
 #include "menus/MapEventsHandling.h"
+#include "menus/MarkerStars.h"
+#include "menus/SettingsScreen.h"
+#include "menus/SoundLevels.h"
 #include "menus/SplashScene.h"
 #include "menus/SplashScreen.h"
+#include "menus/StoredKeys.h"
 #include "menus/UserConsent.h"
 #include "menus/UserConsentManager.h"
 
 void registerMenuTypes(Registry& r) {
     DailyRewards::bind(r);
+    MarkerStars::bind(r);
     LevelSelection::bind(r);
     MapEventsHandling::bind(r);
     Drag::bind(r);
@@ -29,5 +34,8 @@ void registerMenuTypes(Registry& r) {
     UserConsentManager::bind(r);
     HrefManager::bind(r);
     MainMenu::bind(r);
+    SoundLevels::bind(r);
+    StoredKeys::bind(r);
+    SettingsScreen::bind(r);
     Help::bind(r);
 }

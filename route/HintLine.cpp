@@ -13,8 +13,10 @@ Text* textOf(const Ref<GameObject>& o) { return o ? o->getComponent<Text>() : nu
 
 void HintLine::start() {
     state_.assign(lines.size(), State{});
+    texts_.clear();
+    for (size_t i = 0; i < lines.size(); ++i) texts_.emplace_back(textOf(lines[i]));
     for (size_t i = 0; i < lines.size(); ++i)
-        if (!textOf(lines[i]))
+        if (!texts_[i])
             engine().log().error("HintLine '" + gameObject().path() + "': line " + std::to_string(i) +
                                  " is not an object with a Text");
     update(0);
@@ -24,7 +26,7 @@ void HintLine::update(float /*dt*/) {
     const double now = engine().time().time;
     int best = -1;
     for (size_t i = 0; i < lines.size(); ++i) {
-        Text* t = textOf(lines[i]);
+        Text* t = texts_[i].get();
         const bool up = t && lines[i]->activeInHierarchy() && !t->text.empty();
         State& s = state_[i];
         if (up && !s.up && (s.since < 0 || now - s.downAt >= kBlinkSeconds)) s.since = now;
@@ -36,7 +38,8 @@ void HintLine::update(float /*dt*/) {
     }
     current_ = best >= 0 && state_[static_cast<size_t>(best)].up ? best : -1;
     for (size_t i = 0; i < lines.size(); ++i)
-        if (Text* t = textOf(lines[i])) t->setEnabled(static_cast<int>(i) == current_);
+        if (Text* t = texts_[i].get(); t && t->enabled() != (static_cast<int>(i) == current_))
+            t->setEnabled(static_cast<int>(i) == current_);
 }
 
 GameObject* HintLine::current() const {

@@ -3,6 +3,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
+#include "platform/ui/Text.h"
 
 class Registry;
 
@@ -34,5 +35,6 @@ private:
         double downAt = -1e9;
     };
     std::vector<State> state_;
+    std::vector<Ref<Text>> texts_;  // each line's Text, taken at start
     int current_ = -1;
 };

@@ -6,7 +6,9 @@
 #include "route/CrossFunctionality.h"
 #include "route/CrossingSetting.h"
 #include "route/DropPassenger.h"
+#include "route/GroupOnly.h"
 #include "route/HintLine.h"
+#include "route/LampStyle.h"
 #include "route/Parking.h"
 #include "route/PassengerHandling.h"
 #include "route/PickPassenger.h"
@@ -29,8 +31,10 @@ void registerRouteTypes(Registry& r) {
     CivilianDropMove::bind(r);
     CivilianMove::bind(r);
     CrossFunctionality::bind(r);
+    LampStyle::bind(r);
     CrossingSetting::bind(r);
     DropPassenger::bind(r);
+    GroupOnly::bind(r);
     Parking::bind(r);
     PassengerHandling::bind(r);
     PickPassenger::bind(r);

@@ -89,6 +89,11 @@ void SoundManager::HornSound() {
         engine().log().error("SoundManager: no clips entry 0 for the horn");
 }
 
+void SoundManager::SignalSound(int light) {
+    static const char* const kClips[3] = {"signal_red", "signal_amber", "signal_green"};
+    if (light >= 0 && light < 3) playOneShot(AudioClip{kClips[light]}, "traffic light");
+}
+
 void SoundManager::RainAudio(bool value) {
     for (const Ref<AudioSource>& ref : audio_sources) {
         AudioSource* s = ref.get();

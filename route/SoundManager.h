@@ -35,6 +35,8 @@ public:
     void PauseSound();
     void ResumeSound();
     void HornSound();
+    // The traffic light's own short sound for a phase: 0 red, 1 amber, 2 green.
+    void SignalSound(int light);
     void RainAudio(bool value);
 
 private:

@@ -1,5 +1,7 @@
 #include "route/TutorialHandling.h"
 
+#include <algorithm>
+
 #include "level/VehicleControls.h"
 #include "menus/LevelSelection.h"
 #include "platform/runtime/Engine.h"
@@ -14,8 +16,17 @@ void show(const Ref<GameObject>& o, bool on) {
 }
 }  // namespace
 
+bool TutorialHandling::holding(const std::string& step) const {
+    const std::vector<std::string>& list = LevelSelection::mode == 10 ? rush_hour_holds : holds;
+    return std::find(list.begin(), list.end(), step) != list.end();
+}
+
 void TutorialHandling::start() {
     if (!vehicle_control) engine().log().error("TutorialHandling: vehicle_control is not set");
+    for (const auto* list : {&holds, &rush_hour_holds})
+        for (const std::string& step : *list)
+            if (step != "turn" && step != "park" && step != "traffic")
+                engine().log().error("TutorialHandling: no step \"" + step + "\" to hold at (turn, park, traffic)");
     if (LevelSelection::current_level != 0) {
         show(speed_up, false);
         show(steering_notify, false);
@@ -48,7 +59,7 @@ void TutorialHandling::update(float /*dt*/) {
 
 void TutorialHandling::SteeringInteract() {
     index = 1;
-    if (vehicle_control) vehicle_control->tutorial_stop = true;
+    if (vehicle_control && holding("turn")) vehicle_control->tutorial_stop = true;
     show(steering_notify, false);
     show(speed_down, true);
     show(steering_right, true);
@@ -56,23 +67,24 @@ void TutorialHandling::SteeringInteract() {
 
 void TutorialHandling::Park() {
     index = 2;
-    if (vehicle_control) vehicle_control->tutorial_stop = true;
+    if (vehicle_control && holding("park")) vehicle_control->tutorial_stop = true;
     show(park_rules, true);
     show(speed_down, true);
     show(gear_notify, false);
 }
 
 void TutorialHandling::TrafficRules() {
-    if (vehicle_control) vehicle_control->tutorial_stop = true;
+    const bool held = holding("traffic");
+    if (vehicle_control && held) vehicle_control->tutorial_stop = true;
     show(traffic_rules, true);
     show(gear_notify, false);
-    startRoutine(releaseTraffic());
+    startRoutine(releaseTraffic(held));
 }
 
-Routine TutorialHandling::releaseTraffic() {
+Routine TutorialHandling::releaseTraffic(bool held) {
     co_await seconds(2);
     // Releases whatever step holds the bus by then, as a parking step started meanwhile too.
-    if (vehicle_control) vehicle_control->tutorial_stop = false;
+    if (vehicle_control && held) vehicle_control->tutorial_stop = false;
     show(traffic_rules, false);
 }
 
@@ -87,6 +99,8 @@ void TutorialHandling::bind(Registry& r) {
         .field("park_rules", &TutorialHandling::park_rules)
         .field("vehicle_control", &TutorialHandling::vehicle_control)
         .field("index", &TutorialHandling::index)
+        .field("holds", &TutorialHandling::holds)
+        .field("rush_hour_holds", &TutorialHandling::rush_hour_holds)
         .method("SteeringInteract", &TutorialHandling::SteeringInteract)
         .method("Park", &TutorialHandling::Park)
         .method("TrafficRules", &TutorialHandling::TrafficRules);

@@ -1,4 +1,7 @@
 #pragma once
+#include <string>
+#include <vector>
+
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
@@ -22,6 +25,10 @@ public:
     Ref<GameObject> park_rules;
     Ref<VehicleControls> vehicle_control;
     int index = 0;  // holding step: 0 none, 1 turn, 2 parking
+    // The steps that hold the bus, in the first group of ten and in the second (rush hour), of
+    // "turn", "park" and "traffic"; a step left out still shows its hints but lets the bus go on.
+    std::vector<std::string> holds{"turn", "park", "traffic"};
+    std::vector<std::string> rush_hour_holds{"turn", "park", "traffic"};
 
     void start() override;
     void update(float dt) override;
@@ -30,6 +37,9 @@ public:
     void Park();
     void TrafficRules();
 
+    // Whether the step (`"turn"`, `"park"` or `"traffic"`) holds the bus in this group.
+    bool holding(const std::string& step) const;
+
 private:
-    Routine releaseTraffic();
+    Routine releaseTraffic(bool held);
 };

@@ -80,6 +80,19 @@ bool ClipSynth::make(const std::string& name, std::vector<float>& out) {
     } else if (name == "click" || name == "button_click" || name == "button_press" || starts("click")) {
         out = silence(0.08f);
         tone(out, 0, 0.08f, 1800, 0.4f, 60);
+    } else if (starts("signal_")) {
+        // A traffic light's phase, each told by its own figure: red falls, amber is one beep,
+        // green rises.
+        out = silence(0.4f);
+        if (name == "signal_red") {
+            tone(out, 0, 0.14f, 587.3f, 0.3f, 12);
+            tone(out, 0.16f, 0.2f, 440.f, 0.3f, 10);
+        } else if (name == "signal_amber") {
+            tone(out, 0, 0.18f, 659.3f, 0.3f, 10);
+        } else {
+            tone(out, 0, 0.14f, 523.3f, 0.3f, 12);
+            tone(out, 0.16f, 0.2f, 784.f, 0.3f, 10);
+        }
     } else if (name == "level_complete") {
         out = silence(1.6f);
         const float notes[] = {523.3f, 659.3f, 784.f, 1046.5f};

@@ -218,6 +218,7 @@ struct AtlasCanvas final : PictureCanvas {
     std::vector<UiVertex>& out;
     AtlasCanvas(const UiAtlas& a, std::vector<UiVertex>& o) : atlas(a), out(o) {}
     void rect(vec2 min, vec2 max, vec4 color, PictureShape shape) override { atlas.rect(out, min, max, color, shape); }
+    void triangle(vec2 a, vec2 b, vec2 c, vec4 color) override { atlas.triangle(out, a, b, c, color); }
     void text(const std::string& s, UiRect::Font font, float px, vec2 min, vec2 max, vec4 color) override {
         atlas.text(out, s, font, px, min, max, color);
     }
@@ -504,7 +505,9 @@ void GlesRenderer::drawUi(const RenderList& list) {
                     atlas_.rect(uiVerts_, {cx - half + r, u.min.y + r}, {cx + half - r, u.max.y - r}, track);
                     // The fill keeps a dark line round it, so its edge shows on ground of its own lightness.
                     float f = r * 2;
-                    if (y < u.max.y - f) atlas_.rect(uiVerts_, {cx - half + f, std::max(y, u.min.y + f)}, {cx + half - f, u.max.y - f}, fill);
+                    if (y < u.max.y - f)
+                        atlas_.rect(uiVerts_, {cx - half + f, std::max(y, u.min.y + f)}, {cx + half - f, u.max.y - f},
+                                    fill);
                     float k = size.x * 0.45f;
                     knobAt({cx - k, y - k * 0.45f}, {cx + k, y + k * 0.45f});
                 } else {

@@ -97,12 +97,14 @@ bool parseScript(const std::string& text, std::vector<ScriptStep>& out, std::str
             s.kind = ScriptStep::Kind::Hold;
             const bool isKey = w.size() == 3 && w[1][0] != '/';
             if (isKey) {
-                if ((s.key = SDL_GetKeyFromName(w[1].c_str())) == SDLK_UNKNOWN) return bad("unknown key '" + w[1] + "'");
+                if ((s.key = SDL_GetKeyFromName(w[1].c_str())) == SDLK_UNKNOWN)
+                    return bad("unknown key '" + w[1] + "'");
                 i = 2;
             } else if (!point(w, i, s.from)) {
                 return bad("hold takes a key name, X Y or a widget path, then seconds");
             }
-            if (i + 1 != w.size() || !number(w[i], 0, kLongest, s.seconds)) return bad("hold ends with seconds, 0 to 3600");
+            if (i + 1 != w.size() || !number(w[i], 0, kLongest, s.seconds))
+                return bad("hold ends with seconds, 0 to 3600");
         } else if (op == "drag") {
             s.kind = ScriptStep::Kind::Drag;
             if (!point(w, i, s.from) || !point(w, i, s.to) || i + 1 != w.size() ||
@@ -240,7 +242,8 @@ void ScriptPlayer::begin(const ScriptStep& s) {
             break;
         case K::ExpectScene: {
             const int at = app_.engine().scenes().currentIndex();
-            if (at != s.scene) fail(s, "expected scene " + std::to_string(s.scene) + ", scene " + std::to_string(at) + " is on show");
+            if (at != s.scene)
+                fail(s, "expected scene " + std::to_string(s.scene) + ", scene " + std::to_string(at) + " is on show");
             break;
         }
         case K::ExpectText:

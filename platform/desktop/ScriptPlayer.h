@@ -16,11 +16,11 @@ struct ScriptStep {
     };
     Kind kind = Kind::Wait;
     int line = 0;
-    float seconds = 0;    // wait, hold, drag
-    Point from, to;       // tap, hold and drag (from), drag (to)
-    int key = 0;          // SDL keycode of key and hold; 0 when a hold is a press on a point
-    std::string text;     // shot: the file; expect-text: the text looked for; expect-*: the path
-    std::string path;     // expect-text, expect-active
+    float seconds = 0;  // wait, hold, drag
+    Point from, to;     // tap, hold and drag (from), drag (to)
+    int key = 0;        // SDL keycode of key and hold; 0 when a hold is a press on a point
+    std::string text;   // shot: the file; expect-text: the text looked for
+    std::string path;   // expect-text, expect-active
     int scene = 0;
     bool negate = false;  // expect-active ... off
 };
@@ -61,9 +61,9 @@ private:
     DesktopApp& app_;
     std::vector<ScriptStep> steps_;
     size_t next_ = 0;
-    int phase_ = 0;      // 0: take the next step; 1: the step is under way
-    float left_ = 0;     // seconds of the step still to run
-    float elapsed_ = 0;  // seconds the step has run
+    int phase_ = 0;         // 0: take the next step; 1: the step is under way
+    float left_ = 0;        // seconds of the step still to run
+    float elapsed_ = 0;     // seconds the step has run
     double startedAt_ = 0;  // wall-clock seconds when a wait-scene began
     vec2 from_{0}, to_{0};
     bool shotDue_ = false;

@@ -43,12 +43,12 @@ const std::vector<float>* SdlAudio::clip(const std::string& name) {
 }
 
 void SdlAudio::mix(const AudioList& list, float) {
-    for (const AudioShot& shot : list.shots) shots_.push_back({shot.clip, 0, shot.volume, shot.pitch, false});
+    for (const AudioShot& shot : list.shots) shots_.push_back({shot.clip, 0, shot.volume * volumeFor(shot.clip), shot.pitch, false});
     std::map<uint64_t, Voice> playing;
     for (const AudioVoice& lv : list.voices) {
         auto it = loops_.find(lv.source);
         Voice v = it == loops_.end() || lv.started ? Voice{lv.clip, 0, 1, 1, lv.loop} : it->second;
-        v.volume = lv.volume;
+        v.volume = lv.volume * volumeFor(lv.clip);  // the player's setting changes loudness only, not the hum's pitch
         v.pitch = lv.pitch;
         v.loop = lv.loop;
         playing.emplace(lv.source, std::move(v));

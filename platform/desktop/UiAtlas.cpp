@@ -55,6 +55,17 @@ float shapeAlpha(UiAtlas::Shape shape, float x, float y) {
         case UiAtlas::Shape::ArrowRight: return arrow(x, y);
         case UiAtlas::Shape::ArrowUp: return arrow(y, x);
         case UiAtlas::Shape::ArrowDown: return arrow(-y, x);
+        case UiAtlas::Shape::Star: {
+            // Five points, one up: folded into the half-sector between a point and a notch,
+            // inside is the origin's side of the edge joining them.
+            constexpr float kPi = 3.14159265f, kSector = 2 * kPi / 5, kOuter = 0.96f, kInner = 0.4f;
+            float a = std::fmod(std::atan2(x, y) + 2 * kPi, kSector);
+            if (a > kSector / 2) a = kSector - a;
+            const float u = r * std::cos(a), v = r * std::sin(a);
+            const float bu = kInner * std::cos(kSector / 2) - kOuter, bv = kInner * std::sin(kSector / 2);
+            const float edge = (bu * v - bv * (u - kOuter)) / std::sqrt(bu * bu + bv * bv);
+            return std::clamp(edge * 32, 0.f, 1.f);
+        }
         default: return 0;
     }
 }
@@ -127,6 +138,12 @@ void UiAtlas::rect(std::vector<UiVertex>& out, vec2 a, vec2 b, vec4 c, Shape sha
     vec2 t0 = shapeUv_[static_cast<int>(shape)][0], t1 = shapeUv_[static_cast<int>(shape)][1];
     UiVertex v0{a, t0, c}, v1{{b.x, a.y}, {t1.x, t0.y}, c}, v2{b, t1, c}, v3{{a.x, b.y}, {t0.x, t1.y}, c};
     out.insert(out.end(), {v0, v1, v2, v0, v2, v3});
+}
+
+void UiAtlas::triangle(std::vector<UiVertex>& out, vec2 a, vec2 b, vec2 c, vec4 color) const {
+    // Sampled from the middle of the white block, so every point of it is solid.
+    const vec2 t = (shapeUv_[0][0] + shapeUv_[0][1]) * 0.5f;
+    out.insert(out.end(), {UiVertex{a, t, color}, UiVertex{b, t, color}, UiVertex{c, t, color}});
 }
 
 const UiAtlas::Glyph* UiAtlas::glyph(const Face& f, uint32_t cp) const {

@@ -27,6 +27,8 @@ public:
     const std::vector<uint8_t>& pixels() const { return pixels_; }
 
     void rect(std::vector<UiVertex>& out, vec2 min, vec2 max, vec4 color, Shape shape = Shape::White) const;
+    // A plain triangle in one colour.
+    void triangle(std::vector<UiVertex>& out, vec2 a, vec2 b, vec2 c, vec4 color) const;
     // A line of text centred in the rectangle (or from its left edge) at `px` pixels high.
     void text(std::vector<UiVertex>& out, const std::string& s, UiRect::Font font, float px, vec2 min, vec2 max,
               vec4 color, bool alignLeft = false) const;

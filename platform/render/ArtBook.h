@@ -10,13 +10,15 @@
 #include "platform/render/RenderList.h"
 
 // Pieces every picture is painted with; the desktop renderer's atlas holds each of them.
-enum class PictureShape : uint8_t { White, Circle, Ring, ArrowLeft, ArrowRight, ArrowUp, ArrowDown, Count };
+enum class PictureShape : uint8_t { White, Circle, Ring, ArrowLeft, ArrowRight, ArrowUp, ArrowDown, Star, Count };
 
 // Where a picture is painted: the renderer hands one in, the game's painter puts pieces on it.
 class PictureCanvas {
 public:
     virtual ~PictureCanvas() = default;
     virtual void rect(vec2 min, vec2 max, vec4 color, PictureShape shape = PictureShape::White) = 0;
+    // A plain triangle in one colour.
+    virtual void triangle(vec2 a, vec2 b, vec2 c, vec4 color) = 0;
     // A line of text centred in the rectangle, `px` pixels high.
     virtual void text(const std::string& s, UiRect::Font font, float px, vec2 min, vec2 max, vec4 color) = 0;
 };

@@ -5,8 +5,8 @@
 
 #include "platform/core/Scene.h"
 #include "platform/runtime/Engine.h"
-#include "platform/ui/KeyboardControls.h"
 #include "platform/render/RenderList.h"
+#include "platform/ui/KeyboardControls.h"
 
 namespace {
 const std::pair<const char*, const char*> kLines[] = {

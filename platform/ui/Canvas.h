@@ -22,6 +22,5 @@ public:
 
     // Reference units to screen pixels.
     float scaleFor(vec2 screenSize) const;
-    static float scaleFor(vec2 screenSize, vec2 reference, float match,
-                          MatchMode mode = MatchMode::MatchWidthOrHeight);
+    static float scaleFor(vec2 screenSize, vec2 reference, float match, MatchMode mode = MatchMode::MatchWidthOrHeight);
 };

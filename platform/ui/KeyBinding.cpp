@@ -22,5 +22,6 @@ void KeyBinding::bind(Registry& r) {
         .field("axis", &KeyBinding::axis)
         .field("axisSign", &KeyBinding::axisSign)
         .field("action", &KeyBinding::action)
-        .field("amount", &KeyBinding::amount);
+        .field("amount", &KeyBinding::amount)
+        .field("bindingName", &KeyBinding::bindingName);
 }

@@ -24,4 +24,7 @@ public:
     float axisSign = 1;
     Action action = Action::Press;
     float amount = 0.1f;
+    // The player may set this binding's keys in the settings (stored under this name); empty:
+    // the keys are as authored.
+    std::string bindingName;
 };

@@ -48,23 +48,20 @@ bool usable(const Widget* w) { return w && w->isActiveAndEnabled() && w->interac
 // Where a finger would reach the widget near `p`: `p` itself, or a point across the widget from
 // it (sideways on a slider, so the value stays). None when other widgets cover all of those: a
 // key never works whatever lies over its control.
-std::optional<vec2> reachable(const Scene& scene, const Widget& w, vec2 p, vec2 screen) {
-    ScreenRect r = UiLayout::rectOf(w.gameObject(), screen);
+[[gnu::cold]] std::optional<vec2> reachable(const Scene& scene, const Widget& w, vec2 p, vec2 screen) {
+    const ScreenRect r = UiLayout::rectOf(w.gameObject(), screen);
     const vec2 size = r.size();
     const bool slider = dynamic_cast<const Slider*>(&w) != nullptr;
     const bool alongX = size.x >= size.y;
-    vec2 tries[9] = {p};
-    int n = 1;
-    for (vec2 f : {vec2(0.2f, 0.2f), vec2(0.8f, 0.8f), vec2(0.2f, 0.8f), vec2(0.8f, 0.2f)}) {
-        if (!slider)
-            tries[n++] = r.min + size * f;
-        else if (alongX)
-            tries[n++] = {p.x, r.min.y + size.y * f.x};
-        else
-            tries[n++] = {r.min.x + size.x * f.x, p.y};
+    constexpr float kAcross[] = {0.2f, 0.8f, 0.05f, 0.95f};
+    constexpr vec2 kInside[] = {{0.2f, 0.2f}, {0.8f, 0.8f}, {0.2f, 0.8f}, {0.8f, 0.2f}};
+    if (UiInput::hit(scene, p, screen) == &w) return p;
+    for (int i = 0; i < 4; ++i) {
+        vec2 q = !slider  ? r.min + size * kInside[i]
+                 : alongX ? vec2(p.x, r.min.y + size.y * kAcross[i])
+                          : vec2(r.min.x + size.x * kAcross[i], p.y);
+        if (UiInput::hit(scene, q, screen) == &w) return q;
     }
-    for (int i = 0; i < n; ++i)
-        if (UiInput::hit(scene, tries[i], screen) == &w) return tries[i];
     return std::nullopt;
 }
 }  // namespace
@@ -93,16 +90,20 @@ int KeyboardControls::nextFinger() {
 }
 
 void KeyboardControls::apply(Scene& scene, InputFrame& frame, Log& log) {
-    // In tree order, so later ones are drawn above earlier ones.
     std::vector<KeyBinding*> bindings = scene.findables<KeyBinding>();
-    scene.sortInTreeOrder(bindings);
     std::erase_if(holds_, [](const Hold& h) { return !h.binding; });
     std::erase_if(axisOn_, [](const AxisState& a) { return !a.binding; });
 
     // Which bindings went down and up this frame, each device's event given to the topmost
-    // visible widget that binds it.
+    // visible widget that binds it: in tree order, so later ones are drawn above earlier ones.
+    // Sorted only on a frame that has a key or button to place (most frames have none).
     std::vector<KeyBinding*> down, up;
+    bool sorted = false;
     auto topmost = [&](auto matches) -> KeyBinding* {
+        if (!sorted) {
+            scene.sortInTreeOrder(bindings);
+            sorted = true;
+        }
         for (auto it = bindings.rbegin(); it != bindings.rend(); ++it)
             if (matches(**it) && usable(controlOf(**it))) return *it;
         return nullptr;
@@ -181,7 +182,8 @@ void KeyboardControls::apply(Scene& scene, InputFrame& frame, Log& log) {
                 if (!slider) break;
                 if (std::any_of(holds_.begin(), holds_.end(), [&](const Hold& x) { return x.binding.get() == b; }))
                     break;
-                std::optional<vec2> at = reachable(scene, *slider, UiInput::sliderPoint(*slider, b->amount, screen), screen);
+                std::optional<vec2> at =
+                    reachable(scene, *slider, UiInput::sliderPoint(*slider, b->amount, screen), screen);
                 if (!at) break;
                 Hold h{b, nextFinger(), *at};
                 frame.touches.push_back({h.finger, TouchPhase::Began, h.point});

@@ -195,6 +195,7 @@ TEST_F(Desktop, ADownloadedPictureIsDrawnInItsRawImageTheRightWayUp) {
     pic->rgba = {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255};
     // A fresh install opens on the daily reward: claim it first.
     ASSERT_TRUE(obj("/Canvas/DailyReward").getComponent<DailyRewards>()->claim());
+    obj("/Canvas/RewardGiven").setActive(false);  // what the claim gave, read
     obj("/Canvas/MainPanel/PromotionButton/AdButton").setActive(true);
     obj("/Canvas/MainPanel/PromotionButton/AdButton/AdImage").getComponent<RawImage>()->picture = pic;
     frames(1);

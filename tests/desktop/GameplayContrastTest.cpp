@@ -116,7 +116,8 @@ public:
                 float in = std::min({px - r.min.x, r.max.x - px, py - r.min.y, r.max.y - py});
                 float out = std::max({r.min.x - px, px - r.max.x, r.min.y - py, py - r.max.y});
                 float depth = in >= 0 ? in : -out;
-                if (depth >= from && depth < to) l.push_back(luminance(&pixels_[(static_cast<size_t>(y) * w_ + x) * 4]));
+                if (depth >= from && depth < to)
+                    l.push_back(luminance(&pixels_[(static_cast<size_t>(y) * w_ + x) * 4]));
             }
         if (l.empty()) return -1;
         std::nth_element(l.begin(), l.begin() + l.size() / 2, l.end());
@@ -131,9 +132,11 @@ public:
             // Only the track is drawn across the slider's rectangle.
             vec2 s = drawn.size(), c = drawn.center();
             if (s.y > s.x)
-                drawn.min.x = c.x - s.x * GlesRenderer::kSliderTrackHalf, drawn.max.x = c.x + s.x * GlesRenderer::kSliderTrackHalf;
+                drawn.min.x = c.x - s.x * GlesRenderer::kSliderTrackHalf,
+                drawn.max.x = c.x + s.x * GlesRenderer::kSliderTrackHalf;
             else
-                drawn.min.y = c.y - s.y * GlesRenderer::kSliderTrackHalf, drawn.max.y = c.y + s.y * GlesRenderer::kSliderTrackHalf;
+                drawn.min.y = c.y - s.y * GlesRenderer::kSliderTrackHalf,
+                drawn.max.y = c.y + s.y * GlesRenderer::kSliderTrackHalf;
         }
         const double behind = band(drawn, -9, -3);
         const int deepest = std::max(4, static_cast<int>(std::min(drawn.size().x, drawn.size().y) * 0.15f));
@@ -174,7 +177,8 @@ protected:
 };
 
 // Each layout: driving in all four camera views (the dashboard view among them), stopped in
-// its first bay, and with the doors open under the station's camera.
+// its first bay, and with the doors open under the station's camera while passengers board and
+// once they have.
 TEST_F(GameplayContrast, EveryControlStandsOutInEveryLayoutViewAndStop) {
     for (int layout = 0; layout < 10; ++layout) {
         SCOPED_TRACE("layout " + std::to_string(layout));
@@ -198,6 +202,9 @@ TEST_F(GameplayContrast, EveryControlStandsOutInEveryLayoutViewAndStop) {
         grab(L + "_stop");
         expectControlsStandOut(L + " at its first stop");
         press("/Canvas/Controls/Station/DoorOpen");
+        play(1.5);
+        grab(L + "_boarding");
+        expectControlsStandOut(L + " boarding");
         ASSERT_TRUE(play(90, [&] { return shown("/Canvas/Controls/Station/DoorClose"); })) << "no passenger";
         grab(L + "_doors");
         expectControlsStandOut(L + " doors open");

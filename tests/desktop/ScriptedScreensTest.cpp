@@ -4,7 +4,10 @@
 
 #include <SDL2/SDL.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -14,16 +17,17 @@
 #include "level/GameManager.h"
 #include "platform/core/ContentReader.h"
 #include "platform/core/Scene.h"
-#include "platform/ui/Image.h"
 #include "platform/desktop/ClipSynth.h"
 #include "platform/desktop/DesktopApp.h"
 #include "platform/desktop/GlesRenderer.h"
 #include "platform/desktop/ScriptPlayer.h"
+#include "platform/desktop/UiAtlas.h"
 #include "platform/media/SpriteRenderer.h"
 #include "game/BusPaint.h"
 #include "platform/services/HouseAds.h"
 #include "platform/services/ProgressStore.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiLayout.h"
@@ -127,12 +131,48 @@ public:
             if (!w) w = o.getComponent<Slider>();
             if (w && w->enabled() && w->interactable) {
                 const ScreenRect r = UiLayout::rectOf(o, {1280, 720});
-                if (r.max.x > banner.min.x && r.min.x < banner.max.x && r.max.y > banner.min.y && r.min.y < banner.max.y)
+                if (r.max.x > banner.min.x && r.min.x < banner.max.x && r.max.y > banner.min.y &&
+                    r.min.y < banner.max.y)
                     out.push_back(o.path());
             }
             for (size_t i = 0; i < o.childCount(); ++i) walk(*o.child(i));
         };
         for (auto& root : engine().scene()->roots()) walk(*root);
+        return out;
+    }
+    // Controls that two of overlap, so a finger meant for one may land on the other.
+    std::vector<std::string> overlappingControls() {
+        std::vector<std::pair<std::string, ScreenRect>> controls;
+        std::function<void(GameObject&)> walk = [&](GameObject& o) {
+            if (!o.activeInHierarchy()) return;
+            const Widget* w = o.getComponent<Button>();
+            if (!w) w = o.getComponent<Slider>();
+            if (w && w->enabled() && w->interactable) controls.push_back({o.path(), UiLayout::rectOf(o, {1280, 720})});
+            for (size_t i = 0; i < o.childCount(); ++i) walk(*o.child(i));
+        };
+        for (auto& root : engine().scene()->roots()) walk(*root);
+        std::vector<std::string> out;
+        for (size_t i = 0; i < controls.size(); ++i)
+            for (size_t j = i + 1; j < controls.size(); ++j) {
+                const ScreenRect &a = controls[i].second, &b = controls[j].second;
+                if (a.max.x > b.min.x && a.min.x < b.max.x && a.max.y > b.min.y && a.min.y < b.max.y)
+                    out.push_back(controls[i].first + " and " + controls[j].first);
+            }
+        return out;
+    }
+    // Texts of the last frame wider than their boxes, measured in the font they are drawn in.
+    std::vector<std::string> overflowingTexts() {
+        static UiAtlas atlas;
+        static const bool built = [] {
+            std::string error;
+            return atlas.build(error);
+        }();
+        EXPECT_TRUE(built);
+        std::vector<std::string> out;
+        for (const UiRect& u : engine().renderList().ui)
+            if (u.kind == UiRect::Kind::Text && !u.text.empty() &&
+                atlas.textWidth(u.text, u.font, u.fontSize) > u.max.x - u.min.x + 1)
+                out.push_back("\"" + u.text + "\"");
         return out;
     }
     std::string text(const std::string& path) { return obj(path).getComponent<Text>()->text; }
@@ -154,10 +194,11 @@ wait 0.3
 TEST(Script, ReadsEveryStepAndNamesTheLineOfABadOne) {
     std::vector<ScriptStep> steps;
     std::string error;
-    ASSERT_TRUE(parseScript("# a comment\n\nwait 2.0\ntap 640 360\ntap /Canvas/Next\nkey Tab\nhold Left 1.5\n"
-                            "hold /Canvas/Door 0.5\ndrag 10 10 /Canvas/X 0.25\nshot a b.png\nexpect-scene 3\n"
-                            "wait-scene 5\nexpect-text /Canvas/Cash Cash: $500\nexpect-active /Canvas/Lock off\n",
-                            steps, error))
+    ASSERT_TRUE(
+        parseScript("# a comment\n\nwait 2.0\ntap 640 360\ntap /Canvas/Next\nkey Tab\nhold Left 1.5\n"
+                    "hold /Canvas/Door 0.5\ndrag 10 10 /Canvas/X 0.25\nshot a b.png\nexpect-scene 3\n"
+                    "wait-scene 5\nexpect-text /Canvas/Cash Cash: $500\nexpect-active /Canvas/Lock off\n",
+                    steps, error))
         << error;
     ASSERT_EQ(steps.size(), 12u);
     EXPECT_EQ(steps[0].line, 3);
@@ -224,16 +265,24 @@ TEST_F(Screens, TheRealChainFromConsentToTheResultPanel) {
     open(0);
     play(kToMainMenu);
     // The daily reward: day 1's bus is owned already, so it says and pays its worth.
-    EXPECT_EQ(text("/Canvas/DailyReward/Card/Day"), "Day 1: $500 (you own bus 1)");
+    EXPECT_EQ(text("/Canvas/DailyReward/Card/Day"), "Day 1: $500 (you have bus 1 already)");
     EXPECT_TRUE(controlsUnderBanner().empty());
+    EXPECT_EQ(overflowingTexts(), std::vector<std::string>{});
     play("tap /Canvas/DailyReward/Card/Claim\nwait 0.3\nexpect-active /Canvas/RewardGiven\n");
     EXPECT_EQ(text("/Canvas/RewardGiven/Card/Message"), "You own bus 1 already: you got $500 instead!");
     EXPECT_EQ(store().getInt("Cash"), 500);
-    for (const char* s : {"tap /Canvas/RewardGiven/Card/Ok\nwait 0.3\n", "tap /Canvas/MainPanel/Help\nwait 0.3\n",
-                          "tap /Canvas/HelpPanel/Next\nwait 0.3\nexpect-text /Canvas/HelpPanel/PageCounter Page 2 of 4\n",
-                          "tap /Canvas/HelpPanel/Close\nwait 0.3\ntap /Canvas/MainPanel/Exit\nwait 0.3\n"}) {
+    EXPECT_EQ(overflowingTexts(), std::vector<std::string>{});
+    // Every screen of the menu, each help page among them: no control under the banner or on
+    // another, and every text inside its box.
+    for (const char* s :
+         {"tap /Canvas/RewardGiven/Card/Ok\nwait 0.3\n", "tap /Canvas/MainPanel/Help\nwait 0.3\n",
+          "tap /Canvas/HelpPanel/Next\nwait 0.3\nexpect-text /Canvas/HelpPanel/PageCounter Page 2 of 4\n",
+          "tap /Canvas/HelpPanel/Next\nwait 0.3\n", "tap /Canvas/HelpPanel/Next\nwait 0.3\n",
+          "tap /Canvas/HelpPanel/Close\nwait 0.3\ntap /Canvas/MainPanel/Exit\nwait 0.3\n"}) {
         play(s);
         EXPECT_EQ(controlsUnderBanner(), std::vector<std::string>{}) << s;
+        EXPECT_EQ(overlappingControls(), std::vector<std::string>{}) << s;
+        EXPECT_EQ(overflowingTexts(), std::vector<std::string>{}) << s;
     }
     // The first Exit of a launch shows one interstitial; the next shows none.
     EXPECT_EQ(ads_->card(), HouseAds::Card::Interstitial);
@@ -243,37 +292,51 @@ TEST_F(Screens, TheRealChainFromConsentToTheResultPanel) {
     EXPECT_EQ(ads_->card(), HouseAds::Card::None);
     play("tap /Canvas/ExitDialogue/Card/Exit_No\nwait 0.2\ntap /Canvas/MainPanel/Play\nwait 0.5\nexpect-scene 2\n");
     EXPECT_TRUE(controlsUnderBanner().empty());
+    EXPECT_EQ(overlappingControls(), std::vector<std::string>{});
     EXPECT_EQ(text("/Canvas/Price"), "Owned");
     EXPECT_EQ(text("/Canvas/Cash"), "Cash: $500");
     // Each padlock is its own bus's; buying without the cash says so.
-    play("tap /Canvas/Slots/Slot2\nwait 0.2\nexpect-active /Canvas/Slots/Slot0/Lock off\n"
-         "expect-active /Canvas/Slots/Slot2/Lock\nexpect-active /Canvas/Slots/Slot2/Selected\n"
-         "expect-text /Canvas/Price Price: $5000\ntap /Canvas/Buy\nwait 0.2\n"
-         "expect-text /Canvas/Message Not enough cash: this bus costs $5000, you have $500.\n"
-         "tap /Canvas/Slots/Slot0\nwait 0.2\ntap /Canvas/Next\nwait 0.5\nexpect-scene 3\n");
+    play(
+        "tap /Canvas/Slots/Slot2\nwait 0.2\nexpect-active /Canvas/Slots/Slot0/Lock off\n"
+        "expect-active /Canvas/Slots/Slot2/Lock\nexpect-active /Canvas/Slots/Slot2/Selected\n"
+        "expect-text /Canvas/Price Price: $5000\ntap /Canvas/Buy\nwait 0.2\n"
+        "expect-text /Canvas/Message Not enough cash: this bus costs $5000, you have $500.\n"
+        "wait 0.1\n");
+    EXPECT_EQ(overflowingTexts(), std::vector<std::string>{});
+    play("tap /Canvas/Slots/Slot0\nwait 0.2\ntap /Canvas/Next\nwait 0.5\nexpect-scene 3\n");
     EXPECT_TRUE(controlsUnderBanner().empty());
     // The map: a tap on a locked marker changes no marker and not the choice.
     std::vector<std::string> looks;
-    for (int i = 0; i < 20; ++i) looks.push_back(obj("/map/" + std::to_string(i)).getComponent<SpriteRenderer>()->sprite.name);
+    for (int i = 0; i < 20; ++i)
+        looks.push_back(obj("/map/" + std::to_string(i)).getComponent<SpriteRenderer>()->sprite.name);
     EXPECT_EQ(looks[0], "marker_active_0");
     EXPECT_EQ(looks[1], "marker_rewarded_1");
     EXPECT_EQ(looks[5], "marker_locked_5");
     EXPECT_EQ(obj("/map/Path").childCount(), 57u) << "three dots from each marker to the next";
-    play("tap /map/5\nwait 0.3\nexpect-active /Canvas/Dialogues/Locked\ntap /Canvas/Dialogues/Locked/Cancel\nwait 0.3\n"
-         "expect-active /map/0/Highlight\nexpect-text /Canvas/LevelNo LEVEL : 1\n");
+    play(
+        "tap /map/5\nwait 0.3\nexpect-active /Canvas/Dialogues/Locked\ntap /Canvas/Dialogues/Locked/Cancel\nwait 0.3\n"
+        "expect-active /map/0/Highlight\nexpect-text /Canvas/LevelNo LEVEL : 1\n");
     for (int i = 0; i < 20; ++i)
-        EXPECT_EQ(obj("/map/" + std::to_string(i)).getComponent<SpriteRenderer>()->sprite.name, looks[static_cast<size_t>(i)]);
+        EXPECT_EQ(obj("/map/" + std::to_string(i)).getComponent<SpriteRenderer>()->sprite.name,
+                  looks[static_cast<size_t>(i)]);
     EXPECT_EQ(obj("/Canvas/Objective/Bus").getComponent<Image>()->sprite.name, "bus_0");
     // Next still plays the level on the card.
-    play("tap /Canvas/Next\nwait-scene 5\nwait 0.5\n");
+    // The speedometer says its unit and the gear: R once the lever is in reverse.
+    play(
+        "tap /Canvas/Next\nwait-scene 5\nwait 0.5\nexpect-text /Canvas/Controls/Driving/SpeedText/Unit km/h\n"
+        "expect-text /Canvas/Controls/Driving/SpeedText/Gear D\nkey Tab\nwait 0.3\n"
+        "expect-text /Canvas/Controls/Driving/SpeedText/Gear R\nkey Tab\nwait 0.3\n");
     EXPECT_EQ(controlsUnderBanner(), std::vector<std::string>{});
 
     // The level's end, as the last door closing brings it: the panel says what was paid, and
     // after the video what the video paid too.
     engine().scene()->findPath("/EventHandling")->getComponent<GameManager>()->ActivePanel(1);
-    play("wait 0.2\nexpect-text /Canvas/Dialogues/Complete/Earnings Earned: $5000    Cash: $5500\n"
-         "expect-text /Canvas/Dialogues/Complete/Time/Caption Time taken\n"
-         "expect-active /Canvas/Dialogues/Gift\ntap /Canvas/Dialogues/Complete/DoubleCash\nwait 5.5\n");
+    play(
+        "wait 0.2\nexpect-text /Canvas/Dialogues/Complete/Earnings Earned: $5000    Cash: $5500\n"
+        "expect-text /Canvas/Dialogues/Complete/Time/Caption Time taken\n"
+        "expect-active /Canvas/Dialogues/Gift\n");
+    EXPECT_EQ(overflowingTexts(), std::vector<std::string>{});
+    play("tap /Canvas/Dialogues/Complete/DoubleCash\nwait 5.5\n");
     EXPECT_EQ(store().getString("BusUpgrade0"), "Upgraded") << "the gift is the bus in use's upgrade";
     const vec2 close = HouseAds::closeRect({1280, 720}).center();
     play("tap " + std::to_string(int(close.x)) + " " + std::to_string(int(close.y)) +
@@ -316,7 +379,11 @@ TEST_F(Screens, EveryBusDrivesInThePaintTheGaragePicturesItIn) {
             const ScreenRect pic = UiLayout::rectOf(obj("/Canvas/BusImage"), {1280, 720});
             const float bw = std::min(pic.size().x, pic.size().y * 2.6f), bh = bw / 2.6f;
             garage.push_back(chroma(at({pic.center().x, pic.center().y - bh * 0.5f + bh * 0.72f})));
-            play("tap /Canvas/Next\nwait-scene 3\nwait 0.2\ntap /Canvas/Next\nwait-scene 5\nwait 0.5\n");
+            play("tap /Canvas/Next\nwait-scene 3\nwait 0.2\n");
+            // The level card shows the bus chosen, as it is.
+            EXPECT_EQ(obj("/Canvas/Objective/Bus").getComponent<Image>()->sprite.name,
+                      "bus_" + std::to_string(bus) + (upgraded ? "_upgraded" : ""));
+            play("tap /Canvas/Next\nwait-scene 5\nwait 0.5\n");
             grab();
             GameObject* shell = engine().scene()->findWithTag("Bus")->findChild("Shell");
             ASSERT_TRUE(shell);
@@ -331,6 +398,38 @@ TEST_F(Screens, EveryBusDrivesInThePaintTheGaragePicturesItIn) {
             << garage[i].b << " road " << road[i].r << "," << road[i].g << "," << road[i].b;
         EXPECT_LT(distance(road[i], garage[i]), nearestOther) << "bus " << i % 5 << (i >= 5 ? " upgraded" : "");
     }
+}
+
+TEST(ScriptRun, TheProgramPlaysAScriptAndItsExitStatusSaysWhetherEveryCheckHeld) {
+    const fs::path dir = fs::temp_directory_path() / ("busgame-script-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "good.txt") << "wait 0.3\nexpect-scene 0\nexpect-active /UserConsent/ConsentPanel\nshot "
+                                    << (dir / "a.png").string() << "\n";
+    std::ofstream(dir / "bad.txt") << "wait 0.1\nexpect-scene 3\n";
+    std::ofstream(dir / "typo.txt") << "wait 0.1\ntapp 3 4\n";
+    auto run = [&](const char* script, std::string& out) {
+        const std::string cmd =
+            std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 ") + BUSGAME_BIN +
+            " --script " + (dir / script).string() + " --data " + (dir / "data").string() + " 2>&1";
+        out.clear();
+        int rc = -1;
+        if (FILE* p = popen(cmd.c_str(), "r")) {
+            char buf[512];
+            while (fgets(buf, sizeof buf, p)) out += buf;
+            rc = pclose(p);
+        }
+        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    };
+    std::string out;
+    EXPECT_EQ(run("good.txt", out), 0) << out;
+    EXPECT_TRUE(fs::exists(dir / "a.png"));
+    EXPECT_TRUE(fs::exists(dir / "data" / "progress.db")) << "the progress went to --data";
+    EXPECT_EQ(run("bad.txt", out), 1) << out;
+    EXPECT_NE(out.find("Script line 2: expected scene 3, scene 0 is on show"), std::string::npos) << out;
+    EXPECT_EQ(run("typo.txt", out), 2) << out;
+    EXPECT_NE(out.find("line 2: unknown step 'tapp'"), std::string::npos) << out;
+    fs::remove_all(dir);
 }
 
 }  // namespace

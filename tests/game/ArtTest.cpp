@@ -20,6 +20,7 @@ struct Recorder : PictureCanvas {
         pieces.push_back({min, max, color, shape});
     }
     void text(const std::string& s, UiRect::Font, float, vec2, vec2, vec4) override { texts.push_back(s); }
+    void triangle(vec2 a, vec2, vec2 c, vec4 color) override { pieces.push_back({a, c, color, PictureShape::White}); }
 };
 
 }  // namespace

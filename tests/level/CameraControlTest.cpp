@@ -134,6 +134,16 @@ TEST_F(Cameras, FrameRateLabel) {
     h.engine().setTimeScale(0);
     h.frames(1);
     EXPECT_EQ(label.text, "16.7 ms (60 fps)") << "a frozen frame keeps the last reading";
+    // A diagnostic: on screen only after F3, and gone again with the next F3.
+    EXPECT_FALSE(label.enabled());
+    h.engine().setTimeScale(1);
+    for (bool shown : {true, false}) {
+        h.input().keyDown(Key::F3);
+        h.frames(1);
+        h.input().keyUp(Key::F3);
+        h.frames(1);
+        EXPECT_EQ(label.enabled(), shown);
+    }
 }
 
 }  // namespace

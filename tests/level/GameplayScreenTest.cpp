@@ -199,9 +199,9 @@ TEST_F(GameplayScreen, ClosingTheLastLevelDialogueDoesNotRestartTime) {
 
 // Window sizes from 800 x 400 to 2560 x 1440: 4:3, 5:4, 16:9, 16:10, 21:9, and the short, wide
 // and tall corners.
-const vec2 kWindows[] = {{800, 400},   {800, 600},   {1024, 768},  {1280, 1024}, {1280, 720}, {1366, 768},
-                         {1920, 1080}, {1920, 1200}, {2560, 1080}, {2560, 1440}, {1280, 400}, {2560, 400},
-                         {800, 1440},  {1440, 1440}, {1000, 500}};
+const vec2 kWindows[] = {{800, 400},  {800, 600},   {1024, 768},  {1280, 1024}, {1280, 720},
+                         {1366, 768}, {1920, 1080}, {1920, 1200}, {2560, 1080}, {2560, 1440},
+                         {1280, 400}, {2560, 400},  {800, 1440},  {1440, 1440}, {1000, 500}};
 
 std::string name(const vec2& s) {
     return std::to_string(static_cast<int>(s.x)) + "x" + std::to_string(static_cast<int>(s.y));
@@ -300,11 +300,13 @@ TEST_F(GameplayScreen, NoTwoControlsMeetAtAnyWindowSize) {
         {"help", [](GameManager& g) { g.ControlsHandling("Help"); }},
         {"complete with the gift", [](GameManager& g) { g.ActivePanel(1); }},
         {"failed", [](GameManager& g) { g.ActivePanel(2); }},
-        {"last level", [](GameManager& g) {
+        {"last level",
+         [](GameManager& g) {
              LevelSelection::current_level = 9, LevelSelection::mode = 10;
              g.ActivePanel(1);
          }},
-        {"rate us over complete", [](GameManager& g) {
+        {"rate us over complete",
+         [](GameManager& g) {
              LevelSelection::current_level = 2;
              g.ActivePanel(1);
          }},

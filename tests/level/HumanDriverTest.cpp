@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -9,8 +10,10 @@
 #include "level/TimeSystem.h"
 #include "level/VehicleControls.h"
 #include "menus/LevelSelection.h"
+#include "platform/media/Camera.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "route/CrossFunctionality.h"
 #include "route/TurnSymbol.h"
 #include "support/GameStatics.h"
 #include "tests/support/Harness.h"
@@ -164,6 +167,51 @@ TEST(HumanDriver, PlaysALevelNeverAboveTheCautiousStep) {
     EXPECT_TRUE(l.pilot->completed()) << story;
     EXPECT_GT(fastest, 0);
     EXPECT_LE(fastest, VehicleControls::kUnitsPerStep * Autopilot::kCautiousStep);
+}
+
+}  // namespace
+
+namespace {
+
+// The screen reader sees a crossing bus only where the driving camera shows it, and the
+// indicator's lamp only while the indicator is up.
+TEST(ScreenReader, SeesOnlyWhatTheScreenShows) {
+    Level l(8);
+    ASSERT_NE(l.pilot, nullptr);
+    l.frame();
+    const Camera* cam = Camera::main(l.h.scene());
+    ASSERT_NE(cam, nullptr);
+    auto buses = l.h.scene().findObjectsOfType<CrossFunctionality>();
+    ASSERT_FALSE(buses.empty());
+    GameObject& bus = buses.front()->gameObject();
+    const vec3 eye = cam->gameObject().position(), ahead = cam->gameObject().forward(),
+               side = cam->gameObject().right();
+    const struct {
+        const char* where;
+        vec3 at;
+        bool active, seen;
+    } cases[] = {
+        {"ahead", eye + ahead * 40.f, true, true},
+        {"ahead, hidden", eye + ahead * 40.f, false, false},
+        {"behind", eye - ahead * 40.f, true, false},
+        {"far to the side", eye + ahead * 10.f + side * 80.f, true, false},
+        {"past the far plane", eye + ahead * (cam->farClip + 50.f), true, false},
+    };
+    const vec2 screen{1280, 720};
+    for (const auto& c : cases) {
+        bus.setActive(c.active);
+        bus.setPosition(c.at);
+        ScreenReader eyes;
+        const ScreenView v = eyes.look(l.h.scene(), *l.manager, *l.controls, screen, 0);
+        const bool seen = std::any_of(v.buses.begin(), v.buses.end(), [&](const auto& s) { return s.key == &bus; });
+        EXPECT_EQ(seen, c.seen) << c.where;
+    }
+
+    ScreenReader eyes;
+    l.h.obj("/Canvas/Signal").child(1)->setActive(true);  // a lamp lit under a hidden indicator
+    EXPECT_EQ(eyes.look(l.h.scene(), *l.manager, *l.controls, screen, 0).lamp, ScreenView::NoLamp);
+    l.lamp(ScreenView::Amber);
+    EXPECT_EQ(eyes.look(l.h.scene(), *l.manager, *l.controls, screen, 0).lamp, ScreenView::Amber);
 }
 
 }  // namespace

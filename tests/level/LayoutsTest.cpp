@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -268,6 +269,8 @@ Played play(Harness& h, int g, int mistake = 0, const std::string& text = "") {
     out.allotted = clock.time;
     for (int i = 0; i < static_cast<int>((out.allotted + 20) / kStep) && !out.pilot->finished(); ++i)
         h.frames(1, kStep);
+    // The level's own allotted time, from its group's list, once the clock has started.
+    out.allotted = clock.total_time;
     out.left = clock.time;
     return out;
 }
@@ -287,7 +290,19 @@ TEST_P(EveryLevel, AutopilotCompletesItWithTimeToSpare) {
     std::string story;
     for (const auto& l : run.pilot->lines()) story += l + "\n";
     ASSERT_TRUE(run.pilot->completed()) << story;
-    EXPECT_GE(run.left, 0.25f * run.allotted) << story;
+    // The clock matters: a share of the time left in the group's band, and the rush-hour level
+    // leaves less of it than its first-group twin.
+    const float share = run.left / run.allotted;
+    // Short routes that are mostly cruising: a driver with human reactions needs more of their
+    // rush-hour clock than the band leaves the autopilot, and keeps its tenth of it.
+    const std::map<int, float> roomier = {{10, 0.47f}, {11, 0.43f}, {19, 0.42f}};
+    if (g < 10) {
+        EXPECT_GE(share, 0.35f) << story;
+        EXPECT_LE(share, 0.55f) << story;
+    } else {
+        EXPECT_GE(share, 0.20f) << story;
+        EXPECT_LE(share, roomier.count(g) ? roomier.at(g) : 0.40f) << story;
+    }
     EXPECT_EQ(h.engine().store().getInt("Cash"), 5000);
     EXPECT_EQ(h.engine().store().getInt("LevelNumber"), g == 19 ? 19 : g + 1);
     EXPECT_EQ(run.pilot->lines().back().rfind("completed", 0), 0u) << story;
@@ -299,7 +314,36 @@ TEST_P(EveryLevel, AutopilotCompletesItWithTimeToSpare) {
     EXPECT_TRUE(h.errorLines().empty()) << h.errorLines().front();
 }
 
+// Each rush-hour level leaves the plain driver less time, and less of its time, than its twin,
+// and the two play differently.
+class RushHour : public EveryLevel {};
+
+TEST_P(RushHour, HarderThanItsFirstGroupTwin) {
+    const int g = GetParam();
+    Played first, rush;
+    std::vector<std::string> firstLines, rushLines;
+    {
+        Harness h;
+        first = play(h, g - 10);
+        ASSERT_TRUE(first.pilot && first.pilot->completed());
+        firstLines = first.pilot->lines();
+    }
+    resetGameStatics();
+    {
+        Harness h;
+        rush = play(h, g);
+        ASSERT_TRUE(rush.pilot && rush.pilot->completed());
+        rushLines = rush.pilot->lines();
+    }
+    EXPECT_LT(rush.left, first.left);
+    EXPECT_LT(rush.left / rush.allotted, first.left / first.allotted);
+    EXPECT_LT(rush.allotted, first.allotted);
+    EXPECT_NE(rushLines, firstLines);
+}
+
 INSTANTIATE_TEST_SUITE_P(Global, EveryLevel, ::testing::Range(0, 20),
+                         [](const auto& info) { return "Level" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Global, RushHour, ::testing::Range(10, 20),
                          [](const auto& info) { return "Level" + std::to_string(info.param); });
 
 // A bus that has run past its bay backs into it with the gear lever, and drives on forward.
@@ -339,7 +383,12 @@ std::string sceneWithTime(float seconds) {
     for (auto& o : doc["objects"])
         if (o.value("name", "") == "EventHandling")
             for (auto& c : o["components"])
-                if (c.value("type", "") == "TimeSystem") c["time"] = seconds;
+                if (c.value("type", "") == "TimeSystem") {
+                    // The one time for every level: no per-layout lists over it.
+                    c["time"] = seconds;
+                    c["level_times"] = nlohmann::json::array();
+                    c["rush_hour_times"] = nlohmann::json::array();
+                }
     return doc.dump();
 }
 

@@ -93,6 +93,7 @@ inline const char* kLevelScene = R"json({
           "speed_8", "speed_9", "speed_10"],
         "gear_sprites": ["gear_forward", "gear_reverse"],
         "speed_text": "/Canvas/Controls/Driving/SpeedText:Text", "turn_symbol": "/Canvas/TurnHint:TurnSymbol",
+        "gear_text": "/Canvas/Controls/Driving/SpeedText/Gear:Text",
         "manager": "/EventHandling:GameManager", "passenger_manager": "/EventHandling:PassengerHandling",
         "camera_view": "/Main Camera:CameraControl", "sound_manager": "/EventHandling:SoundManager",
         "main_camera": "/Main Camera", "parking_notify": "/Canvas/ParkingHint" },
@@ -126,7 +127,8 @@ inline const char* kLevelScene = R"json({
           { "name": "Steer", "components": [ { "type": "Slider", "anchoredPosition": [190, -280], "value": 0.5, "onRelease": [
             { "target": "/EventHandling:VehicleControls", "call": "SteerUp" } ] } ]},
           { "name": "Speedometer", "components": [ { "type": "Image", "anchoredPosition": [340, -280] } ]},
-          { "name": "SpeedText", "components": [ { "type": "Text", "anchoredPosition": [490, -280] } ]}
+          { "name": "SpeedText", "components": [ { "type": "Text", "anchoredPosition": [490, -280] } ], "children": [
+            { "name": "Gear", "components": [ { "type": "Text", "text": "D" } ]} ]}
         ]},
         { "name": "Station", "children": [
           { "name": "DoorOpen", "active": false, "components": [ { "type": "Button", "anchoredPosition": [-560, -130], "onClick": [

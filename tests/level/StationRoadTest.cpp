@@ -117,6 +117,11 @@ protected:
         // The slow-down line, the turn warning and the lesson's line are all up: one is drawn,
         // and it names the side.
         oneLine("Slow down, then steer left into the turn now");
+        // Back at the tutorial in the second group, the lesson only prompts.
+        if (LevelSelection::mode == 10) {
+            EXPECT_FALSE(h.comp<VehicleControls>("/EventHandling").tutorial_stop) << "no hold in the second group";
+            return;
+        }
         const vec3 held = bus().position();
         h.seconds(0.5);
         EXPECT_LT(glm::distance(bus().position(), held), 1e-3f) << "the lesson holds the bus";
@@ -136,8 +141,12 @@ protected:
         ASSERT_TRUE(runUntil([&] { return shown("/Canvas/Tutorial/ParkRules"); }, 30));
         ASSERT_TRUE(h.drag(kThrottle, 0.4f));
         const vec3 held = bus().position();
-        h.seconds(0.5);
-        EXPECT_LT(glm::distance(bus().position(), held), 1e-3f) << "0.4 is not slow enough for the lesson";
+        if (LevelSelection::mode == 10) {
+            EXPECT_FALSE(h.comp<VehicleControls>("/EventHandling").tutorial_stop) << "no hold in the second group";
+        } else {
+            h.seconds(0.5);
+            EXPECT_LT(glm::distance(bus().position(), held), 1e-3f) << "0.4 is not slow enough for the lesson";
+        }
         ASSERT_TRUE(h.drag(kThrottle, 0.3f));
         ASSERT_TRUE(runUntil([&] { return !shown("/Canvas/Tutorial/ParkRules"); }, 1));
         h.seconds(0.5);
@@ -466,7 +475,8 @@ TEST_P(WholeRoad, FromTheDepotToTheLastDropOff) {
     EXPECT_EQ(store().getInt("LevelNumber"), c.levelNumberAfter);
     EXPECT_TRUE(shown("/Canvas/Dialogues/Complete/Next"));
     const std::string taken = h.comp<Text>("/Canvas/Dialogues/Complete/Time").text;
-    EXPECT_EQ(taken, TimeSystem::formatTime(300 - h.comp<TimeSystem>("/EventHandling").time));
+    const TimeSystem& clock = h.comp<TimeSystem>("/EventHandling");
+    EXPECT_EQ(taken, TimeSystem::formatTime(clock.total_time - clock.time));
     EXPECT_EQ(h.comp<Text>("/Canvas/Dialogues/Complete/Time1").text, taken);
     EXPECT_EQ(desk().oneShotCount("level_complete"), 1u);
 
@@ -567,11 +577,14 @@ TEST_F(StationRoad, TurnMissedRunsStraightIntoTheBarrierAndFailsTheLevel) {
 
 TEST_F(StationRoad, CountdownToZeroFailsTheLevelOnce) {
     load();
-    EXPECT_EQ(h.comp<Text>("/Canvas/Timer").text, "0 4  : 5 9");
-    const double started = now();
+    // The tutorial's own allotted time, from the first group's list.
+    const TimeSystem& clock = h.comp<TimeSystem>("/EventHandling");
+    ASSERT_EQ(clock.total_time, clock.level_times.at(0));
+    EXPECT_EQ(h.comp<Text>("/Canvas/Timer").text, TimeSystem::formatTime(clock.time));
+    const double started = now() - (clock.total_time - clock.time);
     // Standing at the depot the whole time; coarse frames get there sooner.
-    ASSERT_TRUE(runUntil([&] { return panel(kFailed); }, 310, 0.1f));
-    EXPECT_NEAR(now() - started, 300, 0.2);
+    ASSERT_TRUE(runUntil([&] { return panel(kFailed); }, clock.total_time + 10, 0.1f));
+    EXPECT_NEAR(now() - started, clock.total_time, 0.2);
     EXPECT_EQ(h.comp<Text>("/Canvas/Timer").text, "0 0  : 0 0");
     EXPECT_FALSE(shown("/Canvas/Dialogues/Failed/Reasons/Crash"));
     EXPECT_FALSE(shown("/Canvas/Dialogues/Failed/Reasons/Violation"));

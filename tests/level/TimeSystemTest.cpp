@@ -1,5 +1,9 @@
 #include "level/TimeSystem.h"
 
+#include <limits>
+#include <string>
+#include <vector>
+
 #include "platform/ui/Text.h"
 #include "tests/level/LevelScene.h"
 
@@ -19,7 +23,56 @@ TEST(TimeText, Format) {
     for (const TimeRow& r : kTimes) EXPECT_EQ(TimeSystem::formatTime(r.seconds), r.text) << r.seconds;
 }
 
+// The allotted time: the group's list entry for the layout, else the scene's one time.
+TEST(AllottedTime, EachGroupHasItsListAndTheSceneTimeIsTheDefault) {
+    const std::vector<float> first{90, 60, 120}, rush{70, 45, 100};
+    struct Row {
+        std::vector<float> first, rush;
+        int layout, mode;
+        float seconds;
+        const char* error;  // "" none
+    };
+    const Row rows[] = {
+        {first, rush, 1, 0, 60, ""},
+        {first, rush, 1, 10, 45, ""},
+        {first, {}, 2, 10, 300, ""},  // no rush-hour list: the scene's time
+        {{}, rush, 0, 0, 300, ""},
+        {first, rush, 3, 0, 300, "level_times has no entry for layout 3"},
+        {first, rush, -1, 10, 300, "rush_hour_times has no entry for layout -1"},
+        {{90, 0, 120}, rush, 1, 0, 300, "level_times entry 1 must be a positive time"},
+        {first, {70, -45, 100}, 1, 10, 300, "rush_hour_times entry 1 must be a positive time"},
+        {{90, std::numeric_limits<float>::infinity()}, rush, 1, 0, 300, "level_times entry 1 must be a positive time"},
+        {{90, std::numeric_limits<float>::quiet_NaN()}, rush, 1, 0, 300, "level_times entry 1 must be a positive time"},
+    };
+    for (const Row& r : rows) {
+        std::string error;
+        EXPECT_EQ(TimeSystem::allotted(r.first, r.rush, r.layout, r.mode, 300, error), r.seconds)
+            << r.layout << " in mode " << r.mode;
+        EXPECT_EQ(error, *r.error ? std::string("TimeSystem: ") + r.error : std::string());
+    }
+}
+
 class Countdown : public LevelTest {};
+
+TEST_F(Countdown, SecondGroupCountsDownFromItsOwnList) {
+    fields("EventHandling", "TimeSystem")["time"] = 300;
+    fields("EventHandling", "TimeSystem")["level_times"] = {90, 80};
+    fields("EventHandling", "TimeSystem")["rush_hour_times"] = {70, 61};
+    LevelSelection::mode = 10;  // layout 1 of the second group: global level 11
+    load();
+    EXPECT_FLOAT_EQ(clock().total_time, 61);
+    EXPECT_EQ(h.comp<Text>("/Canvas/Timer").text, "0 1  : 0 0");
+    EXPECT_TRUE(h.errorLines().empty()) << h.errorLines().front();
+}
+
+TEST_F(Countdown, ABrokenListEntryFallsBackToTheSceneTimeAndSaysSo) {
+    fields("EventHandling", "TimeSystem")["time"] = 180;
+    fields("EventHandling", "TimeSystem")["level_times"] = {90};
+    load();
+    EXPECT_FLOAT_EQ(clock().total_time, 180);
+    ASSERT_FALSE(h.errorLines().empty());
+    EXPECT_EQ(h.errorLines().back(), "TimeSystem: level_times has no entry for layout 1; the scene's time is used");
+}
 
 TEST_F(Countdown, FirstFrameShowsTheTimeLeft) {
     fields("EventHandling", "TimeSystem")["time"] = 180;

@@ -57,13 +57,15 @@ TEST_F(Driving, ThrottleStepsSetSpeedSpeedometerAndPicture) {
         EXPECT_EQ(speedo().text, std::to_string(r.speedo)) << "throttle " << r.throttle;
         EXPECT_EQ(speedoPicture().sprite.name, r.sprite) << "throttle " << r.throttle;
         EXPECT_FLOAT_EQ(VehicleControls::slider_speed, r.throttle);
+        EXPECT_EQ(h.comp<Text>("/Canvas/Controls/Driving/SpeedText/Gear").text, "D");
     }
     reverse();
     for (const StepRow& r : kSteps) {
         h.drag("/Canvas/Controls/Driving/Speed", r.throttle);
         EXPECT_FLOAT_EQ(VehicleControls::move_speed, -r.forward) << "reverse, throttle " << r.throttle;
-        // Never negative on the speedometer.
+        // Never negative on the speedometer: the R beside it says which way.
         EXPECT_EQ(speedo().text, std::to_string(r.speedo)) << "reverse, throttle " << r.throttle;
+        EXPECT_EQ(h.comp<Text>("/Canvas/Controls/Driving/SpeedText/Gear").text, "R");
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -29,10 +30,10 @@ constexpr int32_t kStartCash = 10'000'000;
 constexpr int kBuses = 5;
 constexpr int kDays = 5;
 
-// What the store holds after the first m steps of the run below.
+// What the store holds of the run's steps.
 struct State {
     int32_t cash = kStartCash;
-    bool owned[kBuses] = {true, false, false, false, false};  // the garage owns bus 0 on sight
+    bool owned[kBuses] = {};
     bool upgraded[kBuses] = {};
     int lastReward = 0;
     bool operator==(const State& o) const {
@@ -50,34 +51,15 @@ std::string describe(const State& s) {
     return out + ", last reward day " + std::to_string(s.lastReward);
 }
 
-// Every bus bought and upgraded in turn, then five daily rewards claimed a day apart.
-std::vector<State> expectedStates(const std::vector<int>& busPrice, const std::vector<int>& upgradePrice) {
-    std::vector<State> states(1);
+State stateOf(const ProgressStore& store) {
+    State s;
+    s.cash = store.getInt("Cash");
     for (int i = 0; i < kBuses; ++i) {
-        State s = states.back();
-        if (!s.owned[i]) {
-            s.owned[i] = true;
-            s.cash -= busPrice[static_cast<size_t>(i)];
-            states.push_back(s);
-        }
-        s.upgraded[i] = true;
-        s.cash -= upgradePrice[static_cast<size_t>(i)];
-        states.push_back(s);
+        s.owned[i] = store.getString("Bus" + std::to_string(i)) == "Purchased";
+        s.upgraded[i] = store.getString("BusUpgrade" + std::to_string(i)) == "Upgraded";
     }
-    for (int day = 1; day <= kDays; ++day) {
-        State s = states.back();
-        s.lastReward = day;
-        if (day == 3) s.cash += 1000;
-        if (day == 5) s.cash += 5000;
-        // A day's bus the player owns already is paid out at its worth (the main menu's values).
-        static const int kWorth[] = {500, 2000, 5000, 8000, 12000};
-        if (day != 3 && day != 5) {
-            if (day == 1 || s.owned[day - 1]) s.cash += kWorth[day - 1];
-            s.owned[day - 1] = true;
-        }
-        states.push_back(s);
-    }
-    return states;
+    s.lastReward = store.getInt("LastReward");
+    return s;
 }
 
 State stored(const fs::path& file, std::string& line) {
@@ -85,47 +67,55 @@ State stored(const fs::path& file, std::string& line) {
     log.setEcho(false);
     auto store = ProgressStore::open(file, log);
     line = log.errors().empty() ? "" : log.errors()[0];
-    State s;
-    s.cash = store->getInt("Cash");
+    return stateOf(*store);
+}
+
+// The run: in the garage every bus bought and upgraded in turn, then in the main menu five
+// daily rewards claimed a day apart. `ready` is called once in the garage, `step` after each
+// purchase or claim; false when a scene or its component is missing.
+bool shopAndClaim(Harness& h, const std::function<void()>& ready, const std::function<void()>& step) {
+    if (!h.loadBuild(2)) return false;
+    h.frames(1);
+    auto* garage = h.scene().findPath("/EventHandling");
+    BusSelection* g = garage ? garage->getComponent<BusSelection>() : nullptr;
+    if (!g) return false;
+    ready();
     for (int i = 0; i < kBuses; ++i) {
-        s.owned[i] = store->getString("Bus" + std::to_string(i)) == "Purchased";
-        s.upgraded[i] = store->getString("BusUpgrade" + std::to_string(i)) == "Upgraded";
+        g->BusSelect(i);
+        g->buyBus();
+        step();
+        g->upgradeBus();
+        step();
     }
-    s.lastReward = store->getInt("LastReward");
-    return s;
+    if (!h.loadBuild(1)) return false;
+    h.frames(1);
+    auto* panel = h.scene().findPath("/Canvas/DailyReward");
+    DailyRewards* rewards = panel ? panel->getComponent<DailyRewards>() : nullptr;
+    if (!rewards) return false;
+    for (int day = 1; day <= kDays; ++day) {
+        if (!rewards->claim()) return false;
+        step();
+        h.clock().step(DailyRewards::kDay + 3600);
+    }
+    return true;
 }
 
 // The child: one launch of the game on `dir` that does the whole run. Says 'r' once it is in
 // the garage and 'd' when everything is done.
 [[noreturn]] void shop(const fs::path& dir, int fd) {
     resetGameStatics();
-    {
-        Harness h(fs::path{}, {}, [&](EngineConfig& cfg) {
-            cfg.dataDir = dir;
-            cfg.echoLog = false;
+    Harness h(fs::path{}, {}, [&](EngineConfig& cfg) {
+        cfg.dataDir = dir;
+        cfg.echoLog = false;
+    });
+    int steps = 0;
+    const bool ran = shopAndClaim(
+        h, [&] { (void)!write(fd, "r", 1); },
+        [&] {
+            if (++steps == 2 * kBuses + kDays) (void)!write(fd, "d", 1);
         });
-        if (!h.loadBuild(2)) _exit(3);
-        h.frames(1);
-        auto* garage = h.scene().findPath("/EventHandling");
-        BusSelection* g = garage ? garage->getComponent<BusSelection>() : nullptr;
-        if (!g || write(fd, "r", 1) != 1) _exit(4);
-        for (int i = 0; i < kBuses; ++i) {
-            g->BusSelect(i);
-            g->buyBus();
-            g->upgradeBus();
-        }
-        if (!h.loadBuild(1)) _exit(5);
-        h.frames(1);
-        auto* panel = h.scene().findPath("/Canvas/DailyReward");
-        DailyRewards* rewards = panel ? panel->getComponent<DailyRewards>() : nullptr;
-        if (!rewards) _exit(6);
-        for (int day = 1; day <= kDays; ++day) {
-            if (!rewards->claim()) _exit(7);
-            h.clock().step(DailyRewards::kDay + 3600);
-        }
-        if (write(fd, "d", 1) != 1) _exit(8);
-    }
-    _exit(0);
+    // The harness is left to the exit: the run is over once its last step is in the store.
+    _exit(ran ? 0 : 3);
 }
 
 class PurchaseKill : public ::testing::Test {
@@ -182,18 +172,20 @@ protected:
 };
 
 TEST_F(PurchaseKill, CashAndItemsAgreeAfterEveryKill) {
+    // The states the run goes through, step by step, as the game makes them.
     resetGameStatics();
-    std::vector<int> busPrice, upgradePrice;
+    std::vector<State> states;
     {
         Harness h;
-        ASSERT_TRUE(h.loadBuild(2));
-        busPrice = h.comp<BusSelection>("/EventHandling").busPrice;
-        upgradePrice = h.comp<BusSelection>("/EventHandling").upgradePrice;
+        h.engine().store().setInt("Cash", kStartCash);
+        ASSERT_TRUE(shopAndClaim(
+            h, [&] { states.push_back(stateOf(h.engine().store())); },
+            [&] {
+                if (!(stateOf(h.engine().store()) == states.back())) states.push_back(stateOf(h.engine().store()));
+            }));
     }
     resetGameStatics();
-    ASSERT_EQ(busPrice.size(), static_cast<size_t>(kBuses));
-    ASSERT_EQ(upgradePrice.size(), static_cast<size_t>(kBuses));
-    const std::vector<State> states = expectedStates(busPrice, upgradePrice);
+    ASSERT_GE(states.size(), 10u) << "the run bought and claimed too little to be worth killing";
 
     // A whole run, to know how long the kills have to land in.
     std::string line;

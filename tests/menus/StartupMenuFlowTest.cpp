@@ -98,7 +98,7 @@ TEST_F(StartupMenu, FreshInstallConsentMenuDailyRewardSoundHelpAndExit) {
     EXPECT_FALSE(music().mute);
     ASSERT_TRUE(shown("/Canvas/DailyReward"));
     // Day 1's bus is the free one every player has: it is paid out at its worth, and says so.
-    EXPECT_EQ(h.comp<Text>("/Canvas/DailyReward/Card/Day").text, "Day 1: $500 (you own bus 1)");
+    EXPECT_EQ(h.comp<Text>("/Canvas/DailyReward/Card/Day").text, "Day 1: $500 (you have bus 1 already)");
     EXPECT_FALSE(h.press("/Canvas/MainPanel/Play")) << "the reward panel lies over the menu";
 
     ASSERT_TRUE(h.press(kClaim));
@@ -163,6 +163,37 @@ TEST_F(StartupMenu, FreshInstallConsentMenuDailyRewardSoundHelpAndExit) {
     ASSERT_TRUE(h.press("/Canvas/MainPanel/Exit"));
     ASSERT_TRUE(h.press("/Canvas/ExitDialogue/Card/Exit_Yes"));
     EXPECT_TRUE(h.engine().scenes().quitRequested());
+}
+
+// Exit shows one interstitial a launch at most, and none to a player who quit less than a
+// minute ago and came back to quit again.
+TEST_F(StartupMenu, ExitShowsOneInterstitialALaunchAndNoneSoonAfterTheLastQuit) {
+    ASSERT_NO_FATAL_FAILURE(throughStartup("/UserConsent/ConsentPanel/Card/Ok"));
+    ASSERT_TRUE(h.press("/Canvas/DailyReward/Card/Later")) << "the reward panel closes unclaimed";
+    h.frames(2);
+    EXPECT_FALSE(shown("/Canvas/DailyReward"));
+    EXPECT_EQ(store().getInt("LastReward"), 0);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(h.press("/Canvas/MainPanel/Exit"));
+        ASSERT_TRUE(h.press("/Canvas/ExitDialogue/Card/Exit_No"));
+    }
+    EXPECT_EQ(ads().count("showInterstitial"), 1u);
+    ASSERT_TRUE(h.press("/Canvas/MainPanel/Exit"));
+    ASSERT_TRUE(h.press("/Canvas/ExitDialogue/Card/Exit_Yes"));
+
+    // The next launch, 30 seconds on: quitting again shows none. Two minutes on, one again.
+    for (auto [later, shows] : {std::pair{30, 0u}, std::pair{120, 1u}}) {
+        MainMenu::exitAdShown = false;  // a new launch
+        h.clock().step(later);
+        ASSERT_TRUE(h.loadBuild(1));
+        h.frames(2);
+        ASSERT_TRUE(h.press("/Canvas/DailyReward/Card/Later")) << "offered again at the next visit";
+        h.frames(1);
+        const size_t before = ads().count("showInterstitial");
+        ASSERT_TRUE(h.press("/Canvas/MainPanel/Exit")) << later;
+        EXPECT_EQ(ads().count("showInterstitial") - before, shows) << later << " s after the last quit";
+        ASSERT_TRUE(h.press("/Canvas/ExitDialogue/Card/Exit_Yes"));
+    }
 }
 
 // Escape (B on a pad) is the way back on every screen: it declines the consent, which keeps

@@ -200,6 +200,56 @@ TEST_F(TutorialHandlingTest, TrafficTimerAlsoReleasesAParkStepStartedMeanwhile) 
     EXPECT_EQ(tut().index, 0);
 }
 
+// Back at the tutorial layout in the second group: the same prompts come and go, but only the
+// traffic-rules stop still holds the bus.
+TEST_F(TutorialHandlingTest, SecondGroupKeepsThePromptsAndHoldsOnlyAtTheLight) {
+    load(0, 10);
+    for (const char* hint : kStartHints) EXPECT_TRUE(shown(hint)) << hint;
+    tut().rush_hour_holds = {"traffic"};
+    controls(0.9f, 0.5f);
+    tut().SteeringInteract();
+    EXPECT_FALSE(vc().tutorial_stop) << "no hold at the turn";
+    EXPECT_TRUE(shown("steering_right"));
+    controls(0.6f, 0.8f);
+    EXPECT_FALSE(shown("steering_right")) << "the prompt still goes once the player steers";
+    tut().Park();
+    EXPECT_FALSE(vc().tutorial_stop) << "no hold at the parking lesson";
+    EXPECT_TRUE(shown("park_rules"));
+    controls(0.3f, 0.5f);
+    EXPECT_FALSE(shown("park_rules"));
+    tut().TrafficRules();
+    EXPECT_TRUE(vc().tutorial_stop);
+    h.seconds(2.1);
+    EXPECT_FALSE(vc().tutorial_stop);
+    EXPECT_FALSE(shown("traffic_rules"));
+    // The first group's list is untouched: there every step still holds.
+    EXPECT_TRUE(tut().holding("turn") == false && tut().holding("traffic"));
+    LevelSelection::mode = 0;
+    EXPECT_TRUE(tut().holding("turn") && tut().holding("park"));
+}
+
+// A lesson without its hold never releases a hold it does not own.
+TEST_F(TutorialHandlingTest, UnheldTrafficStepLeavesATurnHoldAlone) {
+    load();
+    tut().holds = {"turn", "park"};
+    controls(0.9f, 0.5f);
+    tut().SteeringInteract();
+    tut().TrafficRules();
+    h.seconds(2.1);
+    EXPECT_TRUE(vc().tutorial_stop) << "the turn hold waits for its own condition";
+    EXPECT_FALSE(shown("traffic_rules"));
+}
+
+TEST_F(TutorialHandlingTest, UnknownHoldIsNamed) {
+    LevelSelection::current_level = 0;
+    Json text = Json::parse(tutorialScene());
+    for (auto& o : text["objects"])
+        if (o["name"] == "EventHandling") o["components"][1]["rush_hour_holds"] = {"traffic", "bay"};
+    ASSERT_TRUE(h.load(text.dump()));
+    h.frames(1);
+    EXPECT_TRUE(h.engine().log().contains("TutorialHandling: no step \"bay\" to hold at (turn, park, traffic)"));
+}
+
 TEST_F(TutorialHandlingTest, TrafficTimerStandsStillWhilePaused) {
     load();
     tut().TrafficRules();

@@ -325,6 +325,7 @@ class Layout:
                                           "": {"components": {"TrafficAI": {"path": "../Loop"}}},
                                           "Look": {"components": {"Material": {"color": looks[c]}}}}})
             self.cars += 1
+        self.rush_hour_cars(group, loop)
 
     def op_crossing(self, name=None):
         name = name or self.label("Crossing%d" % self.crossings)
@@ -339,7 +340,52 @@ class Layout:
         self.traffic.append(group)
         self.blocked.append(Box(at[0], at[1], 76 if d[0] != 0 else 20, 76 if d[0] == 0 else 20))
         self.ground.append(Box(at[0], at[1], size[0], size[2]))
+        if name != "RushCrossing" and self.plan.get("rush_hour_crossings", True):
+            self.rush_hour_crossing(group, (-d[0], -d[1]))
         self.straight(60)
+
+    # ---- rush hour: what only the second group of ten levels shows ---------------------------
+
+    def rush_hour(self, name, children):
+        """A group shown only in the second group (LevelSelection mode 10)."""
+        return {"name": name, "components": [{"type": "GroupOnly", "mode": 10}], "children": children}
+
+    def rush_hour_cars(self, group, loop):
+        """Two more cars round the block, so the junction gets twice the cars: one out along the
+        side arm, one on the way back to the arm ahead."""
+        looks = ["#C62828", "#F9A825"]
+        cars = []
+        for c, (i, j, t) in enumerate([(0, 1, 0.4), (2, 3, 0.7)]):
+            p, q = loop[i], loop[j]
+            length = math.dist(p, q)
+            h = ((q[0] - p[0]) / length, (q[1] - p[1]) / length)
+            # The nearest waypoint decides where a car heads first: the leg's start (k1), so
+            # it drives on to the leg's end, or the leg's end (k4), so it drives on down the arm.
+            at = add(p, h, length * t)
+            cars.append({"prefab": "ai_car", "name": "RushCar%d" % (c + 1), "position": pos(at),
+                         "rotation": [0, YAW[(round(h[0]), round(h[1]))], 0], "overrides": {
+                             "": {"components": {"TrafficAI": {"path": "../../Loop"}}},
+                             "Look": {"components": {"Material": {"color": looks[c]}}}}})
+            self.cars += 1
+        group["children"].append(self.rush_hour("RushHour", cars))
+
+    def rush_hour_crossing(self, group, d):
+        """A second crossing road 20 on, its buses the other way, at rush hour only: the bus
+        waits for a gap in each, and may stand between the two."""
+        at = add(self.p, self.h, 50)
+        origin = add(at, d, -30)
+        size = (70, 0.1, 8) if d[0] != 0 else (8, 0.1, 70)
+        group["children"].append(self.rush_hour("RushHour", [
+            self.box("Road", add(origin, d, 30), size, "Asphalt", y=-0.04),
+            {"prefab": "crossing", "name": "Crossing", "position": pos(origin), "rotation": [0, YAW[d], 0]}]))
+        self.blocked.append(Box(at[0], at[1], 76 if d[0] != 0 else 20, 76 if d[0] == 0 else 20))
+        self.ground.append(Box(at[0], at[1], size[0], size[2]))
+
+    def op_rush_crossing(self):
+        """A crossing whose buses run only at rush hour; the first group drives plain road there."""
+        self.op_crossing(name="RushCrossing")
+        group = self.traffic[-1]
+        self.traffic[-1] = self.rush_hour(group["name"], group["children"])
 
     # ---- scenery ----------------------------------------------------------------------------
 

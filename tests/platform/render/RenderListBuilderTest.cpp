@@ -244,6 +244,19 @@ TEST(RenderListSprites, WorldSpritesAreQuadsBatchedByTintAndOrthographicViewsAre
     EXPECT_TRUE(list.camera.orthographic);
     EXPECT_GT(list.fogStart, 1e6f);
     EXPECT_EQ(list.ambient, (Color{1, 1, 1, 1}));
+
+    // The list the engine keeps frame after frame: a scene shown next, with a camera of its own
+    // and no sky, gets its own light and fog, not the flat map's.
+    ASSERT_TRUE(h.load(R"({"objects": [{"name": "Cam", "tag": "MainCamera", "components": [{"type": "Camera"}]}]})"));
+    h.frames(1);
+    list.clear();
+    RenderListBuilder::build(h.scene(), list);
+    const RenderList fresh;
+    EXPECT_FALSE(list.camera.orthographic);
+    EXPECT_EQ(list.ambient, fresh.ambient);
+    EXPECT_EQ(list.skyColor, fresh.skyColor);
+    EXPECT_LT(list.fogStart, 1e6f);
+    EXPECT_GT(list.lights.front().intensity, 0);
 }
 
 }  // namespace
