@@ -9,6 +9,7 @@
 
 #include "app/Runner.h"
 #include "game/GameTypes.h"
+#include "menus/AttractMode.h"
 #include "platform/desktop/DesktopApp.h"
 #include "platform/desktop/ScriptPlayer.h"
 #include "platform/desktop/SystemUrlOpener.h"
@@ -115,6 +116,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "busgame: %s\n", error.c_str());
         return 1;
     }
+    // The menu's demo after half a minute untouched; gone before the app and its engine.
+    AttractMode attract(app.engine());
+    app.engine().addOverlay(attract);
     if (scriptFile.empty()) return app.run();
     ScriptPlayer player(app, std::move(steps));
     return app.run(&player);

@@ -235,6 +235,7 @@ void Autopilot::press(GameObject* button) {
     Ref<Button> b = button ? button->getComponent<Button>() : nullptr;
     if (!b || pressed_) return;
     pressed_ = true;
+    if (hands) return hands->press(*b);
     engine().post([b] {
         if (b) b->press();
     });
@@ -247,6 +248,7 @@ void Autopilot::setThrottle(int step) {
     const float v = step <= 0 ? 0.f : (static_cast<float>(step) + 0.5f) / 10.f;
     if (step == throttle_ && std::abs(s->value() - v) < 1e-4f) return;
     throttle_ = step;
+    if (hands) return hands->slide(*s, v, false);
     engine().post([s, v] {
         if (s) s->drag(v);
     });
@@ -255,6 +257,7 @@ void Autopilot::setThrottle(int step) {
 void Autopilot::pullGear(float to) {
     Ref<Slider> g = controls_ ? controls_->gear : nullptr;
     if (!g) return;
+    if (hands) return hands->slide(*g, to, true);
     engine().post([g, to] {
         if (g && g->drag(to)) g->release();
     });
@@ -264,6 +267,7 @@ void Autopilot::setSteer(float value) {
     Ref<Slider> s = controls_ ? controls_->steer : nullptr;
     if (!s || value == steer_) return;
     steer_ = value;
+    if (hands) return hands->slide(*s, value, value == 0.5f);
     if (value == 0.5f) {
         engine().post([s] {
             if (s) {

@@ -21,6 +21,8 @@ class MotorController;
 class SignalsHandling;
 class CrossingSetting;
 class Parking;
+class Button;
+class Slider;
 
 // Plays the level as a player would, only through the screen's controls: throttle steps, the
 // steering slider held toward marked turns, the door buttons, waiting at red lights and for
@@ -37,6 +39,16 @@ public:
     // reacts to every change on it a reaction time late, moves off at a shown traffic light only
     // on green, and never goes above the cautious step. Mistakes are the plain driver's only.
     bool human = false;
+
+    // Where its hands go. Without any, each move is the control's own operation, posted to
+    // the engine's event queue beside the fingers' events; the menu's demo puts fingers on the
+    // input device instead. A release lets go of the slider after moving it there.
+    struct Hands {
+        virtual ~Hands() = default;
+        virtual void press(Button& button) = 0;
+        virtual void slide(Slider& slider, float value, bool release) = 0;
+    };
+    Hands* hands = nullptr;
 
     // Each event as one line ("stop accepted ...", "doors open", "turn taken ...", ...).
     std::function<void(const std::string&)> onLine;

@@ -85,7 +85,7 @@ void Engine::frame(float realDt) {
     time_.time += time_.deltaTime;
     ++time_.frameCount;
 
-    input_->poll(inputFrame_);
+    (inputFilter_ ? *inputFilter_ : *input_).poll(inputFrame_);
     pointer_.update(inputFrame_);
     // Finished downloads land here, before anything of this frame looks at them.
     http_->poll();

@@ -88,6 +88,11 @@ public:
     const Registry& registry() const { return *registry_; }
     ProgressStore& store() { return *store_; }
     InputSource& inputSource() { return *input_; }
+    const std::shared_ptr<InputSource>& inputDevice() const { return input_; }
+    // Polled in the device's place at the start of every frame (it polls the device itself and
+    // adds to what it reports); null: the device alone.
+    void setInputFilter(std::shared_ptr<InputSource> filter) { inputFilter_ = std::move(filter); }
+    const std::shared_ptr<InputSource>& inputFilter() const { return inputFilter_; }
     // What the input device reported at the start of this frame.
     const InputFrame& input() const { return inputFrame_; }
     // The primary pointer of this frame: position, pressed this frame, screen size.
@@ -152,6 +157,7 @@ private:
     std::unique_ptr<ProgressStore> store_;
     std::unique_ptr<Registry> registry_;
     std::shared_ptr<InputSource> input_;
+    std::shared_ptr<InputSource> inputFilter_;
     InputFrame inputFrame_;
     Pointer pointer_;
     UiInput ui_;

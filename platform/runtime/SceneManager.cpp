@@ -65,7 +65,13 @@ bool SceneManager::loadNow(int index) {
         engine_.log().error("Scene index " + std::to_string(index) + " is not in the build (0 to 5)");
         return false;
     }
-    return switchTo(SceneLoader::parseFile(scenePath(index), prefabDir(), engine_.content()), index);
+    if (!switchTo(SceneLoader::parseFile(scenePath(index), prefabDir(), engine_.content()), index)) return false;
+    // A background load still under way would land on top of this scene later: it is off.
+    if (asyncState_) {
+        asyncState_->finished = asyncState_->failed = true;
+        asyncState_.reset();
+    }
+    return true;
 }
 
 bool SceneManager::loadFromText(const std::string& text, const std::string& label, int buildIndex) {

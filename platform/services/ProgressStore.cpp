@@ -646,6 +646,10 @@ bool ProgressStore::prepareStatements(bool hasSums) {
 }
 
 bool ProgressStore::read(const std::string& key, Value& out) const {
+    if (auto it = sandbox_.find(key); it != sandbox_.end()) {
+        out = it->second;
+        return true;
+    }
     if (auto it = held_.find(key); it != held_.end()) {
         out = it->second;
         return true;
@@ -749,12 +753,16 @@ bool ProgressStore::writeHeld(std::string& why) {
 }
 
 void ProgressStore::store(const std::string& key, Value value) {
+    if (sandboxDepth_ > 0) {
+        sandbox_[key] = std::move(value);
+        return;
+    }
     held_[key] = std::move(value);
     if (batchDepth_ == 0) commitHeld();
 }
 
 void ProgressStore::commitHeld() {
-    if (!db_ || readOnly_ || held_.empty()) return;
+    if (!db_ || readOnly_ || held_.empty() || sandboxDepth_ > 0) return;
     std::string why;
     if (writeHeld(why)) {
         held_.clear();
@@ -768,7 +776,7 @@ void ProgressStore::commitHeld() {
 
 void ProgressStore::flush() {
     // An open transaction is saved when it ends, whole.
-    if (!db_ || readOnly_ || held_.empty() || batchDepth_ > 0) return;
+    if (!db_ || readOnly_ || held_.empty() || batchDepth_ > 0 || sandboxDepth_ > 0) return;
     std::string why;
     if (writeHeld(why)) {
         held_.clear();

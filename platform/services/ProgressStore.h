@@ -74,6 +74,23 @@ public:
         ProgressStore& store_;
     };
 
+    // While one lives, writes go to a layer of their own that reads see first, and nothing at all
+    // reaches the file (held values wait too); when the outermost ends, that layer is dropped.
+    // A demo plays on it, so whatever the game does meanwhile, the player's progress stays put.
+    class Sandbox {
+    public:
+        explicit Sandbox(ProgressStore& store) : store_(store) { ++store_.sandboxDepth_; }
+        ~Sandbox() {
+            if (--store_.sandboxDepth_ == 0) store_.sandbox_.clear();
+        }
+        Sandbox(const Sandbox&) = delete;
+        Sandbox& operator=(const Sandbox&) = delete;
+
+    private:
+        ProgressStore& store_;
+    };
+    bool isSandboxed() const { return sandboxDepth_ > 0; }
+
     ProgressStore(const ProgressStore&) = delete;
     ProgressStore& operator=(const ProgressStore&) = delete;
     ~ProgressStore();
@@ -107,6 +124,8 @@ private:
     // an in-memory store.
     std::map<std::string, Value> held_;
     int batchDepth_ = 0;
+    std::map<std::string, Value> sandbox_;  // writes made inside a Sandbox
+    int sandboxDepth_ = 0;
     mutable bool readErrorLogged_ = false;
     mutable bool checksumErrorLogged_ = false;  // said once a launch
     bool readOnly_ = false;

@@ -218,15 +218,19 @@ protected:
             if (!s->gameObject().activeInHierarchy()) continue;
             GameObject* root = s->gameObject().parent();
             const vec3 o = root->position(), dir = root->forward();
-            // The route point nearest the crossing's line.
+            // The route point nearest the crossing's line: a coarse scan, then a fine one around
+            // its best (each look-up walks the whole route, which is slow under the sanitizers).
             float best = 1e9f;
             CrossingRoad r{root, s, 0, 0};
-            for (float u = -80; u <= 80; u += 0.25f) {
+            const auto look = [&](float u) {
                 const vec3 p = o + dir * u;
                 const float d = route().closestDistance(p);
                 const float off = flat(route().pointAt(d), p);
                 if (off < best) best = off, r.at = d, r.across = u;
-            }
+            };
+            for (float u = -80; u <= 80; u += 2) look(u);
+            const float coarse = r.across;
+            for (float u = std::max(-80.f, coarse - 2); u <= std::min(80.f, coarse + 2); u += 0.25f) look(u);
             if (best < 1) out.push_back(r);
         }
         std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.at < b.at; });

@@ -188,6 +188,19 @@ TEST_F(Scenes, ASecondBackgroundLoadSupersedesTheFirst) {
     EXPECT_TRUE(first->failed);
 }
 
+TEST_F(Scenes, APlainLoadCallsOffABackgroundLoadStillUnderWay) {
+    ASSERT_TRUE(h.load(R"({"objects": []})", 4));
+    auto state = scenes().loadSceneAsync(5);
+    ASSERT_TRUE(scenes().loadNow(1));
+    for (int i = 0; i < 200; ++i) {
+        h.frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(scenes().currentIndex(), 1) << "the level did not land on the menu afterwards";
+    EXPECT_TRUE(state->done());
+    EXPECT_TRUE(state->failed);
+}
+
 TEST_F(Scenes, BrokenFilesLeaveTheCurrentSceneInPlace) {
     auto dir = content.dir;
     std::filesystem::remove(dir / "scenes" / "4_loading.json");

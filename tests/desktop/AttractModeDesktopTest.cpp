@@ -1,0 +1,156 @@
+// The menu's demo in the window, on SDL's offscreen driver: half a minute of a scripted idle
+// starts it, a key ends it, and the store's file has the same rows afterwards.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/GameTypes.h"
+#include "level/Autopilot.h"
+#include "menus/AttractMode.h"
+#include "platform/core/Scene.h"
+#include "platform/desktop/DesktopApp.h"
+#include "platform/desktop/GlesRenderer.h"
+#include "platform/desktop/ScriptPlayer.h"
+#include "platform/render/RenderList.h"
+#include "platform/services/HouseAds.h"
+#include "platform/services/ProgressStore.h"
+#include "tests/support/GameStatics.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+std::vector<std::string> fileRows(const fs::path& file) {
+    std::vector<std::string> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << "cannot read " << file;
+        sqlite3_close(db);
+        return rows;
+    }
+    for (const char* sql : {"SELECT * FROM kv ORDER BY key", "SELECT * FROM kvsum"}) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
+            continue;
+        }
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::string row;
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                const unsigned char* t = sqlite3_column_text(st, c);
+                row += (t ? std::string(reinterpret_cast<const char*>(t)) : "null") + "|";
+            }
+            rows.push_back(row);
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+class DemoInWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+    }
+    void SetUp() override {
+        resetGameStatics();
+        std::string tmpl = (fs::temp_directory_path() / "busgame-demo-XXXXXX").string();
+        ASSERT_TRUE(mkdtemp(tmpl.data()));
+        dir_ = tmpl;
+        DesktopApp::Options o;
+        o.scene = AttractMode::kMainMenuScene;
+        o.fixedStep = true;
+        o.audioDriver = "dummy";
+        EngineConfig cfg;
+        cfg.registerTypes = registerGameTypes;
+        cfg.dataDir = dir_;  // a real file, as a player's
+        cfg.echoLog = false;
+        cfg.ads = std::make_shared<HouseAds>();
+        app_ = std::make_unique<DesktopApp>();
+        std::string error;
+        ASSERT_TRUE(app_->open(o, cfg, error)) << error;
+        // As busgame does it.
+        attract_ = std::make_unique<AttractMode>(app_->engine());
+        app_->engine().addOverlay(*attract_);
+    }
+    void TearDown() override {
+        attract_.reset();
+        app_.reset();
+        resetGameStatics();
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    void play(const std::string& script) {
+        std::vector<ScriptStep> steps;
+        std::string error;
+        ASSERT_TRUE(parseScript(script, steps, error)) << error;
+        ScriptPlayer player(*app_, std::move(steps));
+        for (int frame = 0; !player.finished() && frame < 60 * 120; ++frame) {
+            player.beforeFrame(1.f / 60.f);
+            app_->frame(1.f / 60.f);
+            player.afterFrame();
+        }
+        EXPECT_TRUE(player.finished());
+        const auto& errors = app_->engine().log().errors();
+        EXPECT_EQ(player.failures(), 0) << (errors.empty() ? std::string() : errors.back());
+    }
+    // Pixels of the frame on show that are the demo line's yellow, in its band (or would be,
+    // drawn without the demo's overlay).
+    int yellowInBand(bool withDemo = true) {
+        Engine& e = app_->engine();
+        if (!withDemo) e.removeOverlay(*attract_);
+        RenderList list;
+        e.buildRenderList(list);
+        if (!withDemo) e.addOverlay(*attract_);
+        app_->renderer().draw(list);
+        int w = 0, h = 0;
+        std::vector<uint8_t> px;
+        if (!app_->renderer().readPixels(w, h, px)) return -1;
+        int n = 0;
+        const vec3 b = AttractMode::kBand;  // reference pixels, top row first as read
+        for (int y = static_cast<int>(h * b.y / 720); y < static_cast<int>(h * b.z / 720); ++y)
+            for (int x = static_cast<int>(w / 2 - w * b.x / 1280); x < static_cast<int>(w / 2 + w * b.x / 1280); ++x) {
+                const uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+                if (p[0] > 200 && p[1] > 170 && p[2] < 140) ++n;
+            }
+        return n;
+    }
+
+    fs::path dir_;
+    std::unique_ptr<DesktopApp> app_;
+    std::unique_ptr<AttractMode> attract_;
+};
+
+TEST_F(DemoInWindow, StartsAfterHalfAMinuteIdleAndAKeyReturnsWithTheStoreRowsUnchanged) {
+    // A player's progress, then the menu put at rest.
+    ProgressStore& store = app_->engine().store();
+    store.setInt("Cash", 4321);
+    store.setInt("LevelNumber", 1);
+    play("wait 0.5\nexpect-scene 1\nexpect-active /Canvas/DailyReward\ntap /Canvas/DailyReward/Card/Later\nwait 0.5\n");
+    const fs::path file = store.file();
+    ASSERT_FALSE(file.empty());
+    const auto before = fileRows(file);
+    ASSERT_FALSE(before.empty());
+
+    play("wait 29\nexpect-scene 1\nwait 1.5\nwait-scene 5\nwait 3\nexpect-scene 5\n");
+    ASSERT_TRUE(attract_->playing());
+    EXPECT_LE(attract_->level(), 1);
+    EXPECT_NE(app_->engine().scene()->findObjectOfType<Autopilot>(), nullptr);
+    const int without = yellowInBand(false);
+    EXPECT_GT(yellowInBand(), without + 300) << "the \"" << AttractMode::kLine << "\" line shows";
+
+    play("key Space\nwait 0.2\nexpect-scene 1\nexpect-active /Canvas/MainPanel\n");
+    EXPECT_FALSE(attract_->playing());
+    EXPECT_FALSE(store.isSandboxed());
+    EXPECT_EQ(store.getInt("Cash"), 4321);
+    EXPECT_EQ(fileRows(file), before);
+}
+
+}  // namespace
