@@ -7,8 +7,11 @@ dir=build SAN=OFF TYPE=RelWithDebInfo
 BENCH=ON
 # The sanitizer run checks the code, not its speed: it leaves out the benchmarks, which the
 # plain run builds and smoke-runs.
-if [ "${1:-}" = "--sanitize" ]; then dir=build-san SAN=ON TYPE=Debug BENCH=OFF; fi
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=$TYPE -DBUSGAME_SANITIZE=$SAN -DBUSGAME_BENCH=$BENCH >/dev/null
+# It is optimised lightly (-O1, as the sanitizers' authors advise): asserts stay on, and whole
+# levels played under it take half the time they take unoptimised.
+OPT=()
+if [ "${1:-}" = "--sanitize" ]; then dir=build-san SAN=ON TYPE=Debug BENCH=OFF OPT=(-DCMAKE_CXX_FLAGS_DEBUG=-O1); fi
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=$TYPE -DBUSGAME_SANITIZE=$SAN -DBUSGAME_BENCH=$BENCH "${OPT[@]}" >/dev/null
 cmake --build "$dir"
 jobs=$(nproc)
 ctest --test-dir "$dir" --output-on-failure -j "$jobs"

@@ -23,6 +23,7 @@
 #include "platform/ui/Text.h"
 #include "route/CrossFunctionality.h"
 #include "route/CrossingSetting.h"
+#include "route/GroupOnly.h"
 #include "route/SignalsHandling.h"
 #include "route/UITrafficSignalTrigger.h"
 #include "tests/support/Harness.h"
@@ -36,6 +37,13 @@ constexpr float kAspect = 4.f / 3.f;  // the narrowest window the game is laid o
 const float kTopSpeed = VehicleControls::kUnitsPerStep * 10;
 
 float flat(vec3 a, vec3 b) { return glm::distance(vec2(a.x, a.z), vec2(b.x, b.z)); }
+
+// Whether the object is shown in one group only; the rest of a layout is the same in both.
+bool groupOnly(const GameObject& o) {
+    for (const GameObject* p = &o; p; p = p->parent())
+        if (p->getComponent<GroupOnly>()) return true;
+    return false;
+}
 
 class FairRules : public ::testing::Test {
 protected:
@@ -177,10 +185,13 @@ TEST_F(FairRules, EnteringOnGreenNeverFailsAtAnyStepAndARedRunStillDoes) {
 // the throttle's steps take hold at once, so its stopping distance is the top speed times the
 // reaction time.
 TEST_F(FairRules, EveryApproachZoneLeavesRoomToStopFromTheTopSpeed) {
-    int zones = 0;
-    for (int layout = 0; layout < 10; ++layout) {
-        SCOPED_TRACE("layout " + std::to_string(layout));
+    int zones[2] = {0, 0};
+    // Both groups: the rush hour has lights of its own.
+    for (int g = 0; g < 20; ++g) {
+        const int layout = g % 10;
+        SCOPED_TRACE("global level " + std::to_string(g));
         fresh();
+        LevelSelection::mode = g < 10 ? 0 : 10;
         ASSERT_TRUE(load(layout));
         const SplinePath& path = route();
         for (UITrafficSignalTrigger* z : h().scene().findObjectsOfType<UITrafficSignalTrigger>()) {
@@ -188,7 +199,7 @@ TEST_F(FairRules, EveryApproachZoneLeavesRoomToStopFromTheTopSpeed) {
             if (!o.activeInHierarchy()) continue;
             const float d = path.closestDistance(o.position());
             if (flat(path.pointAt(d), o.position()) > 1.f || glm::dot(path.tangentAt(d), o.forward()) < 0.7f) continue;
-            ++zones;
+            ++zones[g / 10];
             auto* box = o.getComponent<BoxCollider>();
             ASSERT_NE(box, nullptr);
             const float start = path.closestDistance(box->worldCenter()) - box->worldHalfSize().z;
@@ -198,7 +209,8 @@ TEST_F(FairRules, EveryApproachZoneLeavesRoomToStopFromTheTopSpeed) {
             EXPECT_LT(start + 2 * box->worldHalfSize().z, face + 2) << o.path() << " ends at the line";
         }
     }
-    EXPECT_GE(zones, 10);
+    EXPECT_GE(zones[0], 10);
+    EXPECT_GE(zones[1], zones[0] + 3) << "the rush hour's own lights";
 }
 
 // ---- crossings --------------------------------------------------------------------------------
@@ -257,16 +269,20 @@ protected:
 // body, which is what fails the level (the front sensor only halts that bus).
 TEST_F(Crossings, ACrossingBusIsInViewForAReactionTimeBeforeAnyTouch) {
     int touches = 0, runs = 0;
-    for (int layout = 0; layout < 10; ++layout) {
+    // Both groups: the rush hour has crossings of its own.
+    for (int g = 0; g < 20; ++g) {
+        const int layout = g % 10;
         fresh();
+        LevelSelection::mode = g < 10 ? 0 : 10;
         ASSERT_TRUE(load(layout));
         h().obj("/Level" + std::to_string(layout) + "/Stations").setActive(false);
         h().comp<CollisionDetection>("/Bus/Body").setEnabled(false);
         Collider& body = h().comp<BoxCollider>("/Bus/Body");
         for (const CrossingRoad& road : roads()) {
+            if (g >= 10 && !groupOnly(*road.root)) continue;  // played in the first group already
             for (int step = 1; step <= 10; ++step) {
                 for (int phase = 0; phase < 3; ++phase) {
-                    SCOPED_TRACE("layout " + std::to_string(layout) + " crossing at " + std::to_string(road.at) +
+                    SCOPED_TRACE("global level " + std::to_string(g) + " crossing at " + std::to_string(road.at) +
                                  ", step " + std::to_string(step) + ", phase " + std::to_string(phase));
                     ++runs;
                     // Crossing buses halted by an earlier run drive on, as fresh ones.
@@ -310,12 +326,15 @@ TEST_F(Crossings, EveryCrossingLeavesAGapToCrossAtLeastEveryTenSeconds) {
     const int moderate = 5;
     const float speed = VehicleControls::kUnitsPerStep * moderate;
     int crossings = 0;
-    for (int layout = 0; layout < 10; ++layout) {
+    for (int g = 0; g < 20; ++g) {
+        const int layout = g % 10;
         fresh();
+        LevelSelection::mode = g < 10 ? 0 : 10;
         ASSERT_TRUE(load(layout));
         motor().placeAt(0);  // the bus stays at the depot, out of every crossing's way
         for (const CrossingRoad& road : roads()) {
-            SCOPED_TRACE("layout " + std::to_string(layout) + " crossing at " + std::to_string(road.at));
+            if (g >= 10 && !groupOnly(*road.root)) continue;  // timed in the first group already
+            SCOPED_TRACE("global level " + std::to_string(g) + " crossing at " + std::to_string(road.at));
             ++crossings;
             // A bus's width across the crossing, and a margin each side.
             const float half = h().comp<BoxCollider>("/Bus/Body").size.x / 2 + 1.f;

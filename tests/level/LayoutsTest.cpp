@@ -6,7 +6,6 @@
 
 #include <fstream>
 #include <functional>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -293,16 +292,8 @@ TEST_P(EveryLevel, AutopilotCompletesItWithTimeToSpare) {
     // The clock matters: a share of the time left in the group's band, and the rush-hour level
     // leaves less of it than its first-group twin.
     const float share = run.left / run.allotted;
-    // Short routes that are mostly cruising: a driver with human reactions needs more of their
-    // rush-hour clock than the band leaves the autopilot, and keeps its tenth of it.
-    const std::map<int, float> roomier = {{10, 0.47f}, {11, 0.43f}, {19, 0.42f}};
-    if (g < 10) {
-        EXPECT_GE(share, 0.35f) << story;
-        EXPECT_LE(share, 0.55f) << story;
-    } else {
-        EXPECT_GE(share, 0.20f) << story;
-        EXPECT_LE(share, roomier.count(g) ? roomier.at(g) : 0.40f) << story;
-    }
+    EXPECT_GE(share, g < 10 ? 0.35f : 0.20f) << story;
+    EXPECT_LE(share, g < 10 ? 0.55f : 0.40f) << story;
     EXPECT_EQ(h.engine().store().getInt("Cash"), 5000);
     EXPECT_EQ(h.engine().store().getInt("LevelNumber"), g == 19 ? 19 : g + 1);
     EXPECT_EQ(run.pilot->lines().back().rfind("completed", 0), 0u) << story;

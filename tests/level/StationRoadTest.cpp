@@ -46,6 +46,7 @@ const char* const kStations = "/Level0/Stations/";
 // between the drop-off and the last stop a road of buses crosses it.
 const std::string kJunction = "/Level0/Traffic/Junction0/Junction";
 const std::string kJunctionTurn = "/Level0/Zones/Junction0Turn";
+const std::string kRushJunction = "/Level0/Traffic/RushJunction/Junction";  // second group only
 const std::string kCrossing = "/Level0/Traffic/Crossing0";
 
 enum Panel { kPause = 0, kComplete = 1, kFailed = 2, kGift = 6, kRateUs = 8 };
@@ -237,6 +238,24 @@ protected:
         ASSERT_TRUE(h.release(kSteer));
         h.seconds(1);
         ASSERT_TRUE(onPath()) << "the turn was taken";
+        EXPECT_FALSE(panel(kFailed));
+    }
+
+    // At rush hour lights straight on come first: held for the rules as the indicator comes on,
+    // the bus waits short of the line for green and drives on.
+    void throughRushLight() {
+        ASSERT_TRUE(runUntil([&] { return shown(kDriving); }, 2));
+        ASSERT_TRUE(h.drag(kThrottle, 0.6f));
+        ASSERT_TRUE(runUntil([&] { return shown("/Canvas/Signal"); }, 20));
+        EXPECT_TRUE(h.comp<VehicleControls>("/EventHandling").tutorial_stop) << "held for the rules";
+        oneLine("Stop at the red light");
+        const vec3 line = h.obj(kRushJunction + "/Pole3/StopLineHome").position();
+        auto toLine = [&] { return glm::dot(line - bus().position(), bus().forward()); };
+        ASSERT_TRUE(runUntil([&] { return toLine() < 16; }, 10));
+        ASSERT_TRUE(h.drag(kThrottle, 0));
+        ASSERT_TRUE(runUntil([&] { return shown("/Canvas/Signal/Green"); }, 25));
+        ASSERT_TRUE(h.drag(kThrottle, 0.6f));
+        ASSERT_TRUE(runUntil([&] { return toLine() < -20; }, 10));
         EXPECT_FALSE(panel(kFailed));
     }
 
@@ -448,6 +467,11 @@ TEST_P(WholeRoad, FromTheDepotToTheLastDropOff) {
     ASSERT_NO_FATAL_FAILURE(closeDoors());
 
     // Drop-off: the most recent seated figure leaves with the station's crowd.
+    if (LevelSelection::mode == 10) {
+        ASSERT_NO_FATAL_FAILURE(throughRushLight());
+    } else {
+        EXPECT_FALSE(h.obj(kRushJunction).activeInHierarchy()) << "no rush-hour lights in the first group";
+    }
     ASSERT_NO_FATAL_FAILURE(throughJunction());
     ASSERT_NO_FATAL_FAILURE(stopAt("Drop"));
     EXPECT_TRUE(shown(bay("LastDrop")));

@@ -56,8 +56,7 @@ EngineConfig Harness::config() {
 }
 
 void Harness::relaunch(std::function<void(EngineConfig&)> services) {
-    standIns_.clear();
-    missing_.clear();
+    strays_.reset();
     fingers_.clear();
     engine_.reset();
     EngineConfig cfg = config();
@@ -71,8 +70,7 @@ void Harness::useServices(std::function<void(EngineConfig&)> services) {
 }
 
 Harness::~Harness() {
-    standIns_.clear();
-    missing_.clear();
+    strays_.reset();
     engine_.reset();
     std::error_code ec;
     if (ownsDir_ && !dir_.empty()) std::filesystem::remove_all(dir_, ec);
@@ -114,8 +112,14 @@ void Harness::seconds(double s, float dt) {
 GameObject& Harness::obj(const std::string& path) {
     if (GameObject* o = engine_->scene() ? engine_->scene()->findPath(path) : nullptr) return *o;
     ADD_FAILURE() << "no object at " << path;
-    missing_.push_back(std::make_unique<GameObject>("missing"));
-    return *missing_.back();
+    return stray();
+}
+
+GameObject& Harness::stray() {
+    if (!strays_) strays_ = std::make_unique<Scene>(*engine_, -1, "stand-ins");
+    GameObject& o = strays_->createObject("missing");
+    o.setActive(false);
+    return o;
 }
 
 std::string Harness::shortName(const char* mangled) {

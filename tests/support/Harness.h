@@ -64,17 +64,15 @@ public:
     void seconds(double s, float dt = kFrame);
 
     // Lookups that see inactive objects. A missing one fails the test and hands back a
-    // stand-in that belongs to no scene, so the test goes on instead of crashing.
+    // stand-in on an inactive object of a scene the engine never runs, so the test goes on
+    // instead of crashing (its scene() and engine() still answer).
     GameObject& obj(const std::string& path);
     template <class T>
     T& comp(const std::string& path) {
         if (T* c = obj(path).getComponent<T>()) return *c;
         ADD_FAILURE() << "no " << shortName(typeid(T).name()) << " on " << path;
         if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
-            auto stand = std::make_unique<T>();
-            T& ref = *stand;
-            standIns_.push_back(std::move(stand));
-            return ref;
+            return stray().addComponent<T>();
         } else {
             throw std::runtime_error("no stand-in for an abstract or argument-taking component");
         }
@@ -127,8 +125,9 @@ private:
     std::filesystem::path contentDir_;
     std::shared_ptr<ManualClock> clock_ = std::make_shared<ManualClock>();
     std::unique_ptr<Engine> engine_;
-    std::vector<std::unique_ptr<GameObject>> missing_;
-    std::vector<std::unique_ptr<Component>> standIns_;
+    // An inactive object of the stand-ins' scene, made on first need.
+    GameObject& stray();
+    std::unique_ptr<Scene> strays_;  // after engine_: goes first
     std::map<std::string, int> fingers_;  // slider path -> its finger
 };
 

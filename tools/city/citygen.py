@@ -227,9 +227,11 @@ class Layout:
         self.road(add(j, self.h, -ROAD / 2), add(j, self.h, ROAD / 2), self.h)
         self.blocked.append(Box(j[0], j[1], ROAD + 2 * arm + 8, ROAD + 2 * arm + 8))
 
-    def op_junction(self, way, name=None):
-        name = name or self.label("Junction%d" % self.junctions)
-        self.junctions += 1
+    def op_junction(self, way, name=None, pole=1):
+        if name is None:
+            # Only the layout's own junctions are numbered: rush-hour lights keep their name.
+            name = self.label("Junction%d" % self.junctions)
+            self.junctions += 1
         approach = JUNCTION_APPROACH
         # The approach zone may reach back onto the straight before the junction step.
         reach = approach_zone_start() - approach
@@ -243,8 +245,9 @@ class Layout:
         self.straights.append((self.p, add(self.p, h_in, approach - 38), h_in))
         group = {"name": name, "children": []}
         if way == "S":
-            # The bus drives the approach of pole 1 (five seconds of green).
-            yaw = (YAW[h_in] - 90) % 360
+            # The bus drives the approach of pole 1 (five seconds of green) unless told another,
+            # which puts its green elsewhere in the cycle.
+            yaw = (YAW[h_in] - 90 * pole) % 360
             group["children"].append({"prefab": "junction", "name": "Junction", "position": pos(j), "rotation": [0, yaw, 0]})
             self.stop_marking(group, j, h_in)
             self.p = add(self.p, h_in, approach + ROAD / 2 + 10)
@@ -384,6 +387,14 @@ class Layout:
     def op_rush_crossing(self):
         """A crossing whose buses run only at rush hour; the first group drives plain road there."""
         self.op_crossing(name="RushCrossing")
+        group = self.traffic[-1]
+        self.traffic[-1] = self.rush_hour(group["name"], group["children"])
+
+    def op_rush_junction(self, pole):
+        """Lights straight on, at rush hour only, the bus at pole `pole` of the cycle (1 gets green
+        first, then 2, 3 and 0): the red holds whoever comes in its span until the same green, so
+        a slow driver catches up there. The first group drives a plain crossroads."""
+        self.op_junction("S", name="RushJunction", pole=pole)
         group = self.traffic[-1]
         self.traffic[-1] = self.rush_hour(group["name"], group["children"])
 

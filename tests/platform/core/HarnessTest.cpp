@@ -97,6 +97,13 @@ TEST_F(HarnessUse, MissingObjectsFailTheTestWithoutCrashing) {
     EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(h.drag("/Nope", 1)), "no object at /Nope");
     EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(h.load("{")), "fixture did not load");
     EXPECT_EQ(h.scene().find("EventHandling") != nullptr, true) << "the old scene stays";
+    // A stand-in still reaches the engine, as a test that goes on may make it do, and stays
+    // out of the scene under test.
+    EXPECT_NONFATAL_FAILURE(h.comp<HarnessScreen>("/Canvas/Pause").ControlsHandling("Stand-in"),
+                            "HarnessScreen on /Canvas/Pause");
+    ASSERT_FALSE(h.logLines().empty());
+    EXPECT_EQ(h.logLines().back(), "command Stand-in");
+    EXPECT_EQ(h.scene().findObjectsOfType<HarnessScreen>().size(), 1u);
 }
 
 TEST(HarnessSetup, EachHarnessHasItsOwnQuietEngineAndFolder) {
