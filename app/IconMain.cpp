@@ -1,5 +1,5 @@
 // Draws the game's icon and writes it as a PNG: the garage's yellow bus, painted by the game's
-// own sprite painter, on a rounded tile of sky over a street. The build runs it once per size,
+// own art (game/ArtPictures), on a rounded tile of sky over a street. The build runs it once per size,
 // so the icon always matches the bus the game draws.
 #include <png.h>
 
@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/SpritePainter.h"
+#include "game/Art.h"
 #include "platform/desktop/UiAtlas.h"
+#include "platform/render/ArtBook.h"
 
 namespace {
 
@@ -25,6 +26,18 @@ struct Canvas {
         if (out <= 0) return;
         vec3 rgb = (c * a + vec3(d) * d.w * (1 - a)) / out;
         d = vec4(rgb, out);
+    }
+};
+
+// The game's pictures paint into UI vertices through the atlas, as on screen.
+struct AtlasCanvas final : PictureCanvas {
+    const UiAtlas& atlas;
+    std::vector<UiVertex>& out;
+    AtlasCanvas(const UiAtlas& a, std::vector<UiVertex>& o) : atlas(a), out(o) {}
+    void rect(vec2 min, vec2 max, vec4 color, PictureShape shape) override { atlas.rect(out, min, max, color, shape); }
+    void triangle(vec2 a, vec2 b, vec2 c, vec4 color) override { atlas.triangle(out, a, b, c, color); }
+    void text(const std::string& s, UiRect::Font font, float px, vec2 min, vec2 max, vec4 color) override {
+        atlas.text(out, s, font, px, min, max, color);
     }
 };
 
@@ -120,7 +133,10 @@ int main(int argc, char** argv) {
     drawTile(c);
     std::vector<UiVertex> bus;
     const float n = static_cast<float>(c.n);
-    SpritePainter(atlas).paint(bus, "bus_0", {n * 0.07f, n * 0.38f}, {n * 0.93f, n * 0.8f}, vec4(1));
+    ArtBook art;
+    addGameArt(art);
+    AtlasCanvas canvas(atlas, bus);
+    art.paint(art.findPicture("bus_0"), canvas, {n * 0.07f, n * 0.38f}, {n * 0.93f, n * 0.8f}, vec4(1));
     rasterize(c, atlas, bus);
     std::vector<unsigned char> rgba(static_cast<size_t>(size) * size * 4);
     for (int y = 0; y < size; ++y)

@@ -7,7 +7,7 @@
 #include "game/GameTypes.h"
 #include "level/Autopilot.h"
 #include "menus/LevelSelection.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/services/ProgressStore.h"
 
@@ -35,7 +35,7 @@ constexpr int kGameplayScene = 5;
 // Plays one level with the autopilot on a store of its own.
 int play(long level, int mistake, bool human) {
     EngineConfig cfg;
-    cfg.registerTypes = registerGameTypes;
+    configureGame(cfg);
     cfg.memoryStore = true;
     Engine engine(cfg);
     engine.store().setInt("LevelNumber", static_cast<int>(level));
@@ -174,7 +174,7 @@ int parseArgs(int argc, char** argv, bool window, RunOptions& o) {
 int runHeadless(const RunOptions& o) {
     if (o.autoplay) return play(o.level, static_cast<int>(o.mistake), o.human);
     EngineConfig cfg;
-    cfg.registerTypes = registerGameTypes;
+    configureGame(cfg);
     Engine engine(cfg);
     if (!engine.scenes().loadNow(static_cast<int>(o.scene))) return 1;
     long ran = 0;

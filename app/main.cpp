@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     }
     if (!scriptFile.empty()) d.fixedStep = true;  // the same run, and pictures, on every machine
     EngineConfig cfg;
-    cfg.registerTypes = registerGameTypes;
+    configureGame(cfg);
     if (!dataDir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(dataDir, ec);

@@ -6,12 +6,12 @@
 #include <cmath>
 #include <memory>
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/SphereCollider.h"
-#include "platform/scene/SceneManager.h"
+#include "platform/runtime/SceneManager.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ struct World {
 void run(benchmark::State& state, World& w) {
     const long before = w.touches();
     for (auto _ : state) w.engine->frame(0.02f);  // exactly one fixed step per frame
-    auto& phys = w.engine->scene()->physics();
+    auto& phys = w.engine->scene()->system<PhysicsWorld>();
     state.counters["colliders"] = static_cast<double>(phys.colliderCount());
     state.counters["contacts"] = static_cast<double>(phys.contactCount());
     // Trigger enters the movers' colliders got (each new pair counts once on each side).

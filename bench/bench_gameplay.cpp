@@ -15,11 +15,11 @@
 #include "game/GameTypes.h"
 #include "level/MotorController.h"
 #include "menus/LevelSelection.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
-#include "platform/nav/NavWorld.h"
+#include "platform/nav/SceneNavigation.h"
 #include "platform/scene/Registry.h"
-#include "platform/scene/SceneManager.h"
+#include "platform/runtime/SceneManager.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Widget.h"
 
@@ -89,7 +89,7 @@ struct Level {
         EngineConfig cfg;
         cfg.memoryStore = true;
         cfg.echoLog = false;
-        cfg.registerTypes = registerGameTypes;
+        configureGame(cfg);
         engine = std::make_unique<Engine>(cfg);
         LevelSelection::current_level = 0;
         LevelSelection::mode = 0;
@@ -201,7 +201,7 @@ void BM_LayoutFrame(benchmark::State& state) {
     EngineConfig cfg;
     cfg.memoryStore = true;
     cfg.echoLog = false;
-    cfg.registerTypes = registerGameTypes;
+    configureGame(cfg);
     Engine engine(cfg);
     LevelSelection::current_level = static_cast<int>(state.range(0));
     LevelSelection::mode = static_cast<int>(state.range(1));
@@ -222,7 +222,7 @@ void BM_LayoutFrame(benchmark::State& state) {
         if (o->name() != "Trigger" && o->name() != "CarStop") ++cars;
     state.counters["objects"] = static_cast<double>(scene.objectCount());
     state.counters["cars"] = cars;
-    state.counters["agents"] = static_cast<double>(scene.nav().agentCount());
+    state.counters["agents"] = static_cast<double>(scene.system<SceneNavigation>().world().agentCount());
 }
 BENCHMARK(BM_LayoutFrame)
     ->Args({0, 0})

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/services/FileService.h"
+#include "platform/services/DataFiles.h"
 #include "platform/services/ImageDecoder.h"
 #include "platform/services/ZipExtractor.h"
 #include "tests/support/PromoBuilders.h"
@@ -64,7 +64,7 @@ void BM_ExtractAndDecode(benchmark::State& state) {
 
     LibzipExtractor zip;
     LibImageDecoder decoder;
-    DiskFiles files(data);
+    DiskDataFiles files(data);
     // Set-up memory handed back first, so the peak counts the work alone.
     malloc_trim(0);
     long baseline = residentKb();

@@ -31,10 +31,10 @@ else()
   message(WARNING "DejaVu fonts not found: the installed game will use the system's copies")
 endif()
 
-# The icon, drawn by the game's own sprite painter at every size a desktop asks for.
+# The icon, drawn from the game's own art at every size a desktop asks for.
 add_executable(busgame-icon app/IconMain.cpp)
 target_compile_options(busgame-icon PRIVATE ${BUSGAME_WARNINGS})
-target_link_libraries(busgame-icon PRIVATE platform_desktop PkgConfig::LIBPNG)
+target_link_libraries(busgame-icon PRIVATE game platform_desktop PkgConfig::LIBPNG)
 set(BUSGAME_ICON_SIZES 16 24 32 48 64 128 256 512)
 set(BUSGAME_ICON_FILES)
 foreach(size ${BUSGAME_ICON_SIZES})

@@ -7,7 +7,7 @@
 #include "fuzz/SceneMutation.h"
 #include "fuzz/ScenePlay.h"
 #include "game/GameTypes.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/scene/SceneLoader.h"
 #include "tests/support/GameStatics.h"
 
@@ -59,7 +59,7 @@ int sceneMutation(const uint8_t* data, size_t size) {
     resetGameStatics();
     {
         EngineConfig cfg;
-        cfg.registerTypes = registerGameTypes;
+        configureGame(cfg);
         cfg.memoryStore = true;
         cfg.echoLog = false;
         Engine engine(cfg);

@@ -1,7 +1,7 @@
 #include "fuzz/ScenePlay.h"
 
 #include "fuzz/FuzzEntries.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Slider.h"

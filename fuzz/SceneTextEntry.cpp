@@ -3,7 +3,7 @@
 #include "fuzz/FuzzEntries.h"
 #include "fuzz/ScenePlay.h"
 #include "game/GameTypes.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "tests/support/GameStatics.h"
 
 namespace fuzzing {
@@ -13,7 +13,7 @@ int sceneText(const uint8_t* data, size_t size) {
     resetGameStatics();
     {
         EngineConfig cfg;
-        cfg.registerTypes = registerGameTypes;
+        configureGame(cfg);
         cfg.memoryStore = true;
         cfg.echoLog = false;
         Engine engine(cfg);

@@ -1,5 +1,10 @@
 #include "game/GameTypes.h"
 
+#include "game/Art.h"
+#include "game/GameAudio.h"
+#include "game/GameStatics.h"
+#include "platform/runtime/Engine.h"
+
 #include "level/LevelTypes.h"
 #include "menus/MenuTypes.h"
 #include "promotion/PromotionTypes.h"
@@ -10,4 +15,11 @@ void registerGameTypes(Registry& r) {
     registerRouteTypes(r);
     registerMenuTypes(r);
     registerPromotionTypes(r);
+}
+
+void configureGame(EngineConfig& cfg) {
+    cfg.resetStatics = resetGameStatics;
+    cfg.registerTypes = registerGameTypes;
+    cfg.addArt = addGameArt;
+    cfg.tuneAudio = tuneGameAudio;
 }

@@ -9,7 +9,7 @@
 #include "level/MotorController.h"
 #include "level/TimeSystem.h"
 #include "level/VehicleControls.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/media/Material.h"
 #include "platform/media/MeshRenderer.h"
@@ -25,6 +25,8 @@
 #include "route/SignalsHandling.h"
 #include "route/TutorialHandling.h"
 #include "route/UITrafficSignalTrigger.h"
+#include "platform/scene/Registry.h"
+#include "level/ScreenReader.h"
 
 namespace {
 // The bus as the rules meet it: its body reaches this far ahead of and behind its centre, and
@@ -762,4 +764,8 @@ void Autopilot::driveHuman(const ScreenView& v, float dt) {
     }
     setThrottle(std::min(step, kCautiousStep));
     setSteer(wantSteer);
+}
+
+void Autopilot::bind(Registry& r) {
+    r.add<Autopilot>("Autopilot").field("mistake", &Autopilot::mistake).field("human", &Autopilot::human);
 }

@@ -11,6 +11,8 @@
 #include "platform/core/Math.h"
 #include "platform/ui/Widget.h"
 
+class Registry;
+
 class GameManager;
 class VehicleControls;
 class TimeSystem;
@@ -28,6 +30,8 @@ class Slider;
 // and never writes game state. Used headless (--autoplay) and as the menu's attract mode.
 class Autopilot : public Component {
 public:
+    // Its fields and methods as scene files name them (platform/scene/Registry).
+    static void bind(Registry& r);
     // A player's mistake to make on purpose: 0 none, 1 drive on into a red light, 2 steer the
     // wrong way at the first marked turn, 3 dawdle at the lowest step.
     int mistake = 0;

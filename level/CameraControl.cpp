@@ -5,9 +5,11 @@
 #include <string>
 
 #include "menus/LevelSelection.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/services/ProgressStore.h"
+#include "platform/scene/Registry.h"
+#include "platform/media/VehicleCamera.h"
 
 namespace {
 constexpr float kFollowHeight = 6, kFollowDistance = 16;
@@ -95,4 +97,24 @@ void CameraControl::BusDifferentView() {
     }
     if (dashboard) dashboard->setActive(false);
     dashboard_view_on = false;
+}
+
+void CameraControl::bind(Registry& r) {
+    r.add<CameraControl>("CameraControl")
+        .field("camera_view", &CameraControl::camera_view)
+        .field("dashboard", &CameraControl::dashboard)
+        .field("buses", &CameraControl::buses)
+        .field("parkings_points", &CameraControl::parkings_points)
+        .field("parking_start_points", &CameraControl::parking_start_points)
+        .field("parking_camera_index", &CameraControl::parking_camera_index)
+        .field("inner_view", &CameraControl::inner_view)
+        .field("camera_angles", &CameraControl::camera_angles)
+        .field("bus_views", &CameraControl::bus_views)
+        .field("index", &CameraControl::index)
+        .field("dashboard_view_on", &CameraControl::dashboard_view_on)
+        .method("BusCamera", &CameraControl::BusCamera)
+        .method("DashboardView", &CameraControl::DashboardView)
+        .method("BusDifferentView", &CameraControl::BusDifferentView)
+        .method("ParkingCamera", &CameraControl::ParkingCamera)
+        .method("ParkingSkip", &CameraControl::ParkingSkip);
 }

@@ -5,10 +5,14 @@
 #include "platform/core/GameObject.h"
 #include "platform/media/VehicleCamera.h"
 
+class Registry;
+
 // Chooses what the gameplay camera looks at: trailing camera, dashboard, fixed outside views
 // and the fixed camera of each station stop.
 class CameraControl : public Component {
 public:
+    // Its fields and methods as scene files name them (platform/scene/Registry).
+    static void bind(Registry& r);
     Ref<VehicleCamera> camera_view;
     Ref<GameObject> dashboard;
     std::vector<Ref<GameObject>> buses;            // follow target per bus model ("Bus" key)

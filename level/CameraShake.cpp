@@ -1,6 +1,7 @@
 #include "level/CameraShake.h"
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
+#include "platform/scene/Registry.h"
 
 void CameraShake::awake() {
     if (!camTransform) camTransform = &gameObject();
@@ -22,4 +23,13 @@ void CameraShake::update(float dt) {
         shakeDuration = 0;
         cam->setLocalPosition(originalPos);
     }
+}
+
+void CameraShake::bind(Registry& r) {
+    r.add<CameraShake>("CameraShake")
+        .field("camTransform", &CameraShake::camTransform)
+        .field("shakeDuration", &CameraShake::shakeDuration)
+        .field("shakeAmount", &CameraShake::shakeAmount)
+        .field("decreaseFactor", &CameraShake::decreaseFactor)
+        .field("originalPos", &CameraShake::originalPos);
 }

@@ -4,13 +4,14 @@
 
 #include "level/VehicleControls.h"
 #include "menus/LevelSelection.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
 #include "platform/ui/Text.h"
 #include "route/CrossFunctionality.h"
 #include "route/TutorialHandling.h"
+#include "platform/scene/Registry.h"
 
 namespace {
 const char* const kTurnTags[] = {"Forward_Left", "Forward_Right", "Back_Left", "Back_Right"};
@@ -73,4 +74,10 @@ void CollisionDetection::onTriggerExit(Collider& other) {
         vc->Crash();
         vc->turnHandling(false, turn);
     }
+}
+
+void CollisionDetection::bind(Registry& r) {
+    r.add<CollisionDetection>("CollisionDetection")
+        .field("controls", &CollisionDetection::controls)
+        .field("tutorial_handling", &CollisionDetection::tutorial_handling);
 }

@@ -1,12 +1,16 @@
 #pragma once
 #include "platform/core/Component.h"
 
+class Registry;
+
 class VehicleControls;
 class TutorialHandling;
 
 // On the bus's collider: turns trigger contacts into bus events by the other object's tag.
 class CollisionDetection : public Component {
 public:
+    // Its fields and methods as scene files name them (platform/scene/Registry).
+    static void bind(Registry& r);
     Ref<VehicleControls> controls;
     Ref<TutorialHandling> tutorial_handling;
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
+#include "platform/scene/Registry.h"
+#include "platform/ui/Text.h"
 
 void FPS::update(float dt) {
     // A diagnostic: shown only once the player asks for it with F3, like the frame statistics.
@@ -17,4 +19,8 @@ void FPS::update(float dt) {
     char line[64];
     std::snprintf(line, sizeof line, "%.1f ms (%.0f fps)", static_cast<double>(msec), static_cast<double>(fps));
     if (fps_info) fps_info->text = line;
+}
+
+void FPS::bind(Registry& r) {
+    r.add<FPS>("FPS").field("fps_info", &FPS::fps_info).field("msec", &FPS::msec).field("fps", &FPS::fps);
 }

@@ -3,9 +3,13 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/Widget.h"
 
+class Registry;
+
 // Diagnostic frame-rate label, hidden until F3.
 class FPS : public Component {
 public:
+    // Its fields and methods as scene files name them (platform/scene/Registry).
+    static void bind(Registry& r);
     Ref<Text> fps_info;
     float msec = 0;
     float fps = 0;

@@ -4,7 +4,7 @@
 #include "level/TimeSystem.h"
 #include "menus/GameSettings.h"
 #include "menus/LevelSelection.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/services/AdService.h"
 #include "platform/services/ProgressStore.h"
@@ -12,6 +12,9 @@
 #include "promotion/PluginsInitialization.h"
 #include "route/Parking.h"
 #include "route/SoundManager.h"
+#include "platform/scene/Registry.h"
+#include "platform/ui/Text.h"
+#include "promotion/RewardedRequest.h"
 
 namespace {
 constexpr float kNextStopSeconds = 4;
@@ -301,4 +304,32 @@ void GameManager::setTotalEarnings() {
     txtTotalEarnings->text =
         earned_ > 0 ? "Earned: $" + std::to_string(earned_) + (earned_ > kLevelReward ? " (doubled)" : "") + "    " + cash
                     : cash;
+}
+
+void GameManager::bind(Registry& r) {
+    r.add<GameManager>("GameManager")
+        .field("levels", &GameManager::levels)
+        .field("trafficSignalUI", &GameManager::trafficSignalUI)
+        .field("instructions", &GameManager::instructions)
+        .field("help_dialogue", &GameManager::help_dialogue)
+        .field("txtTotalEarnings", &GameManager::txtTotalEarnings)
+        .field("doubleCash", &GameManager::doubleCash)
+        .field("upgradePanel", &GameManager::upgradePanel)
+        .field("next_stop", &GameManager::next_stop)
+        .field("next_stop_text", &GameManager::next_stop_text)
+        .field("fail_cause", &GameManager::fail_cause)
+        .field("signalLights", &GameManager::signalLights)
+        .field("gameplay_controls", &GameManager::gameplay_controls)
+        .field("gameplay_dialogues", &GameManager::gameplay_dialogues)
+        .field("sound_manager", &GameManager::sound_manager)
+        .method("ControlsHandling", &GameManager::ControlsHandling)
+        .method("ActivePanel", &GameManager::ActivePanel)
+        .method("DeactivePanel", &GameManager::DeactivePanel)
+        .method("ActiveLevelFailCondition", &GameManager::ActiveLevelFailCondition)
+        .method("Instructions", &GameManager::Instructions)
+        .method("activatingTrafficSignalUI", &GameManager::activatingTrafficSignalUI)
+        .method("activatingSignalLight", &GameManager::activatingSignalLight)
+        .method("showRewardedVideo", &GameManager::showRewardedVideo)
+        .method("giveReward", &GameManager::giveReward)
+        .method("setTotalEarnings", &GameManager::setTotalEarnings);
 }

@@ -10,6 +10,8 @@
 #include "platform/ui/Widget.h"
 #include "promotion/RewardedRequest.h"
 
+class Registry;
+
 class SoundManager;
 class TimeSystem;
 
@@ -18,6 +20,8 @@ class TimeSystem;
 // traffic-light indicator. Lives on "EventHandling".
 class GameManager : public Component {
 public:
+    // Its fields and methods as scene files name them (platform/scene/Registry).
+    static void bind(Registry& r);
     // Editor-set.
     std::vector<Ref<GameObject>> levels;
     Ref<GameObject> trafficSignalUI;

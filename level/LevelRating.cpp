@@ -5,8 +5,11 @@
 #include "level/TimeSystem.h"
 #include "level/VehicleControls.h"
 #include "menus/GameSettings.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/services/ProgressStore.h"
+#include "platform/scene/Registry.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 
 int LevelRating::rate(float left, float total, int reverses) {
     if (!(total > 0)) return 1;
@@ -63,4 +66,16 @@ void LevelRating::LevelComplete(int level, float left, float total) {
         t->text = "Best time " + TimeSystem::formatTime(static_cast<float>(b.millis) / 1000.f) + "    Most stars " +
                   std::to_string(b.stars) + " of 3";
     }
+}
+
+void LevelRating::bind(Registry& r) {
+    r.add<LevelRating>("LevelRating")
+        .field("stars", &LevelRating::stars)
+        .field("star_on", &LevelRating::star_on)
+        .field("star_off", &LevelRating::star_off)
+        .field("best_time", &LevelRating::best_time)
+        .field("new_best", &LevelRating::new_best)
+        .field("reverses", &LevelRating::reverses)
+        .field("earned", &LevelRating::earned)
+        .field("record", &LevelRating::record);
 }

@@ -8,6 +8,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
+class Registry;
+
 class ProgressStore;
 
 // Stars for a completed level and the player's records of each global level: the best time
@@ -17,6 +19,8 @@ class ProgressStore;
 // business.
 class LevelRating : public Component {
 public:
+    // Its fields and methods as scene files name them (platform/scene/Registry).
+    static void bind(Registry& r);
     // Editor-set: the complete panel's three star images, lit from the left.
     std::vector<Ref<Image>> stars;
     Sprite star_on;

@@ -1,9 +1,10 @@
 #include "level/MirroredControls.h"
 
 #include "menus/GameSettings.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Widget.h"
+#include "platform/scene/Registry.h"
 
 void MirroredControls::awake() {
     if (GameSettings::leftHanded(engine().store())) mirror();
@@ -20,4 +21,8 @@ void MirroredControls::mirror() {
             w->anchoredPosition.x = -w->anchoredPosition.x;
         }
     }
+}
+
+void MirroredControls::bind(Registry& r) {
+    r.add<MirroredControls>("MirroredControls");
 }

@@ -9,8 +9,10 @@
 #include "level/VehicleControls.h"
 #include "menus/GameSettings.h"
 #include "menus/LevelSelection.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/scene/Registry.h"
+#include "platform/ui/Text.h"
 
 namespace {
 // One number in the "0 0" picture: at least two digits, a blank before the last one.
@@ -100,4 +102,22 @@ void TimeSystem::LevelCompleteTime() {
                                          "    At stations " + formatTime(station_time) + "    Stops " +
                                          std::to_string(stops);
     }
+}
+
+void TimeSystem::bind(Registry& r) {
+    r.add<TimeSystem>("TimeSystem")
+        .field("time", &TimeSystem::time)
+        .field("level_times", &TimeSystem::level_times)
+        .field("rush_hour_times", &TimeSystem::rush_hour_times)
+        .field("timer", &TimeSystem::timer)
+        .field("level_complete_timer", &TimeSystem::level_complete_timer)
+        .field("level_complete_timer1", &TimeSystem::level_complete_timer1)
+        .field("total_time", &TimeSystem::total_time)
+        .field("timeFormat", &TimeSystem::timeFormat)
+        .field("check", &TimeSystem::check)
+        .field("manager", &TimeSystem::manager)
+        .field("level_complete_breakdown", &TimeSystem::level_complete_breakdown)
+        .field("station_time", &TimeSystem::station_time)
+        .field("stops", &TimeSystem::stops)
+        .method("LevelCompleteTime", &TimeSystem::LevelCompleteTime);
 }

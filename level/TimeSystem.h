@@ -6,11 +6,15 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/Widget.h"
 
+class Registry;
+
 class GameManager;
 
 // The level's countdown; fails the level at zero and reports the time taken on completion.
 class TimeSystem : public Component {
 public:
+    // Its fields and methods as scene files name them (platform/scene/Registry).
+    static void bind(Registry& r);
     float time = 0;  // seconds left; the authored value is the allotted time where no list gives one
     // Allotted seconds per layout index, for the first group of ten and for the second (rush
     // hour); an empty list leaves `time` as it is.

@@ -8,7 +8,7 @@
 #include "level/GameManager.h"
 #include "level/MotorController.h"
 #include "menus/LevelSelection.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/media/Animator.h"
 #include "platform/media/VehicleCamera.h"
@@ -16,6 +16,10 @@
 #include "route/PassengerHandling.h"
 #include "route/SoundManager.h"
 #include "route/TurnSymbol.h"
+#include "platform/scene/Registry.h"
+#include "platform/media/AudioSource.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
 
 float VehicleControls::move_speed = 0;
 bool VehicleControls::brake = false;
@@ -316,4 +320,49 @@ void VehicleControls::CameraViewHandling() {
         camera_view->BusCamera();
     else
         camera_view->BusDifferentView();
+}
+
+void VehicleControls::bind(Registry& r) {
+    r.add<VehicleControls>("VehicleControls")
+        .field("clips", &VehicleControls::clips)
+        .field("speed", &VehicleControls::speed)
+        .field("gear", &VehicleControls::gear)
+        .field("steer", &VehicleControls::steer)
+        .field("speed_image_position", &VehicleControls::speed_image_position)
+        .field("speed_sprites", &VehicleControls::speed_sprites)
+        .field("gear_sprites", &VehicleControls::gear_sprites)
+        .field("speed_text", &VehicleControls::speed_text)
+        .field("gear_text", &VehicleControls::gear_text)
+        .field("turn_symbol", &VehicleControls::turn_symbol)
+        .field("manager", &VehicleControls::manager)
+        .field("passenger_manager", &VehicleControls::passenger_manager)
+        .field("camera_view", &VehicleControls::camera_view)
+        .field("sound_manager", &VehicleControls::sound_manager)
+        .field("main_camera", &VehicleControls::main_camera)
+        .field("parking_notify", &VehicleControls::parking_notify)
+        .field("motor_controller", &VehicleControls::motor_controller)
+        .field("elevated_bus", &VehicleControls::elevated_bus)
+        .field("audio_source", &VehicleControls::audio_source)
+        .field("fire", &VehicleControls::fire)
+        .field("animations", &VehicleControls::animations)
+        .field("gear_value", &VehicleControls::gear_value)
+        .field("s", &VehicleControls::s)
+        .field("check", &VehicleControls::check)
+        .field("forward_left", &VehicleControls::forward_left)
+        .field("forward_right", &VehicleControls::forward_right)
+        .field("back_left", &VehicleControls::back_left)
+        .field("back_right", &VehicleControls::back_right)
+        .field("is_out_of_track", &VehicleControls::is_out_of_track)
+        .field("is_crash_calling", &VehicleControls::is_crash_calling)
+        .field("tutorial_stop", &VehicleControls::tutorial_stop)
+        .field("camera_view_index", &VehicleControls::camera_view_index)
+        .field("count_bus_stop", &VehicleControls::count_bus_stop)
+        .method("SteerUp", &VehicleControls::SteerUp)
+        .method("GearUp", &VehicleControls::GearUp)
+        .method("Door_open", &VehicleControls::Door_open)
+        .method("Door_close", &VehicleControls::Door_close)
+        .method("Stop", &VehicleControls::Stop)
+        .method("signalViolate", &VehicleControls::signalViolate)
+        .method("ParkingNotify", &VehicleControls::ParkingNotify)
+        .method("CameraViewHandling", &VehicleControls::CameraViewHandling);
 }

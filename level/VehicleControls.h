@@ -11,6 +11,8 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/Widget.h"
 
+class Registry;
+
 class MotorController;
 class TurnSymbol;
 class GameManager;
@@ -22,6 +24,8 @@ class SoundManager;
 // (doors, crash, violation, parking hint, camera button). Lives on "EventHandling".
 class VehicleControls : public Component {
 public:
+    // Its fields and methods as scene files name them (platform/scene/Registry).
+    static void bind(Registry& r);
     // Shared driving state of the level.
     static float move_speed;    // signed, units per second along the route
     static bool brake;          // while set the bus is held

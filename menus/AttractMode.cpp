@@ -8,7 +8,7 @@
 #include "menus/LevelSelection.h"
 #include "menus/MainMenu.h"
 #include "menus/SettingsScreen.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/render/RenderList.h"

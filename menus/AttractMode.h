@@ -4,7 +4,7 @@
 #include "menus/IdleTimer.h"
 #include "platform/core/Ref.h"
 #include "platform/services/ProgressStore.h"
-#include "platform/ui/Overlay.h"
+#include "platform/render/Overlay.h"
 
 class Autopilot;
 class DemoFingers;

@@ -3,13 +3,19 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/services/AdService.h"
 #include "platform/services/ProgressStore.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "promotion/PluginsInitialization.h"
+#include "platform/scene/Registry.h"
+#include "menus/BusSpecifications.h"
+#include "menus/BusSpecificationsCodec.h"
+#include "menus/MenuRecordCodecs.h"
+#include "platform/media/AudioSource.h"
+#include "promotion/RewardedRequest.h"
 
 namespace {
 void show(GameObject* o, bool on) {
@@ -51,7 +57,7 @@ void BusSelection::start() {
 void BusSelection::update(float) {
     const BusSpecifications* s = entry(specifications, bus_select);
     if (!s) return;
-    const float bonus = isBusUpgraded(bus_select) ? 0.f : kUpgradeBonus;
+    const float bonus = isUpgraded(bus_select) ? kUpgradeBonus : 0.f;
     const float targets[4] = {s->topSpeed + bonus, s->acceleration + bonus, s->handling + bonus, s->weight};
     for (int i = 0; i < 4; ++i)
         if (const auto* bar = entry(fillerImages, i))
@@ -65,7 +71,7 @@ void BusSelection::click() {
 
 bool BusSelection::owned(int val) const { return engine().store().getString(busKey(val)) == "Purchased"; }
 
-bool BusSelection::isBusUpgraded(int val) const { return engine().store().getString(upgradeKey(val)) != "Upgraded"; }
+bool BusSelection::isUpgraded(int val) const { return engine().store().getString(upgradeKey(val)) == "Upgraded"; }
 
 bool BusSelection::priceOf(const std::vector<int>& list, const char* name, int& price) const {
     const int* p = entry(list, bus_select);
@@ -99,13 +105,13 @@ void BusSelection::showPrice() {
     Text* t = txtBusPrice.get();
     if (!t) return;
     if (owned(bus_select))
-        t->text = isBusUpgraded(bus_select) ? "Owned" : "Owned, upgraded";
+        t->text = isUpgraded(bus_select) ? "Owned, upgraded" : "Owned";
     else if (const int* price = entry(busPrice, bus_select))
         t->text = "Price: " + cash(*price);
 }
 
 void BusSelection::BusChangeSetting() {
-    const auto& pictures = isBusUpgraded(bus_select) ? bus_sprites : bus_spritesUpdated;
+    const auto& pictures = isUpgraded(bus_select) ? bus_spritesUpdated : bus_sprites;
     if (Image* img = bus_img.get())
         if (const Sprite* s = entry(pictures, bus_select)) img->sprite = *s;
     for (int i = 0; i < kBusCount; ++i)
@@ -117,7 +123,7 @@ void BusSelection::BusChangeSetting() {
 void BusSelection::unlockBus(int val) {
     if (owned(val)) {
         show(next_btn.get(), true);
-        show(upgradeButton.get(), isBusUpgraded(val));
+        show(upgradeButton.get(), !isUpgraded(val));
         show(buyButton.get(), false);
     } else {
         show(upgradeButton.get(), false);
@@ -178,7 +184,7 @@ void BusSelection::upgradePanelClose(bool val) {
 
 void BusSelection::upgradeBus() {
     // The panel stays open after a purchase: a second tap, or a bus not owned, buys nothing.
-    if (!owned(bus_select) || !isBusUpgraded(bus_select)) return;
+    if (!owned(bus_select) || isUpgraded(bus_select)) return;
     int price = 0;
     if (!priceOf(upgradePrice, "upgradePrice", price)) return;
     if (const int have = engine().store().getInt("Cash"); have < price) {
@@ -213,4 +219,36 @@ void BusSelection::ControlsHandling(const std::string& name) {
         engine().store().setInt("Bus", bus_select);
         scenes.loadScene(scenes.currentIndex() + 1);
     }
+}
+
+void BusSelection::bind(Registry& r) {
+    r.add<BusSelection>("BusSelection")
+        .field("bus_select", &BusSelection::bus_select)
+        .field("lock_imges", &BusSelection::lock_imges)
+        .field("bus_sprites", &BusSelection::bus_sprites)
+        .field("bus_spritesUpdated", &BusSelection::bus_spritesUpdated)
+        .field("busPrice", &BusSelection::busPrice)
+        .field("upgradePrice", &BusSelection::upgradePrice)
+        .field("bus_img", &BusSelection::bus_img)
+        .field("buyButton", &BusSelection::buyButton)
+        .field("next_btn", &BusSelection::next_btn)
+        .field("upgradeButton", &BusSelection::upgradeButton)
+        .field("busUpgradePanel", &BusSelection::busUpgradePanel)
+        .field("txtCurrentCash", &BusSelection::txtCurrentCash)
+        .field("txtUpgradeCurrentCash", &BusSelection::txtUpgradeCurrentCash)
+        .field("txtBusPrice", &BusSelection::txtBusPrice)
+        .field("txtUpgradePrice", &BusSelection::txtUpgradePrice)
+        .field("fillerImages", &BusSelection::fillerImages)
+        .field("specifications", &BusSelection::specifications)
+        .field("button_press_clip", &BusSelection::button_press_clip)
+        .field("txtMessage", &BusSelection::txtMessage)
+        .field("txtUpgradeMessage", &BusSelection::txtUpgradeMessage)
+        .field("selected_marks", &BusSelection::selected_marks)
+        .method("BusChange", &BusSelection::BusChange)
+        .method("BusSelect", &BusSelection::BusSelect)
+        .method("buyBus", &BusSelection::buyBus)
+        .method("upgradePanelClose", &BusSelection::upgradePanelClose)
+        .method("upgradeBus", &BusSelection::upgradeBus)
+        .method("showRewardedVideo", &BusSelection::showRewardedVideo)
+        .method("ControlsHandling", &BusSelection::ControlsHandling);
 }

@@ -12,10 +12,14 @@
 #include "platform/ui/Text.h"
 #include "promotion/RewardedRequest.h"
 
+class Registry;
+
 // The garage: browse the five buses, buy one, buy its upgrade, earn cash with a rewarded video,
 // and move on with the bus on show. Lives on the garage's "EventHandling".
 class BusSelection : public Component {
 public:
+    // Its fields and methods as scene files name them (platform/scene/Registry).
+    static void bind(Registry& r);
     static constexpr int kBusCount = 5;
     static constexpr int kRewardedPlacement = 2;
     static constexpr int kVideoReward = 500;
@@ -69,8 +73,8 @@ public:
     void setCurrentCash(int val);
     void BusChangeSetting();
     void unlockBus(int val);
-    // True while bus `val` can still be upgraded (its key is not "Upgraded").
-    bool isBusUpgraded(int val) const;
+    // True once bus `val` is upgraded (its key reads "Upgraded").
+    bool isUpgraded(int val) const;
     void GiveReward();
 
 private:

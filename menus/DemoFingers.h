@@ -5,7 +5,7 @@
 
 #include "level/Autopilot.h"
 #include "menus/IdleTimer.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/services/InputSource.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Slider.h"

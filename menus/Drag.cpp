@@ -3,10 +3,14 @@
 #include <algorithm>
 
 #include "menus/MapEventsHandling.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/media/Camera.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/scene/Registry.h"
+#include "menus/BusSpecificationsCodec.h"
+#include "menus/MenuRecordCodecs.h"
+#include "platform/physics/Collider.h"
 
 void Drag::update(float) {
     Camera* cam = Camera::main(scene());
@@ -19,7 +23,7 @@ void Drag::update(float) {
                 // Every touch starts afresh: a state left from a lost touch must not drag from here.
                 draggingMode = false;
                 auto cast =
-                    scene().physics().sphereCast(cam->screenPointToRay(t.position, pointer.screenSize()), kCastRadius);
+                    scene().system<PhysicsWorld>().sphereCast(cam->screenPointToRay(t.position, pointer.screenSize()), kCastRadius);
                 if (!cast || !cast->collider) break;
                 hit = cast->collider;
                 GameObject& target = cast->collider->gameObject();
@@ -47,4 +51,8 @@ void Drag::update(float) {
             case TouchPhase::Stationary: break;
         }
     }
+}
+
+void Drag::bind(Registry& r) {
+    r.add<Drag>("Drag");
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/services/AudioDevice.h"
 #include "platform/services/ProgressStore.h"
 #include "platform/ui/KeyboardControls.h"

@@ -5,6 +5,10 @@
 #include "platform/ui/Text.h"
 
 #include <string>
+#include "platform/scene/Registry.h"
+#include "menus/BusSpecificationsCodec.h"
+#include "menus/MenuRecordCodecs.h"
+#include "platform/media/AudioSource.h"
 
 void Help::onEnable() {
     // Every opening of the panel starts at the first page.
@@ -26,4 +30,13 @@ void Help::activatingInstructions(int val) {
     for (size_t i = 0; i < instructions.size(); ++i)
         if (GameObject* page = instructions[i].get()) page->setActive(static_cast<int>(i) == val);
     if (Text* t = page_counter.get()) t->text = "Page " + std::to_string(val + 1) + " of " + std::to_string(kPages);
+}
+
+void Help::bind(Registry& r) {
+    r.add<Help>("Help")
+        .field("instructions", &Help::instructions)
+        .field("button_press_clip", &Help::button_press_clip)
+        .field("page_counter", &Help::page_counter)
+        .method("indexChange", &Help::indexChange)
+        .method("activatingInstructions", &Help::activatingInstructions);
 }

@@ -1,8 +1,13 @@
 #include "menus/HrefManager.h"
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/services/UrlOpener.h"
+#include "platform/scene/Registry.h"
+#include "menus/BusSpecificationsCodec.h"
+#include "menus/HyperLinkDetails.h"
+#include "menus/MenuRecordCodecs.h"
+#include "platform/ui/RichText.h"
 
 void HrefManager::onEnable() {
     // Subscribed on every activation, so a panel shown again still opens its links.
@@ -33,4 +38,10 @@ void HrefManager::OnHrefClick(const std::string& hrefName) {
                 engine().log().error("HrefManager: cannot open \"" + d.hyperlinkURL + "\"");
             return;
         }
+}
+
+void HrefManager::bind(Registry& r) {
+    r.add<HrefManager>("HrefManager")
+        .field("hyperLinkDetails", &HrefManager::hyperLinkDetails)
+        .method("OnHrefClick", &HrefManager::OnHrefClick);
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/media/SpriteRenderer.h"
 #include "platform/services/AdService.h"
@@ -11,6 +11,11 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "promotion/PluginsInitialization.h"
+#include "platform/scene/Registry.h"
+#include "menus/BusSpecificationsCodec.h"
+#include "menus/MenuRecordCodecs.h"
+#include "platform/media/AudioSource.h"
+#include "promotion/RewardedRequest.h"
 
 int LevelSelection::current_level = 0;
 int LevelSelection::mode = 0;
@@ -196,4 +201,23 @@ void LevelSelection::GiveReward() {
     moveMap(level_range);
     // The level just paid for with a video can be played straight away.
     check = true;
+}
+
+void LevelSelection::bind(Registry& r) {
+    r.add<LevelSelection>("LevelSelection")
+        .field("dialogues", &LevelSelection::dialogues)
+        .field("button_press_clip", &LevelSelection::button_press_clip)
+        .field("played_levels", &LevelSelection::played_levels)
+        .field("active_levels", &LevelSelection::active_levels)
+        .field("map_positions", &LevelSelection::map_positions)
+        .field("level_images", &LevelSelection::level_images)
+        .field("level_img_position", &LevelSelection::level_img_position)
+        .field("level_no", &LevelSelection::level_no)
+        .field("rewardedSprite", &LevelSelection::rewardedSprite)
+        .field("chosen_bus_img", &LevelSelection::chosen_bus_img)
+        .method("LevelSelect", &LevelSelection::LevelSelect)
+        .method("LevelAndModeSetting", &LevelSelection::LevelAndModeSetting)
+        .method("objectiveSet", &LevelSelection::objectiveSet)
+        .method("ControlsHandling", &LevelSelection::ControlsHandling)
+        .method("GiveReward", &LevelSelection::GiveReward);
 }

@@ -12,11 +12,15 @@
 #include "platform/ui/Text.h"
 #include "promotion/RewardedRequest.h"
 
+class Registry;
+
 // The level map: played, highest unlocked and video-unlockable markers, picking a level, its
 // objective, the rewarded unlock of the next level. The chosen level crosses into the gameplay
 // scene through the two process-wide fields. Lives on the map scene's "EventHandling".
 class LevelSelection : public Component {
 public:
+    // Its fields and methods as scene files name them (platform/scene/Registry).
+    static void bind(Registry& r);
     static int current_level;  // layout index 0 to 9
     static int mode;           // 0 for global levels 0 to 9, 10 for 10 to 19
 

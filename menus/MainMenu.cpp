@@ -1,6 +1,6 @@
 #include "menus/MainMenu.h"
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/services/AdService.h"
@@ -11,6 +11,13 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "promotion/PluginsInitialization.h"
+#include "platform/scene/Registry.h"
+#include "menus/BusSpecificationsCodec.h"
+#include "menus/DailyRewardReceiver.h"
+#include "menus/DailyRewards.h"
+#include "menus/MenuRecordCodecs.h"
+#include "platform/media/AudioSource.h"
+#include "route/TutorialHandling.h"
 
 bool MainMenu::exitAdShown = false;
 
@@ -170,4 +177,21 @@ void MainMenu::NotificationCall() {
     n.smallIconColor = {0, 0.6f, 1, 1};
     n.smallIcon = "message";
     engine().notifications().schedule(n);
+}
+
+void MainMenu::bind(Registry& r) {
+    r.add<MainMenu>("MainMenu")
+        .field("main_menu_dialogues", &MainMenu::main_menu_dialogues)
+        .field("button_press_clip", &MainMenu::button_press_clip)
+        .field("sound_on_off_images", &MainMenu::sound_on_off_images)
+        .field("notificationString", &MainMenu::notificationString)
+        .field("dailyRewards", &MainMenu::dailyRewards)
+        .field("bus_values", &MainMenu::bus_values)
+        .field("reward_panel", &MainMenu::reward_panel)
+        .field("reward_message", &MainMenu::reward_message)
+        .method("ControlsHandling", &MainMenu::ControlsHandling)
+        .method("ActiveDeavtivePanels", &MainMenu::ActiveDeavtivePanels)
+        .method("TutorialHandling", &MainMenu::TutorialHandling)
+        .method("giveDailyReward", &MainMenu::giveDailyReward)
+        .method("NotificationCall", &MainMenu::NotificationCall);
 }

@@ -7,8 +7,10 @@
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/media/AudioSource.h"
-#include "platform/services/DailyRewardReceiver.h"
-#include "platform/services/DailyRewards.h"
+#include "menus/DailyRewardReceiver.h"
+#include "menus/DailyRewards.h"
+
+class Registry;
 
 class GameObject;
 class Text;
@@ -16,6 +18,8 @@ class Text;
 // The main menu: play, sound, help, exit dialogue, store links and the daily reward.
 class MainMenu : public Component, public DailyRewardReceiver {
 public:
+    // Its fields and methods as scene files name them (platform/scene/Registry).
+    static void bind(Registry& r);
     static constexpr int64_t kReminderDelay = 86400;
 
     std::vector<Ref<GameObject>> main_menu_dialogues;

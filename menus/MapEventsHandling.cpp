@@ -4,10 +4,15 @@
 #include <string>
 
 #include "menus/LevelSelection.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/media/Camera.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/scene/Registry.h"
+#include "menus/BusSpecificationsCodec.h"
+#include "menus/MenuRecordCodecs.h"
+#include "platform/physics/Collider.h"
+#include "platform/ui/WorldPointer.h"
 
 namespace {
 // A marker's name as its level: plain decimal digits, 0 to 19.
@@ -29,7 +34,7 @@ void MapEventsHandling::onPointerDown(const PointerEvent&) {
     if (!pointer.down()) return;
     Camera* cam = Camera::main(scene());
     if (!cam) return;
-    auto cast = scene().physics().raycast(cam->screenPointToRay(pointer.position(), pointer.screenSize()));
+    auto cast = scene().system<PhysicsWorld>().raycast(cam->screenPointToRay(pointer.position(), pointer.screenSize()));
     if (!cast || !cast->collider || !cast->collider->gameObject().compareTag("Level")) return;
     hit = cast->collider;
     const vec3 world = cam->screenToWorldPoint(pointer.position(), 0, pointer.screenSize());
@@ -42,4 +47,8 @@ void MapEventsHandling::onPointerDown(const PointerEvent&) {
     }
     level = value;
     if (LevelSelection* ls = level_selection.get()) ls->LevelSelect(level);
+}
+
+void MapEventsHandling::bind(Registry& r) {
+    r.add<MapEventsHandling>("MapEventsHandling");
 }

@@ -4,9 +4,13 @@
 #include <string>
 
 #include "level/LevelRating.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/services/ProgressStore.h"
+#include "platform/scene/Registry.h"
+#include "menus/BusSpecificationsCodec.h"
+#include "menus/MenuRecordCodecs.h"
+#include "platform/media/SpriteRenderer.h"
 
 void MarkerStars::start() {
     SpriteRenderer* look = stars.get();
@@ -28,4 +32,8 @@ void MarkerStars::start() {
     if (!any) return;
     look->sprite.name = "stars_" + std::to_string(best.stars);
     if (best.millis > 0) look->sprite.name += "_" + std::to_string(best.millis / 1000);
+}
+
+void MarkerStars::bind(Registry& r) {
+    r.add<MarkerStars>("MarkerStars").field("stars", &MarkerStars::stars);
 }

@@ -3,12 +3,15 @@
 #include <cmath>
 
 #include "menus/GameSettings.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/services/ProgressStore.h"
 #include "platform/ui/KeyboardControls.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "platform/scene/Registry.h"
+#include "menus/BusSpecificationsCodec.h"
+#include "menus/MenuRecordCodecs.h"
 
 namespace {
 void say(Text* t, const std::string& s) {
@@ -108,4 +111,23 @@ void SettingsScreen::EngineChanged() {
     GameSettings::setVolume(engine().store(), GameSettings::kEngineVolume, percent(s));
     GameSettings::applyVolumes(engine());
     say(engine_value.get(), std::to_string(GameSettings::engineVolume(engine().store())) + " %");
+}
+
+void SettingsScreen::bind(Registry& r) {
+    r.add<SettingsScreen>("SettingsScreen")
+        .field("effects_slider", &SettingsScreen::effects_slider)
+        .field("engine_slider", &SettingsScreen::engine_slider)
+        .field("effects_value", &SettingsScreen::effects_value)
+        .field("engine_value", &SettingsScreen::engine_value)
+        .field("safe_lights_state", &SettingsScreen::safe_lights_state)
+        .field("relaxed_clock_state", &SettingsScreen::relaxed_clock_state)
+        .field("left_handed_state", &SettingsScreen::left_handed_state)
+        .field("main_card", &SettingsScreen::main_card)
+        .field("keys_card", &SettingsScreen::keys_card)
+        .field("key_texts", &SettingsScreen::key_texts)
+        .field("key_prompt", &SettingsScreen::key_prompt)
+        .method("Open", &SettingsScreen::Open)
+        .method("ControlsHandling", &SettingsScreen::ControlsHandling)
+        .method("EffectsChanged", &SettingsScreen::EffectsChanged)
+        .method("EngineChanged", &SettingsScreen::EngineChanged);
 }

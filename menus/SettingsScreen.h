@@ -5,6 +5,8 @@
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 
+class Registry;
+
 class GameObject;
 class Slider;
 class Text;
@@ -16,6 +18,8 @@ class Text;
 // driving keys are shown and set on a card of their own.
 class SettingsScreen : public Component {
 public:
+    // Its fields and methods as scene files name them (platform/scene/Registry).
+    static void bind(Registry& r);
     Ref<Slider> effects_slider;
     Ref<Slider> engine_slider;
     Ref<Text> effects_value;  // "80 %"

@@ -3,9 +3,12 @@
 #include <functional>
 
 #include "menus/GameSettings.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/KeyBinding.h"
+#include "platform/scene/Registry.h"
+#include "menus/BusSpecificationsCodec.h"
+#include "menus/MenuRecordCodecs.h"
 
 void StoredKeys::awake() {
     const ProgressStore& store = engine().store();
@@ -16,4 +19,8 @@ void StoredKeys::awake() {
         for (size_t i = 0; i < o.childCount(); ++i) walk(*o.child(i));
     };
     walk(gameObject());
+}
+
+void StoredKeys::bind(Registry& r) {
+    r.add<StoredKeys>("StoredKeys");
 }

@@ -1,13 +1,16 @@
 #include "menus/UserConsent.h"
 
 #include "menus/SplashScreen.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/services/AdService.h"
 #include "platform/services/ProgressStore.h"
 #include "platform/services/UrlOpener.h"
 #include "platform/ui/Canvas.h"
+#include "platform/scene/Registry.h"
+#include "menus/BusSpecificationsCodec.h"
+#include "menus/MenuRecordCodecs.h"
 
 void UserConsent::awake() {
     const std::string value = engine().settings().get("privacyPolicyUrl");
@@ -49,4 +52,12 @@ void UserConsent::Continue() {
     engine().store().setInt("UserConsent", 1);
     if (SplashScreen* splash = scene().findObjectOfType<SplashScreen>()) splash->EnableLoading();
     gameObject().setActive(false);
+}
+
+void UserConsent::bind(Registry& r) {
+    r.add<UserConsent>("UserConsent")
+        .method("Ok", &UserConsent::Ok)
+        .method("No", &UserConsent::No)
+        .method("PrivacyPolicy", &UserConsent::PrivacyPolicy)
+        .method("Continue", &UserConsent::Continue);
 }

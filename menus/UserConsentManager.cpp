@@ -1,9 +1,12 @@
 #include "menus/UserConsentManager.h"
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/services/AdService.h"
 #include "platform/services/ProgressStore.h"
+#include "platform/scene/Registry.h"
+#include "menus/BusSpecificationsCodec.h"
+#include "menus/MenuRecordCodecs.h"
 
 namespace {
 void show(GameObject* o, bool on) {
@@ -47,3 +50,14 @@ Routine UserConsentManager::loadAfter(double s) {
 }
 
 void UserConsentManager::LoadNextScene() { engine().scenes().loadScene(engine().scenes().currentIndex() + 1); }
+
+void UserConsentManager::bind(Registry& r) {
+    r.add<UserConsentManager>("UserConsentManager")
+        .field("TermsPanel", &UserConsentManager::TermsPanel)
+        .field("PrivacyButton", &UserConsentManager::PrivacyButton)
+        .field("Background", &UserConsentManager::Background)
+        .field("testDeviceID", &UserConsentManager::testDeviceID)
+        .method("OnClickYes", &UserConsentManager::OnClickYes)
+        .method("OnClickNo", &UserConsentManager::OnClickNo)
+        .method("LoadNextScene", &UserConsentManager::LoadNextScene);
+}

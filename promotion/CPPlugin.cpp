@@ -1,13 +1,16 @@
 #include "promotion/CPPlugin.h"
 
-#include "platform/core/Engine.h"
-#include "platform/services/FileService.h"
+#include "platform/runtime/Engine.h"
+#include "platform/services/DataFiles.h"
 #include "platform/services/ImageDecoder.h"
 #include "platform/services/PercentEncoding.h"
 #include "platform/services/ProgressStore.h"
 #include "platform/services/UrlOpener.h"
 #include "platform/ui/RawImage.h"
 #include "promotion/CPPluginInitializer.h"
+#include "platform/scene/Registry.h"
+#include "platform/media/Texture2D.h"
+#include "promotion/IconInfoCodec.h"
 
 namespace {
 void removeAll(std::string& s, const std::string& part) {
@@ -131,4 +134,12 @@ void CPPlugin::OpenURL() {
     }
     std::string url = host + "/store/apps/details?id=" + percentEncode(id);
     if (!engine().urls().open(url)) engine().log().error("Cannot open '" + url + "'");
+}
+
+void CPPlugin::bind(Registry& r) {
+    r.add<CPPlugin>("CPPlugin")
+        .field("adImage", &CPPlugin::adImage)
+        .method("OpenURL", &CPPlugin::OpenURL)
+        .method("ShowAdButton", &CPPlugin::ShowAdButton)
+        .method("HideAdButton", &CPPlugin::HideAdButton);
 }

@@ -8,12 +8,16 @@
 #include "platform/core/Ref.h"
 #include "platform/media/Texture2D.h"
 
+class Registry;
+
 class RawImage;
 
 // The promotion button: a picture from the downloaded content, named after the promoted
 // game's store identifier; a tap opens that game's product page.
 class CPPlugin : public Component {
 public:
+    // Its fields and methods as scene files name them (platform/scene/Registry).
+    static void bind(Registry& r);
     Ref<RawImage> adImage;
     Ref<GameObject> adButton;
     std::vector<std::string> fileNames;

@@ -2,13 +2,15 @@
 
 #include <cmath>
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
-#include "platform/services/FileService.h"
+#include "platform/services/DataFiles.h"
 #include "platform/services/HttpClient.h"
 #include "platform/services/ZipExtractor.h"
 #include "promotion/UpdateManager.h"
+#include "platform/scene/Registry.h"
+#include "promotion/IconInfoCodec.h"
 
 Ref<CPPluginInitializer> CPPluginInitializer::instance;
 
@@ -95,7 +97,7 @@ Routine CPPluginInitializer::DownloadAndSaveZip(float loadTime) {
 }
 
 bool CPPluginInitializer::saveAndExtract(const std::string& body, std::string& error) {
-    FileService& files = engine().files();
+    DataFiles& files = engine().files();
     if (!files.makeDirs(downloadDirectoryPath, error)) return false;
     // The archive's own name is written last: its presence says the content is complete.
     const std::string staging = downloadedFilePath + ".part";
@@ -134,4 +136,15 @@ void CPPluginInitializer::DeleteAndRedownload() {
         InitiaLizeDirectories();
     }
     startRoutine(DownloadAndSaveZip(0));
+}
+
+void CPPluginInitializer::bind(Registry& r) {
+    r.add<CPPluginInitializer>("CPPluginInitializer")
+        .field("loadInSequence", &CPPluginInitializer::loadInSequence)
+        .field("timeToRecheckInSecondsIfDownloadFails", &CPPluginInitializer::timeToRecheckInSecondsIfDownloadFails)
+        .field("downloadDirectoryPath", &CPPluginInitializer::downloadDirectoryPath)
+        .field("fileToDownLoadPath", &CPPluginInitializer::fileToDownLoadPath)
+        .field("downloadedFilePath", &CPPluginInitializer::downloadedFilePath)
+        .method("DeleteAndRedownload", &CPPluginInitializer::DeleteAndRedownload)
+        .method("InitiaLizeDirectories", &CPPluginInitializer::InitiaLizeDirectories);
 }

@@ -5,6 +5,8 @@
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
 
+class Registry;
+
 class UpdateManager;
 
 // Downloads the promotion archive named after the game's app identifier, unpacks it into
@@ -12,6 +14,8 @@ class UpdateManager;
 // process, on an object that survives scene loads.
 class CPPluginInitializer : public Component {
 public:
+    // Its fields and methods as scene files name them (platform/scene/Registry).
+    static void bind(Registry& r);
     static Ref<CPPluginInitializer> instance;
 
     Ref<UpdateManager> updateManager;

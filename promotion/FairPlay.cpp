@@ -1,7 +1,7 @@
 #include "promotion/FairPlay.h"
 
 #include "level/GameManager.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 

@@ -1,8 +1,10 @@
 #include "promotion/PluginsInitialization.h"
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/Ref.h"
 #include "platform/services/AdService.h"
+#include "platform/scene/Registry.h"
+#include "promotion/IconInfoCodec.h"
 
 bool PluginsInitialization::isPluginInitialized = false;
 bool PluginsInitialization::isRewarded = false;
@@ -21,4 +23,9 @@ void PluginsInitialization::awake() {
 void PluginsInitialization::onAdsInitialization() {
     isPluginInitialized = true;
     engine().log().info("Plugins Initialized Successfully.....!!!");
+}
+
+void PluginsInitialization::bind(Registry& r) {
+    r.add<PluginsInitialization>("PluginsInitialization")
+        .method("onAdsInitialization", &PluginsInitialization::onAdsInitialization);
 }

@@ -2,11 +2,14 @@
 
 #include <charconv>
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/media/Animator.h"
 #include "platform/services/UrlOpener.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/scene/Registry.h"
+#include "promotion/IconInfo.h"
+#include "promotion/IconInfoCodec.h"
 
 void RandomIconsHandling::awake() {
     GameObject* parent = button_parent.get();
@@ -100,4 +103,14 @@ void RandomIconsHandling::GameLinks(int index) {
     if (icon < 0 || icon >= static_cast<int>(icon_info.size())) return;
     const std::string& link = icon_info[icon].link;
     if (!engine().urls().open(link)) engine().log().error("Cannot open icon link '" + link + "'");
+}
+
+void RandomIconsHandling::bind(Registry& r) {
+    r.add<RandomIconsHandling>("RandomIconsHandling")
+        .field("button_parent", &RandomIconsHandling::button_parent)
+        .field("icon_info", &RandomIconsHandling::icon_info)
+        .method("StartUpdateIcon", &RandomIconsHandling::StartUpdateIcon)
+        .method("StopUpdateIcon", &RandomIconsHandling::StopUpdateIcon)
+        .method("UpdateIcons", &RandomIconsHandling::UpdateIcons)
+        .method("GameLinks", &RandomIconsHandling::GameLinks);
 }

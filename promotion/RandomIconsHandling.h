@@ -6,6 +6,8 @@
 #include "platform/core/Ref.h"
 #include "promotion/IconInfo.h"
 
+class Registry;
+
 class Image;
 class Animator;
 
@@ -13,6 +15,8 @@ class Animator;
 // chosen afresh every 7 seconds of game time; a tapped slot opens its icon's link.
 class RandomIconsHandling : public Component {
 public:
+    // Its fields and methods as scene files name them (platform/scene/Registry).
+    static void bind(Registry& r);
     Ref<GameObject> button_parent;
     std::vector<IconInfo> icon_info;
     std::vector<Ref<Image>> icon_positions;

@@ -1,6 +1,6 @@
 #include "promotion/RewardedRequest.h"
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/services/AdService.h"
 #include "promotion/PluginsInitialization.h"
 

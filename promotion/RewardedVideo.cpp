@@ -1,10 +1,13 @@
 #include "promotion/RewardedVideo.h"
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/Ref.h"
 #include "platform/services/AdService.h"
 #include "promotion/FairPlay.h"
 #include "promotion/PluginsInitialization.h"
+#include "platform/scene/Registry.h"
+#include "promotion/IconInfoCodec.h"
+#include "promotion/RewardedRequest.h"
 
 void RewardedVideo::onEnable() { reward_.listen(*this, index, &RewardedVideo::GiveReward); }
 
@@ -20,3 +23,10 @@ void RewardedVideo::showRewardedVideo() {
 }
 
 void RewardedVideo::GiveReward() { reward_.claim(); }
+
+void RewardedVideo::bind(Registry& r) {
+    r.add<RewardedVideo>("RewardedVideo")
+        .field("index", &RewardedVideo::index)
+        .method("showRewardedVideo", &RewardedVideo::showRewardedVideo)
+        .method("GiveReward", &RewardedVideo::GiveReward);
+}

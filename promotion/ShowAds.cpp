@@ -1,9 +1,11 @@
 #include "promotion/ShowAds.h"
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/services/AdService.h"
 #include "promotion/FairPlay.h"
 #include "promotion/PluginsInitialization.h"
+#include "platform/scene/Registry.h"
+#include "promotion/IconInfoCodec.h"
 
 void ShowAds::onEnable() { show(); }
 
@@ -16,4 +18,8 @@ void ShowAds::show() {
         return;
     }
     engine().ads().showInterstitial(index);
+}
+
+void ShowAds::bind(Registry& r) {
+    r.add<ShowAds>("ShowAds").field("index", &ShowAds::index).method("TestingAd", &ShowAds::TestingAd);
 }

@@ -1,9 +1,11 @@
 #include "promotion/UpdateManager.h"
 
 #include "platform/core/Binding.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/services/LocalDate.h"
 #include "platform/services/ProgressStore.h"
+#include "platform/scene/Registry.h"
+#include "promotion/IconInfoCodec.h"
 
 void UpdateManager::CheckForDayUpdate() {
     LocalDate now = LocalDate::today(engine().clock());
@@ -61,4 +63,10 @@ void UpdateManager::UpdateDailyCounter() {
     int32_t next = static_cast<int32_t>(((static_cast<int64_t>(v) + 1) % 7 + 7) % 7);
     store.setInt("DailyCounter", next);
     store.flush();
+}
+
+void UpdateManager::bind(Registry& r) {
+    r.add<UpdateManager>("UpdateManager")
+        .field("redownload", &UpdateManager::redownload)
+        .method("CheckForDayUpdate", &UpdateManager::CheckForDayUpdate);
 }

@@ -5,9 +5,13 @@
 #include "platform/core/Binding.h"
 #include "platform/core/Component.h"
 
+class Registry;
+
 // Weekly refresh of the downloaded promotion content, on the downloader's object.
 class UpdateManager : public Component {
 public:
+    // Its fields and methods as scene files name them (platform/scene/Registry).
+    static void bind(Registry& r);
     // Raised when a refresh is due; the scene binds it to the downloader's DeleteAndRedownload.
     std::vector<Binding> redownload;
     int date = 0;   // day of the month at the last check

@@ -1,7 +1,11 @@
 #include "route/CivilianDropMove.h"
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
+#include "platform/scene/Registry.h"
+#include "menus/UpgradeCodec.h"
+#include "platform/media/Animator.h"
+#include "platform/nav/NavMeshAgent.h"
 
 void CivilianDropMove::start() {
     anim = gameObject().getComponent<Animator>();
@@ -15,4 +19,11 @@ void CivilianDropMove::start() {
 
 void CivilianDropMove::update(float /*dt*/) {
     if (agent && destination) agent->setDestination(destination->position());
+}
+
+void CivilianDropMove::bind(Registry& r) {
+    r.add<CivilianDropMove>("CivilianDropMove")
+        .field("anim", &CivilianDropMove::anim)
+        .field("agent", &CivilianDropMove::agent)
+        .field("destination", &CivilianDropMove::destination);
 }

@@ -1,8 +1,12 @@
 #include "route/CivilianMove.h"
 
 #include "level/VehicleControls.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
+#include "platform/scene/Registry.h"
+#include "menus/UpgradeCodec.h"
+#include "platform/media/Animator.h"
+#include "platform/nav/NavMeshAgent.h"
 
 void CivilianMove::start() {
     anim = gameObject().getComponent<Animator>();
@@ -26,4 +30,13 @@ void CivilianMove::update(float /*dt*/) {
         if (anim) anim->setFloat("speed", kWalk);
         check = true;
     }
+}
+
+void CivilianMove::bind(Registry& r) {
+    r.add<CivilianMove>("CivilianMove")
+        .field("anim", &CivilianMove::anim)
+        .field("agent", &CivilianMove::agent)
+        .field("destination", &CivilianMove::destination)
+        .field("check", &CivilianMove::check)
+        .field("is_second_door", &CivilianMove::is_second_door);
 }

@@ -1,8 +1,10 @@
 #include "route/CrossFunctionality.h"
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Collider.h"
+#include "platform/scene/Registry.h"
+#include "menus/UpgradeCodec.h"
 
 namespace {
 // The bus's own body, on a child, touches its front trigger and must not halt it.
@@ -34,4 +36,8 @@ void CrossFunctionality::onTriggerEnter(Collider& other) {
 void CrossFunctionality::onTriggerExit(Collider& other) {
     // The player's bus leaving does not release a bus it halted.
     if (!isOwnPart(gameObject(), other) && other.gameObject().tag() == gameObject().tag()) check = false;
+}
+
+void CrossFunctionality::bind(Registry& r) {
+    r.add<CrossFunctionality>("CrossFunctionality");
 }

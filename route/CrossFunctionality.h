@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/core/Component.h"
 
+class Registry;
+
 // A bus of a crossing road: drives straight on, halts while a fellow bus is in its front
 // trigger and for good once the player's bus has been in it.
 //
@@ -9,6 +11,8 @@
 // trigger halts this bus.
 class CrossFunctionality : public Component {
 public:
+    // Its fields and methods as scene files name them (platform/scene/Registry).
+    static void bind(Registry& r);
     bool check = false;  // halted
 
     void start() override;

@@ -1,7 +1,9 @@
 #include "route/CrossingSetting.h"
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/physics/Collider.h"
+#include "platform/scene/Registry.h"
+#include "menus/UpgradeCodec.h"
 
 void CrossingSetting::start() {
     count = 0;
@@ -19,4 +21,11 @@ void CrossingSetting::onTriggerEnter(Collider& other) {
         next->setActive(true);
         if (reset_position) next->setPosition(reset_position->position());
     }
+}
+
+void CrossingSetting::bind(Registry& r) {
+    r.add<CrossingSetting>("CrossingSetting")
+        .field("reset_position", &CrossingSetting::reset_position)
+        .field("buses", &CrossingSetting::buses)
+        .field("count", &CrossingSetting::count);
 }

@@ -1,12 +1,14 @@
 #include "route/DropPassenger.h"
 
 #include "level/GameManager.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/media/Animator.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/physics/Collider.h"
+#include "platform/scene/Registry.h"
+#include "menus/UpgradeCodec.h"
 
 void DropPassenger::start() {
     GameObject* events = scene().find("EventHandling");
@@ -28,4 +30,10 @@ void DropPassenger::onTriggerEnter(Collider& other) {
         ++count;
     }
     if (count == 1 && manager) manager->controlActiveDeactive(false, 1);
+}
+
+void DropPassenger::bind(Registry& r) {
+    r.add<DropPassenger>("DropPassenger")
+        .field("count", &DropPassenger::count)
+        .field("manager", &DropPassenger::manager);
 }

@@ -2,8 +2,10 @@
 
 #include <string>
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/ui/Text.h"
+#include "platform/scene/Registry.h"
+#include "menus/UpgradeCodec.h"
 
 namespace {
 Text* textOf(const Ref<GameObject>& o) { return o ? o->getComponent<Text>() : nullptr; }
@@ -43,4 +45,8 @@ void HintLine::update(float /*dt*/) {
 GameObject* HintLine::current() const {
     return current_ >= 0 && static_cast<size_t>(current_) < lines.size() ? lines[static_cast<size_t>(current_)].get()
                                                                          : nullptr;
+}
+
+void HintLine::bind(Registry& r) {
+    r.add<HintLine>("HintLine").field("lines", &HintLine::lines);
 }

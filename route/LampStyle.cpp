@@ -1,10 +1,12 @@
 #include "route/LampStyle.h"
 
 #include "menus/GameSettings.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/media/MeshRenderer.h"
 #include "platform/ui/Image.h"
+#include "platform/scene/Registry.h"
+#include "menus/UpgradeCodec.h"
 
 void LampStyle::awake() {
     if (GameSettings::safeLights(engine().store())) return;
@@ -21,4 +23,8 @@ void LampStyle::awake() {
             lamp->setLocalScale(vec3(0.5f));
         }
     }
+}
+
+void LampStyle::bind(Registry& r) {
+    r.add<LampStyle>("LampStyle");
 }

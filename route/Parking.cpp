@@ -2,11 +2,13 @@
 
 #include "level/GameManager.h"
 #include "level/VehicleControls.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
 #include "platform/services/ProgressStore.h"
 #include "route/PassengerHandling.h"
+#include "platform/scene/Registry.h"
+#include "menus/UpgradeCodec.h"
 
 void Parking::start() {
     GameObject* events = scene().find("EventHandling");
@@ -51,4 +53,12 @@ void Parking::onTriggerStay(Collider& other) {
                              "': the bay has no marker parent; removing the bay alone");
         scene().destroy(gameObject());
     }
+}
+
+void Parking::bind(Registry& r) {
+    r.add<Parking>("Parking")
+        .field("check", &Parking::check)
+        .field("manager", &Parking::manager)
+        .field("next_parking", &Parking::next_parking)
+        .field("passenger_manager", &Parking::passenger_manager);
 }

@@ -3,6 +3,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
 
+class Registry;
+
 class GameManager;
 class PassengerHandling;
 
@@ -10,6 +12,8 @@ class PassengerHandling;
 // bus over to the station and shows the next bay.
 class Parking : public Component {
 public:
+    // Its fields and methods as scene files name them (platform/scene/Registry).
+    static void bind(Registry& r);
     // Stops are accepted strictly below this speed magnitude.
     static constexpr float kParkSpeed = 12;
 

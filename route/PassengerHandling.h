@@ -3,12 +3,16 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
 
+class Registry;
+
 class GameManager;
 
 // Passenger bookkeeping of the station stops: seated figures in the bus, the waiting crowds and
 // the leaving crowds, and the kind of the stop the bus is at.
 class PassengerHandling : public Component {
 public:
+    // Its fields and methods as scene files name them (platform/scene/Registry).
+    static void bind(Registry& r);
     Ref<GameManager> manager;
     Ref<GameObject> bus_passenger;   // tagged "BusPassenger": seated figures, used as a stack
     Ref<GameObject> pick_passenger;  // tagged "PickPassenger": waiting crowds

@@ -1,11 +1,13 @@
 #include "route/PickPassenger.h"
 
 #include "level/GameManager.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
 #include "route/PassengerHandling.h"
+#include "platform/scene/Registry.h"
+#include "menus/UpgradeCodec.h"
 
 int PickPassenger::count = 0;
 
@@ -31,4 +33,10 @@ void PickPassenger::onTriggerEnter(Collider& other) {
         if (manager) manager->controlActiveDeactive(false, 1);
         count = 0;
     }
+}
+
+void PickPassenger::bind(Registry& r) {
+    r.add<PickPassenger>("PickPassenger")
+        .field("manager", &PickPassenger::manager)
+        .field("passenger_manager", &PickPassenger::passenger_manager);
 }

@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "level/VehicleControls.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/scene/Registry.h"
+#include "menus/UpgradeCodec.h"
 
 namespace {
 void playerColliders(GameObject& o, std::vector<Collider*>& out) {
@@ -48,4 +50,8 @@ void SignalViolence::onTriggerEnter(Collider& other) {
 
 void SignalViolence::onTriggerExit(Collider& other) {
     std::erase_if(excused_, [&](const Ref<Collider>& c) { return !c || c.get() == &other; });
+}
+
+void SignalViolence::bind(Registry& r) {
+    r.add<SignalViolence>("SignalViolence");
 }

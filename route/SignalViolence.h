@@ -3,6 +3,8 @@
 
 #include "platform/core/Component.h"
 
+class Registry;
+
 class GameObject;
 class VehicleControls;
 
@@ -10,6 +12,8 @@ class VehicleControls;
 // harmless only because the light cycle pushes it out of the road while the pole is green.
 class SignalViolence : public Component {
 public:
+    // Its fields and methods as scene files name them (platform/scene/Registry).
+    static void bind(Registry& r);
     Ref<VehicleControls> manager;
 
     void start() override;

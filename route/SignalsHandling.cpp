@@ -2,10 +2,13 @@
 
 #include <string>
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/media/MeshRenderer.h"
 #include "route/SignalViolence.h"
 #include "route/UITrafficSignalTrigger.h"
+#include "platform/scene/Registry.h"
+#include "menus/UpgradeCodec.h"
+#include "platform/media/Material.h"
 
 namespace {
 constexpr int kMaterialCount = 6;
@@ -131,4 +134,12 @@ GameObject* SignalsHandling::poleChild(int pole, int child) const {
     if (pole < 0 || pole >= static_cast<int>(poles.size())) return nullptr;
     GameObject* p = poles[pole].get();
     return p ? p->child(static_cast<size_t>(child)) : nullptr;
+}
+
+void SignalsHandling::bind(Registry& r) {
+    r.add<SignalsHandling>("SignalsHandling")
+        .field("poles", &SignalsHandling::poles)
+        .field("signals_materials", &SignalsHandling::signals_materials)
+        .field("trigger_position", &SignalsHandling::trigger_position)
+        .field("signalHandle", &SignalsHandling::signalHandle);
 }

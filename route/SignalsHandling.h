@@ -5,6 +5,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/media/Material.h"
 
+class Registry;
+
 class UITrafficSignalTrigger;
 
 // The light cycle of one junction: its poles get green one after another, each after a second
@@ -12,6 +14,8 @@ class UITrafficSignalTrigger;
 // through the amber second after it.
 class SignalsHandling : public Component {
 public:
+    // Its fields and methods as scene files name them (platform/scene/Registry).
+    static void bind(Registry& r);
     // Lamp materials by index.
     enum : int { GreenLit = 0, GreenDark = 1, RedLit = 2, RedDark = 3, AmberLit = 4, AmberDark = 5 };
     // Children of a pole by index.

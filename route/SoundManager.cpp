@@ -3,10 +3,13 @@
 #include <string>
 
 #include "menus/LevelSelection.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/services/ProgressStore.h"
+#include "platform/scene/Registry.h"
+#include "menus/UpgradeCodec.h"
+#include "platform/media/AudioSource.h"
 
 void SoundManager::start() { startRoutine(startUp()); }
 
@@ -106,4 +109,24 @@ void SoundManager::RainAudio(bool value) {
                 s->mute = value;
         }
     }
+}
+
+void SoundManager::bind(Registry& r) {
+    r.add<SoundManager>("SoundManager")
+        .field("background_gameplay_sound", &SoundManager::background_gameplay_sound)
+        .field("audio_source", &SoundManager::audio_source)
+        .field("clips", &SoundManager::clips)
+        .field("station_clip", &SoundManager::station_clip)
+        .field("station_start_index", &SoundManager::station_start_index)
+        .field("station_index", &SoundManager::station_index)
+        .field("audio_sources", &SoundManager::audio_sources)
+        .field("check", &SoundManager::check)
+        .field("game_over", &SoundManager::game_over)
+        .method("StationSound", &SoundManager::StationSound)
+        .method("SkipStation", &SoundManager::SkipStation)
+        .method("PlaySound", &SoundManager::PlaySound)
+        .method("PauseSound", &SoundManager::PauseSound)
+        .method("ResumeSound", &SoundManager::ResumeSound)
+        .method("HornSound", &SoundManager::HornSound)
+        .method("RainAudio", &SoundManager::RainAudio);
 }

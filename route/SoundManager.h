@@ -7,10 +7,14 @@
 #include "platform/core/Routine.h"
 #include "platform/media/AudioSource.h"
 
+class Registry;
+
 // The level's sound desk: station announcements in route order, horn and result sounds, and the
 // global mute for pause and for the player's sound-off setting.
 class SoundManager : public Component {
 public:
+    // Its fields and methods as scene files name them (platform/scene/Registry).
+    static void bind(Registry& r);
     static constexpr int kStationClips = 30;
 
     Ref<AudioSource> background_gameplay_sound;                      // the main camera's source: the level music

@@ -1,7 +1,9 @@
 #include "route/TrafficAI.h"
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/nav/NavMeshAgent.h"
+#include "platform/scene/Registry.h"
+#include "menus/UpgradeCodec.h"
 
 void TrafficAI::start() {
     agent = gameObject().getComponent<NavMeshAgent>();
@@ -37,4 +39,11 @@ void TrafficAI::update(float /*dt*/) {
     if (distance < kReachedDistance) ++index;
     if (index == n) index = 0;
     if (GameObject* next = targets[index].get()) a->setDestination(next->position());
+}
+
+void TrafficAI::bind(Registry& r) {
+    r.add<TrafficAI>("TrafficAI")
+        .field("path", &TrafficAI::path)
+        .field("path_forward", &TrafficAI::path_forward)
+        .field("index", &TrafficAI::index);
 }

@@ -4,6 +4,8 @@
 #include "platform/physics/Collider.h"
 #include "route/TrafficAI.h"
 #include "route/TyresMove.h"
+#include "platform/scene/Registry.h"
+#include "menus/UpgradeCodec.h"
 
 void TrafficProblem::setDriving(Collider& car, bool on) {
     GameObject& obj = car.gameObject();
@@ -16,3 +18,7 @@ void TrafficProblem::setDriving(Collider& car, bool on) {
 void TrafficProblem::onTriggerEnter(Collider& other) { setDriving(other, true); }
 
 void TrafficProblem::onTriggerExit(Collider& other) { setDriving(other, false); }
+
+void TrafficProblem::bind(Registry& r) {
+    r.add<TrafficProblem>("TrafficProblem");
+}

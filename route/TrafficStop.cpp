@@ -3,6 +3,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/physics/Collider.h"
+#include "platform/scene/Registry.h"
+#include "menus/UpgradeCodec.h"
 
 NavMeshAgent* TrafficStop::carAgent() const {
     GameObject* car = gameObject().parent();
@@ -25,4 +27,8 @@ void TrafficStop::onTriggerEnter(Collider& other) {
 void TrafficStop::onTriggerExit(Collider& other) {
     if (!other.gameObject().compareTag("Traffic") || isOwnCar(other)) return;
     if (NavMeshAgent* a = carAgent()) a->setSpeed(kDriveOnSpeed);
+}
+
+void TrafficStop::bind(Registry& r) {
+    r.add<TrafficStop>("TrafficStop");
 }

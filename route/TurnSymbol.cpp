@@ -2,9 +2,11 @@
 
 #include <string>
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Text.h"
+#include "platform/scene/Registry.h"
+#include "menus/UpgradeCodec.h"
 
 namespace {
 constexpr double kBlinkHalf = 0.3;  // seconds shown, then seconds hidden
@@ -52,4 +54,14 @@ void TurnSymbol::update(float /*dt*/) {
 Routine TurnSymbol::flip(unsigned blink) {
     co_await seconds(kBlinkHalf);
     if (blink == blink_) check = !check;
+}
+
+void TurnSymbol::bind(Registry& r) {
+    r.add<TurnSymbol>("TurnSymbol")
+        .field("turn_images", &TurnSymbol::turn_images)
+        .field("slow_down_warning", &TurnSymbol::slow_down_warning)
+        .field("symbol_active", &TurnSymbol::symbol_active)
+        .field("index", &TurnSymbol::index)
+        .field("check", &TurnSymbol::check)
+        .field("c", &TurnSymbol::c);
 }

@@ -6,9 +6,13 @@
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
 
+class Registry;
+
 // The blinking turn arrow and slow-down warning shown while the bus is in a turn zone.
 class TurnSymbol : public Component {
 public:
+    // Its fields and methods as scene files name them (platform/scene/Registry).
+    static void bind(Registry& r);
     std::vector<Ref<GameObject>> turn_images;  // 0 left arrow, 1 right arrow
     Ref<GameObject> slow_down_warning;
     bool symbol_active = false;

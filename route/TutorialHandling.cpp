@@ -4,9 +4,11 @@
 
 #include "level/VehicleControls.h"
 #include "menus/LevelSelection.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Widget.h"
+#include "platform/scene/Registry.h"
+#include "menus/UpgradeCodec.h"
 
 namespace {
 void show(const Ref<GameObject>& o, bool on) {
@@ -84,4 +86,22 @@ Routine TutorialHandling::releaseTraffic(bool held) {
     // Releases whatever step holds the bus by then, as a parking step started meanwhile too.
     if (vehicle_control && held) vehicle_control->tutorial_stop = false;
     show(traffic_rules, false);
+}
+
+void TutorialHandling::bind(Registry& r) {
+    r.add<TutorialHandling>("TutorialHandling")
+        .field("speed_up", &TutorialHandling::speed_up)
+        .field("speed_down", &TutorialHandling::speed_down)
+        .field("steering_notify", &TutorialHandling::steering_notify)
+        .field("steering_right", &TutorialHandling::steering_right)
+        .field("gear_notify", &TutorialHandling::gear_notify)
+        .field("traffic_rules", &TutorialHandling::traffic_rules)
+        .field("park_rules", &TutorialHandling::park_rules)
+        .field("vehicle_control", &TutorialHandling::vehicle_control)
+        .field("index", &TutorialHandling::index)
+        .field("holds", &TutorialHandling::holds)
+        .field("rush_hour_holds", &TutorialHandling::rush_hour_holds)
+        .method("SteeringInteract", &TutorialHandling::SteeringInteract)
+        .method("Park", &TutorialHandling::Park)
+        .method("TrafficRules", &TutorialHandling::TrafficRules);
 }

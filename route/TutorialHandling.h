@@ -7,11 +7,15 @@
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
 
+class Registry;
+
 class VehicleControls;
 
 // The tutorial level's hints, and the holds that wait until the player does what a hint asks.
 class TutorialHandling : public Component {
 public:
+    // Its fields and methods as scene files name them (platform/scene/Registry).
+    static void bind(Registry& r);
     Ref<GameObject> speed_up;
     Ref<GameObject> speed_down;
     Ref<GameObject> steering_notify;

@@ -1,6 +1,8 @@
 #include "route/TyresMove.h"
 
 #include "platform/nav/NavMeshAgent.h"
+#include "platform/scene/Registry.h"
+#include "menus/UpgradeCodec.h"
 
 void TyresMove::start() { agent = gameObject().getComponent<NavMeshAgent>(); }
 
@@ -11,4 +13,8 @@ void TyresMove::update(float /*dt*/) {
     const quat step = glm::angleAxis(glm::radians(kDegreesPerFrame), kRight);
     for (auto& t : tyres)
         if (GameObject* w = t.get()) w->setLocalRotation(w->localRotation() * step);
+}
+
+void TyresMove::bind(Registry& r) {
+    r.add<TyresMove>("TyresMove").field("tyres", &TyresMove::tyres);
 }

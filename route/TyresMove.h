@@ -4,11 +4,15 @@
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 
+class Registry;
+
 class NavMeshAgent;
 
 // Wheel spin of an AI car while its agent may drive.
 class TyresMove : public Component {
 public:
+    // Its fields and methods as scene files name them (platform/scene/Registry).
+    static void bind(Registry& r);
     std::vector<Ref<GameObject>> tyres;
     Ref<NavMeshAgent> agent;
 

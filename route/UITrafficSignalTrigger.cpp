@@ -7,6 +7,8 @@
 #include "platform/physics/Collider.h"
 #include "route/SignalsHandling.h"
 #include "route/TutorialHandling.h"
+#include "platform/scene/Registry.h"
+#include "menus/UpgradeCodec.h"
 
 void UITrafficSignalTrigger::changeTrafficLight(int val) {
     if (gameManager) gameManager->activatingSignalLight(val);
@@ -30,4 +32,12 @@ void UITrafficSignalTrigger::onTriggerEnter(Collider& other) {
 void UITrafficSignalTrigger::onTriggerExit(Collider& other) {
     if (!other.gameObject().compareTag("Player")) return;
     if (gameManager) gameManager->activatingTrafficSignalUI(false);
+}
+
+void UITrafficSignalTrigger::bind(Registry& r) {
+    r.add<UITrafficSignalTrigger>("UITrafficSignalTrigger")
+        .field("gameManager", &UITrafficSignalTrigger::gameManager)
+        .field("signalsHandling", &UITrafficSignalTrigger::signalsHandling)
+        .field("poleNo", &UITrafficSignalTrigger::poleNo)
+        .method("changeTrafficLight", &UITrafficSignalTrigger::changeTrafficLight);
 }

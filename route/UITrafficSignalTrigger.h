@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/core/Component.h"
 
+class Registry;
+
 class GameManager;
 class SignalsHandling;
 class TutorialHandling;
@@ -9,6 +11,8 @@ class TutorialHandling;
 // it, hands the junction this zone's pole, and in the tutorial holds the bus at the light.
 class UITrafficSignalTrigger : public Component {
 public:
+    // Its fields and methods as scene files name them (platform/scene/Registry).
+    static void bind(Registry& r);
     Ref<GameManager> gameManager;
     Ref<SignalsHandling> signalsHandling;
     int poleNo = 0;  // the junction's pole governing this approach

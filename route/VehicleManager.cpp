@@ -4,12 +4,15 @@
 
 #include "menus/LevelSelection.h"
 #include "menus/StringEx.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/media/Material.h"
 #include "platform/paths/PathFollower.h"
 #include "platform/paths/RoutePath.h"
-#include "platform/render/BusPaint.h"
+#include "game/BusPaint.h"
 #include "platform/services/ProgressStore.h"
+#include "platform/scene/Registry.h"
+#include "menus/Upgrade.h"
+#include "menus/UpgradeCodec.h"
 
 GameObject* VehicleManager::chosenBus() {
     if (bus_index < 0 || bus_index >= static_cast<int>(buses.size())) return nullptr;
@@ -54,4 +57,11 @@ void VehicleManager::start() {
     } else {
         follower->placeAt(positions[level]);
     }
+}
+
+void VehicleManager::bind(Registry& r) {
+    r.add<VehicleManager>("VehicleManager")
+        .field("positions", &VehicleManager::positions)
+        .field("buses", &VehicleManager::buses)
+        .field("upgrade", &VehicleManager::upgrade);
 }

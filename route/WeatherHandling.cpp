@@ -4,10 +4,13 @@
 #include <string>
 
 #include "menus/LevelSelection.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/media/ParticleSystem.h"
 #include "platform/media/RenderSettings.h"
+#include "platform/scene/Registry.h"
+#include "menus/UpgradeCodec.h"
+#include "platform/media/Material.h"
 
 WeatherHandling::Weather WeatherHandling::forLevel(int level) {
     static const Weather kTable[10] = {
@@ -75,4 +78,11 @@ void WeatherHandling::awake() {
         snow_particle->setActive(w.snow);
     else
         engine().log().error("WeatherHandling: no active object tagged \"Snow_Particle\"");
+}
+
+void WeatherHandling::bind(Registry& r) {
+    r.add<WeatherHandling>("WeatherHandling")
+        .field("skybox_material", &WeatherHandling::skybox_material)
+        .field("rain_particles", &WeatherHandling::rain_particles)
+        .field("weather", &WeatherHandling::weather);
 }

@@ -6,9 +6,13 @@
 #include "platform/core/GameObject.h"
 #include "platform/media/Material.h"
 
+class Registry;
+
 // Sky, rain and snow of the layout being played.
 class WeatherHandling : public Component {
 public:
+    // Its fields and methods as scene files name them (platform/scene/Registry).
+    static void bind(Registry& r);
     std::vector<Ref<Material>> skybox_material;  // at least two
     Ref<GameObject> rain_particles;
     Ref<GameObject> snow_particle;  // the first active object tagged "Snow_Particle"

@@ -1,6 +1,5 @@
 #include "platform/core/Component.h"
 
-#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 
@@ -8,6 +7,7 @@ Component::~Component() { destroyRoutines(); }
 
 Scene& Component::scene() const { return *owner_->scene(); }
 Engine& Component::engine() const { return owner_->scene()->engine(); }
+EngineCore& Component::core() const { return owner_->scene()->core(); }
 
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
@@ -56,7 +56,7 @@ void Component::destroyRoutines() {
 
 void Component::armWait(RoutineEntry& entry) {
     auto& w = entry.handle.promise().wait;
-    const Time& t = engine().time();
+    const Time& t = core().time();
     w.armed = true;
     w.frame = t.frameCount;
     if (w.kind == Routine::WaitKind::Seconds)
@@ -67,7 +67,7 @@ void Component::armWait(RoutineEntry& entry) {
 
 void Component::runRoutines() {
     if (routines_.empty()) return;
-    const Time& t = engine().time();
+    const Time& t = core().time();
     constexpr double kEps = 1e-6;
     walking_ = true;
     // Only the routines present when the walk began; ones started meanwhile wait a frame.

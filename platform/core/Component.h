@@ -11,6 +11,7 @@
 class GameObject;
 class Scene;
 class Engine;
+class EngineCore;
 class Collider;
 struct TypeInfo;
 
@@ -35,7 +36,10 @@ public:
 
     GameObject& gameObject() const { return *owner_; }
     Scene& scene() const;
+    // The whole engine (game code includes platform/runtime/Engine.h to use it).
     Engine& engine() const;
+    // Its log, clocks and random source, for code below the runtime floor.
+    EngineCore& core() const;
 
     bool enabled() const { return enabled_; }
     void setEnabled(bool on);

@@ -79,6 +79,7 @@ void GameObject::setParent(GameObject* newParent) {
         newParent->children_.push_back(std::move(self));
     else
         scene_->roots_.push_back(std::move(self));
+    scene_->treeChanged();
     setPosition(wp);
     setRotation(wr);
     refreshActive(parent_ ? parent_->activeInHierarchy_ : scene_ != nullptr);
@@ -162,13 +163,17 @@ Component& GameObject::attach(std::unique_ptr<Component> c, const TypeInfo* type
     if (type) ref.type_ = type;
     components_.push_back(std::move(c));
     noteComponent(ref);
-    if (scene_) scene_->registerComponent(&ref);
+    if (scene_) {
+        scene_->registerComponent(&ref);
+        scene_->treeChanged();
+    }
     updateComponentLife(ref);
     return ref;
 }
 
 void GameObject::setScene(Scene* s) {
     scene_ = s;
+    if (s) s->treeChanged();
     for (auto& c : components_) s->registerComponent(c.get());
     for (auto& ch : children_) ch->setScene(s);
 }
@@ -183,6 +188,7 @@ void GameObject::refreshActive(bool parentActive) {
     bool now = parentActive && activeSelf_ && scene_ != nullptr && !destroying_;
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
+    if (scene_) scene_->treeChanged();
     // Index loops: a hook may add components or children while we walk.
     for (size_t i = 0; i < components_.size(); ++i) {
         Component& c = *components_[i];
@@ -211,6 +217,7 @@ void GameObject::updateComponentLife(Component& c) {
         c.awake();
     }
     bool want = activeInHierarchy_ && c.enabled_ && !c.destroying();
+    if (want != c.live_ && scene_) scene_->treeChanged();
     if (want && !c.live_) {
         c.live_ = true;
         if (scene_) {

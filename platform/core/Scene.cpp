@@ -3,16 +3,22 @@
 #include <algorithm>
 #include <functional>
 
-#include "platform/core/Engine.h"
-#include "platform/nav/SceneNavigation.h"
-#include "platform/physics/PhysicsWorld.h"
 
-Scene::Scene(Engine& engine, int buildIndex, std::string name)
-    : engine_(engine),
-      buildIndex_(buildIndex),
-      name_(std::move(name)),
-      physics_(std::make_unique<PhysicsWorld>()),
-      navigation_(std::make_unique<SceneNavigation>(*this)) {}
+int scene_systems::nextId() {
+    static int next = 0;
+    return next++;
+}
+
+namespace {
+uint64_t firstTreeVersion() {
+    // Far apart per scene, so that a list built for one never passes for another's.
+    static uint64_t scenes = 0;
+    return ++scenes << 40;
+}
+}  // namespace
+
+Scene::Scene(EngineCore& core, int buildIndex, std::string name)
+    : core_(core), buildIndex_(buildIndex), name_(std::move(name)), treeVersion_(firstTreeVersion()) {}
 
 Scene::~Scene() {
     unloading_ = true;
@@ -24,6 +30,8 @@ Scene::~Scene() {
     nulls_ = 0;
     for (HookList* l : {&updates_, &fixedUpdates_, &lateUpdates_}) l->items.clear();
     roots_.clear();
+    // Last made, first gone (navigation before physics).
+    for (size_t i = systems_.size(); i-- > 0;) systems_[i].reset();
 }
 
 GameObject& Scene::createObject(std::string name, GameObject* parent) {
@@ -59,13 +67,15 @@ void Scene::adoptKept(std::unique_ptr<GameObject> root) {
     GameObject& ref = *root;
     roots_.push_back(std::move(root));
     ref.setScene(this);
-    physics_->adoptFrom(ref);
+    for (auto& sys : systems_)
+        if (sys) sys->adoptKept(ref);
     // Its waits and any unstarted components carry on here.
     startsPending_ = true;
     routinesPending_ = true;
 }
 
 std::vector<std::unique_ptr<GameObject>> Scene::takePersistentRoots() {
+    treeChanged();
     std::vector<std::unique_ptr<GameObject>> out;
     for (auto it = roots_.begin(); it != roots_.end();) {
         if ((*it)->persistent() && !(*it)->destroying()) {
@@ -347,6 +357,7 @@ void Scene::flushDestroyed() {
 }
 
 void Scene::flushPass() {
+    treeChanged();
     // Single components first; their objects may be going too.
     auto comps = std::move(doomedComponents_);
     doomedComponents_.clear();
@@ -378,9 +389,7 @@ void Scene::flushPass() {
     }
 }
 
-void Scene::onLoaded() { navigation_->onLoaded(); }
-NavWorld& Scene::nav() { return navigation_->world(); }
-void Scene::markNavDirty() { navigation_->markDirty(); }
-void Scene::addNavAgent(NavMeshAgent* a) { navigation_->addAgent(a); }
-void Scene::removeNavAgent(NavMeshAgent* a) { navigation_->removeAgent(a); }
-void Scene::runNavigation(float dt) { navigation_->run(dt); }
+void Scene::onLoaded() {
+    for (auto& sys : systems_)
+        if (sys) sys->sceneLoaded();
+}

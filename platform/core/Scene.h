@@ -5,24 +5,23 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/EngineCore.h"
 #include "platform/core/GameObject.h"
-
-class Engine;
-class PhysicsWorld;
-class NavWorld;
-class NavMeshAgent;
-class SceneNavigation;
+#include "platform/core/SceneSystem.h"
 
 // One loaded scene: owns its root objects, walks their components in frame order and
 // destroys what was marked for destruction at the end of the frame.
 class Scene {
 public:
-    Scene(Engine& engine, int buildIndex, std::string name);
+    Scene(EngineCore& core, int buildIndex, std::string name);
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    Engine& engine() const { return engine_; }
+    // The log, clocks and random source every floor may use.
+    EngineCore& core() const { return core_; }
+    // The whole engine, for game code (platform/runtime/Engine.h).
+    Engine& engine() const { return core_.engine(); }
     int buildIndex() const { return buildIndex_; }
     const std::string& name() const { return name_; }
 
@@ -83,21 +82,30 @@ public:
     void destroy(GameObject& obj);
     void destroy(Component& c);
     size_t objectCount() const;
+    // Changes whenever objects or components join, leave, move in the tree, or go live or quiet:
+    // what walks the tree to build a list (the UI's draw order) rebuilds it only then. Two scenes
+    // never share a value.
+    uint64_t treeVersion() const { return treeVersion_; }
     // True while the scene is being torn down: no trigger exits are sent then.
     bool unloading() const { return unloading_; }
 
-    PhysicsWorld& physics() { return *physics_; }
-    NavWorld& nav();
-    // Navigation of this scene (platform/nav/SceneNavigation): the calls below hand over to it.
-    SceneNavigation& navigation() { return *navigation_; }
+    // The systems this scene carries (physics, navigation), by type; the runtime attaches them
+    // when it makes the scene, before any object is placed.
+    template <class T>
+    T& system() const {
+        return static_cast<T&>(*systems_[static_cast<size_t>(scene_systems::idOf<T>())]);
+    }
+    template <class T>
+    T& addSystem(std::unique_ptr<T> s) {
+        T& ref = *s;
+        const auto id = static_cast<size_t>(scene_systems::idOf<T>());
+        if (systems_.size() <= id) systems_.resize(id + 1);
+        systems_[id] = std::move(s);
+        return ref;
+    }
 
-    // After a load: builds the navigation mesh from the scene's walkable surfaces.
+    // After a load: the systems see the finished scene (the navigation mesh is built).
     void onLoaded();
-    // The walkable surfaces changed: the mesh is rebuilt once, before the next crowd step.
-    void markNavDirty();
-    void addNavAgent(NavMeshAgent* a);
-    void removeNavAgent(NavMeshAgent* a);
-    void runNavigation(float dt);
 
     // Frame steps, called by the engine in its frame order.
     void runStarts();
@@ -144,7 +152,7 @@ private:
     template <class F>
     void forLive(F&& f);
 
-    Engine& engine_;
+    EngineCore& core_;
     int buildIndex_;
     std::string name_;
     std::vector<std::unique_ptr<GameObject>> roots_;
@@ -155,10 +163,11 @@ private:
     static constexpr uint8_t kListFindable = 8;  // a listed_ bit beside the three hook lists
     HookList findables_{kListFindable, {}};
     bool unloading_ = false;
+    uint64_t treeVersion_;
+    void treeChanged() { ++treeVersion_; }
     bool startsPending_ = false;    // a component went live that has not started
     bool routinesPending_ = false;  // some component may hold waits
     std::vector<Ref<GameObject>> doomedObjects_;
     std::vector<Ref<Component>> doomedComponents_;
-    std::unique_ptr<PhysicsWorld> physics_;
-    std::unique_ptr<SceneNavigation> navigation_;
+    std::vector<std::unique_ptr<SceneSystem>> systems_;
 };

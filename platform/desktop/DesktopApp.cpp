@@ -13,14 +13,14 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/core/Files.h"
+#include "platform/core/ContentReader.h"
 #include "platform/desktop/GlesRenderer.h"
 #include "platform/desktop/ScriptPlayer.h"
 #include "platform/desktop/SdlAudio.h"
 #include "platform/desktop/SdlInput.h"
-#include "platform/ui/FrameStatsOverlay.h"
-#include "platform/ui/HelpOverlay.h"
-#include "platform/ui/ToastOverlay.h"
+#include "platform/runtime/FrameStatsOverlay.h"
+#include "platform/runtime/HelpOverlay.h"
+#include "platform/render/ToastOverlay.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBIW_WINDOWS_UTF8
@@ -111,7 +111,6 @@ DesktopApp::~DesktopApp() {
     if (engine_) {
         if (help_) engine_->removeOverlay(*help_);
         if (stats_) engine_->removeOverlay(*stats_);
-        if (toast_) engine_->removeOverlay(*toast_);
     }
     engine_.reset();
     audio_.reset();
@@ -119,7 +118,6 @@ DesktopApp::~DesktopApp() {
     input_.reset();
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
-    Files::setReader({});
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
 }
 
@@ -149,24 +147,24 @@ bool DesktopApp::open(const Options& options, EngineConfig config, std::string& 
     offscreen_ = driver && std::string(driver) == "offscreen";
     // Capped frames wait in SDL_Delay; vsync would only add a second limit.
     SDL_GL_SetSwapInterval(options.fps > 0 ? 0 : 1);
-    Files::setReader(readWithRwops);
 
     input_ = std::make_shared<SdlInput>(window_);
     config.input = input_;
-    // The devices log into the engine's log, so the engine comes first and gets them after.
-    config.renderer = nullptr;
-    config.audio = nullptr;
-    engine_ = std::make_unique<Engine>(config);
-    renderer_ = std::make_shared<GlesRenderer>(engine_->log());
+    config.contentReader = readWithRwops;
+    // The devices log into the engine's log, made first and shared with it.
+    auto log = config.log ? config.log : std::make_shared<Log>();
+    log->setEcho(config.echoLog);
+    config.log = log;
+    renderer_ = std::make_shared<GlesRenderer>(*log, ContentReader(config.contentReader));
     if (!renderer_->init(error)) return false;
-    audio_ = std::make_shared<SdlAudio>(engine_->log(), options.audioDriver);
-    engine_->setDevices(renderer_, audio_);
+    audio_ = std::make_shared<SdlAudio>(*log, options.audioDriver);
+    config.renderer = renderer_;
+    config.audio = audio_;
+    engine_ = std::make_unique<Engine>(config);
 
-    // In drawing order: the help panel covers the toast, the frame stats go over everything.
-    toast_ = std::make_unique<ToastOverlay>();
+    // In drawing order: the help panel covers the engine's toast, the frame stats go over everything.
     help_ = std::make_unique<HelpOverlay>(*engine_);
     stats_ = std::make_unique<FrameStatsOverlay>(*engine_, [r = renderer_.get()] { return r->drawCalls(); });
-    engine_->addOverlay(*toast_);
     engine_->addOverlay(*help_);
     engine_->addOverlay(*stats_);
     if (!engine_->scenes().loadNow(options.scene)) {

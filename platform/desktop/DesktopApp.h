@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 
 struct SDL_Window;
 class GlesRenderer;
@@ -10,7 +10,6 @@ class SdlInput;
 class SdlAudio;
 class HelpOverlay;
 class FrameStatsOverlay;
-class ToastOverlay;
 class ScriptPlayer;
 
 // The game in a window: SDL2 with an OpenGL ES 3.0 context, the GLES renderer, SDL input and
@@ -42,7 +41,7 @@ public:
     SdlAudio& audio() { return *audio_; }
     SDL_Window* window() const { return window_; }
     bool quit() const { return quit_; }
-    const ToastOverlay& toast() const { return *toast_; }
+    const ToastOverlay& toast() const { return engine_->toast(); }
 
 private:
     Options options_;
@@ -54,7 +53,6 @@ private:
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<HelpOverlay> help_;
     std::unique_ptr<FrameStatsOverlay> stats_;
-    std::unique_ptr<ToastOverlay> toast_;
     bool quit_ = false;
     bool offscreen_ = false;  // SDL's offscreen driver: frames are never shown
 };

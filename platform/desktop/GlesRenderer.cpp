@@ -9,9 +9,8 @@
 
 #include "platform/core/Log.h"
 #include "platform/desktop/Shaders.h"
-#include "platform/desktop/SpritePainter.h"
 #include "platform/render/RenderList.h"
-#include "platform/render/Shapes.h"
+#include "platform/render/Meshes.h"
 
 namespace {
 vec4 rgba(const Color& c) { return {c.r, c.g, c.b, c.a}; }
@@ -35,11 +34,11 @@ unsigned shader(GLenum kind, const char* src, std::string& error) {
 
 }  // namespace
 
-GlesRenderer::GlesRenderer(Log& log) : log_(log), painter_(atlas_) {}
+GlesRenderer::GlesRenderer(Log& log, ContentReader content) : log_(log), content_(std::move(content)) {}
 
 GlesRenderer::~GlesRenderer() {
     if (!ready_) return;
-    for (auto& [n, m] : meshes_) release(m);
+    for (auto& m : meshes_) release(m);
     for (auto& [n, m] : strips_) release(m);
     for (Program* p : {&meshProg_, &skyProg_, &particleProg_, &uiProg_}) glDeleteProgram(p->id);
     unsigned bufs[] = {instanceVbo_, skyVbo_, quadVbo_, uiVbo_};
@@ -153,7 +152,7 @@ bool GlesRenderer::init(std::string& error) {
     glBindVertexArray(0);
 
     std::string fontError;
-    if (!atlas_.build(fontError)) log_.error("GlesRenderer: " + fontError + "; texts are not drawn");
+    if (!atlas_.build(fontError, content_)) log_.error("GlesRenderer: " + fontError + "; texts are not drawn");
     glGenTextures(1, &atlasTex_);
     glBindTexture(GL_TEXTURE_2D, atlasTex_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -193,15 +192,43 @@ GlesRenderer::Mesh GlesRenderer::upload(const ShapeMesh& shape) {
     return m;
 }
 
-GlesRenderer::Mesh& GlesRenderer::mesh(const std::string& name) {
-    auto it = meshes_.find(name);
-    if (it != meshes_.end()) return it->second;
-    ShapeMesh shape;
-    if (!Shapes::make(name, shape)) {
-        if (unknown_.insert(name).second) log_.error("GlesRenderer: no mesh named '" + name + "'; drawn as a box");
-        return mesh("box");
+GlesRenderer::Mesh& GlesRenderer::mesh(const ArtBook& art, const MeshInstance& inst) {
+    if (meshesOf_ != &art) {
+        // Ids belong to one book.
+        for (auto& m : meshes_) release(m);
+        meshes_.clear();
+        meshesOf_ = &art;
     }
-    return meshes_.emplace(name, upload(shape)).first->second;
+    uint32_t id = inst.meshId ? inst.meshId : art.findMesh(inst.mesh);
+    if (id == 0) {
+        if (unknown_.insert(inst.mesh).second)
+            log_.error("GlesRenderer: no mesh named '" + inst.mesh + "'; drawn as a box");
+        id = art.findMesh("box");
+    }
+    if (meshes_.size() <= id) meshes_.resize(id + 1);
+    Mesh& m = meshes_[id];
+    if (m.vao == 0) m = upload(art.mesh(id));
+    return m;
+}
+
+namespace {
+// Pictures paint into the UI's vertices through the atlas.
+struct AtlasCanvas final : PictureCanvas {
+    const UiAtlas& atlas;
+    std::vector<UiVertex>& out;
+    AtlasCanvas(const UiAtlas& a, std::vector<UiVertex>& o) : atlas(a), out(o) {}
+    void rect(vec2 min, vec2 max, vec4 color, PictureShape shape) override { atlas.rect(out, min, max, color, shape); }
+    void triangle(vec2 a, vec2 b, vec2 c, vec4 color) override { atlas.triangle(out, a, b, c, color); }
+    void text(const std::string& s, UiRect::Font font, float px, vec2 min, vec2 max, vec4 color) override {
+        atlas.text(out, s, font, px, min, max, color);
+    }
+};
+}  // namespace
+
+void GlesRenderer::paint(const ArtBook& art, std::vector<UiVertex>& out, uint32_t id, const std::string& name,
+                         vec2 min, vec2 max, vec4 tint, float fill) const {
+    AtlasCanvas canvas(atlas_, out);
+    art.paint(id ? id : art.findPicture(name), canvas, min, max, tint, fill);
 }
 
 void GlesRenderer::draw(const RenderList& list) {
@@ -271,7 +298,8 @@ void GlesRenderer::drawMeshes(const RenderList& list, const glm::mat4& viewProj)
         const MeshInstance &x = list.meshes[a], &y = list.meshes[b];
         bool cx = clear(x.material), cy = clear(y.material);
         if (cx != cy) return !cx;
-        if (x.mesh != y.mesh) return x.mesh < y.mesh;
+        if (x.meshId != y.meshId) return x.meshId < y.meshId;
+        if (x.meshId == 0 && x.mesh != y.mesh) return x.mesh < y.mesh;
         return x.material < y.material;
     });
     instanceData_.clear();
@@ -293,10 +321,11 @@ void GlesRenderer::drawMeshes(const RenderList& list, const glm::mat4& viewProj)
     while (i < order.size()) {
         const MeshInstance& first = list.meshes[order[i]];
         size_t j = i + 1;
-        while (j < order.size() && list.meshes[order[j]].mesh == first.mesh &&
+        while (j < order.size() && list.meshes[order[j]].meshId == first.meshId &&
+               (first.meshId != 0 || list.meshes[order[j]].mesh == first.mesh) &&
                list.meshes[order[j]].material == first.material)
             ++j;
-        Mesh& m = mesh(first.mesh);
+        Mesh& m = mesh(artOf(list), first);
         setTint(first.material);
         glBindVertexArray(m.vao);
         if (instancing_) {
@@ -322,7 +351,7 @@ void GlesRenderer::drawMeshes(const RenderList& list, const glm::mat4& viewProj)
     // Road strips: built once per path, drawn in place.
     for (const StripDraw& s : list.strips) {
         auto it = strips_.find(s.key);
-        if (it == strips_.end()) it = strips_.emplace(s.key, upload(Shapes::strip(s.centre, s.width))).first;
+        if (it == strips_.end()) it = strips_.emplace(s.key, upload(Meshes::strip(s.centre, s.width))).first;
         setTint(s.material);
         glBindVertexArray(it->second.vao);
         glm::mat4 id(1);
@@ -366,7 +395,7 @@ void GlesRenderer::paintPictures(const RenderList& list, const glm::mat4& viewPr
     std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.depth > b.depth; });
     for (const Placed& p : placed) {
         const RenderMaterial& mat = list.materials[list.meshes[p.index].material];
-        painter_.paint(spriteVerts_, mat.texture.name, p.min, p.max, rgba(mat.color));
+        paint(artOf(list), spriteVerts_, mat.art, mat.texture.name, p.min, p.max, rgba(mat.color));
     }
 }
 
@@ -431,7 +460,7 @@ void GlesRenderer::drawUi(const RenderList& list) {
                 vec4 col = c;
                 if (u.pressed) col = vec4(vec3(col) * 0.7f, col.a);
                 col.a *= dim;
-                painter_.paint(uiVerts_, u.sprite, u.min, u.max, col, u.fill);
+                paint(artOf(list), uiVerts_, u.art, u.sprite, u.min, u.max, col, u.fill);
                 break;
             }
             case UiRect::Kind::RawImage:

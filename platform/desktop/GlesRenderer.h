@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/SpritePainter.h"
 #include "platform/desktop/UiAtlas.h"
+#include "platform/render/ArtBook.h"
 #include "platform/services/Renderer.h"
 
 class Log;
@@ -17,7 +17,8 @@ class Log;
 // UI in one more call (and one for each downloaded picture on show). Needs a current GLES 3 context from init() on.
 class GlesRenderer : public Renderer {
 public:
-    explicit GlesRenderer(Log& log);
+    // Fonts are read through `content`, as the engine reads its content.
+    explicit GlesRenderer(Log& log, ContentReader content = ContentReader());
     ~GlesRenderer() override;
 
     bool init(std::string& error);
@@ -43,7 +44,8 @@ private:
         int at(const char* name);
     };
     bool compile(const char* name, Program& p, std::string& error);
-    Mesh& mesh(const std::string& name);
+    // The mesh an instance draws, uploaded the first time its id is drawn.
+    Mesh& mesh(const ArtBook& art, const MeshInstance& m);
     Mesh upload(const struct ShapeMesh& shape);
     void drawSky(const RenderList& list, const glm::mat4& viewProj);
     void drawMeshes(const RenderList& list, const glm::mat4& viewProj);
@@ -53,17 +55,23 @@ private:
     void release(Mesh& m);
 
     Log& log_;
+    ContentReader content_;
     bool instancing_ = true;
     size_t drawCalls_ = 0;
     int width_ = 0, height_ = 0;
     Program meshProg_, skyProg_, particleProg_, uiProg_;
-    std::map<std::string, Mesh> meshes_;
+    std::vector<Mesh> meshes_;  // by the art book's mesh id
+    const ArtBook* meshesOf_ = nullptr;
     std::map<std::string, Mesh> strips_;
     std::set<std::string> unknown_;
     unsigned instanceVbo_ = 0, skyVao_ = 0, skyVbo_ = 0, quadVao_ = 0, quadVbo_ = 0;
     unsigned uiVao_ = 0, uiVbo_ = 0, atlasTex_ = 0;
     UiAtlas atlas_;
-    SpritePainter painter_;
+    // Lists made without an art book still draw the renderer's own shapes.
+    ArtBook ownArt_;
+    const ArtBook& artOf(const RenderList& list) const { return list.art ? *list.art : ownArt_; }
+    void paint(const ArtBook& art, std::vector<UiVertex>& out, uint32_t id, const std::string& name, vec2 min,
+               vec2 max, vec4 tint, float fill = 1) const;
     std::vector<UiVertex> uiVerts_, spriteVerts_;
     // Downloaded pictures on show: where they fall in the UI's order, and their textures, kept
     // while a frame still shows them.

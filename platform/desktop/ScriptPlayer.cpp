@@ -6,7 +6,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/desktop/DesktopApp.h"
 #include "platform/desktop/GlesRenderer.h"

@@ -5,17 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/core/Scene.h"
 #include "platform/desktop/ClipSynth.h"
-#include "platform/media/AudioSource.h"
-#include "platform/services/ProgressStore.h"
-
-namespace {
-float heard(float v) { return std::isfinite(v) ? std::clamp(v, 0.f, 1.f) : 0.f; }
-float pitchOf(float p) { return std::isfinite(p) ? std::clamp(p, 0.25f, 4.f) : 1.f; }
-}  // namespace
+#include "platform/render/AudioList.h"
 
 SdlAudio::SdlAudio(Log& log, const char* driver) : log_(log) {
     if (driver) SDL_SetHint(SDL_HINT_AUDIODRIVER, driver);
@@ -50,35 +42,20 @@ const std::vector<float>* SdlAudio::clip(const std::string& name) {
     return stored.empty() ? nullptr : &stored;
 }
 
-void SdlAudio::mix(Scene& scene, float) {
-    // What plays: every audible source's clip, and the one-shots queued since the last frame.
-    std::set<const Life*> seen;
-    for (AudioSource* s : scene.findObjectsOfType<AudioSource>()) {
-        for (AudioSource::Played& p : s->takeOneShots()) {
-            if (p.muted) continue;
-            shots_.push_back({p.clip, 0, p.volume * volumeFor(p.clip), pitchOf(p.pitch), false, 0});
-            started_.push_back(p.clip);
-        }
-        if (!s->enabled() || !s->isPlaying()) continue;
-        const Life* key = s->life().get();
-        seen.insert(key);
-        auto& [life, v] = loops_[key];
-        if (life.expired() || v.clip != s->clip.name || v.serial != s->playSerial()) {
-            life = s->life();
-            v = Voice{s->clip.name, 0, 1, 1, s->loop, s->playSerial()};
-            started_.push_back(v.clip);
-        }
-        v.volume = s->mute ? 0.f : heard(s->volume);
-        v.pitch = pitchOf(s->pitch);
-        // The engine hum rises with the throttle, which the bus gives its source as volume.
-        if (v.clip == "bus_engine") v.pitch *= 0.8f + 1.6f * v.volume;
-        v.volume *= volumeFor(v.clip);  // the player's setting changes loudness only, not the hum's pitch
-        v.loop = s->loop;
+void SdlAudio::mix(const AudioList& list, float) {
+    for (const AudioShot& shot : list.shots) shots_.push_back({shot.clip, 0, shot.volume * volumeFor(shot.clip), shot.pitch, false});
+    std::map<uint64_t, Voice> playing;
+    for (const AudioVoice& lv : list.voices) {
+        auto it = loops_.find(lv.source);
+        Voice v = it == loops_.end() || lv.started ? Voice{lv.clip, 0, 1, 1, lv.loop} : it->second;
+        v.volume = lv.volume * volumeFor(lv.clip);  // the player's setting changes loudness only, not the hum's pitch
+        v.pitch = lv.pitch;
+        v.loop = lv.loop;
+        playing.emplace(lv.source, std::move(v));
     }
-    std::erase_if(loops_, [&](auto& e) { return !seen.count(e.first) || e.second.first.expired(); });
-    if (started_.size() > 64) started_.erase(started_.begin(), started_.end() - 64);
+    loops_.swap(playing);
     if (!device_) {
-        shots_.clear();  // silent, but what started is still known
+        shots_.clear();  // silent
         return;
     }
 
@@ -86,8 +63,7 @@ void SdlAudio::mix(Scene& scene, float) {
     const size_t target = static_cast<size_t>(rate_ * 0.08f);
     size_t queued = SDL_GetQueuedAudioSize(device_) / sizeof(float);
     if (queued >= target) return;
-    bool silent = scene.engine().store().getInt("Sound") == 1;
-    render(target - queued, silent);
+    render(target - queued, list.silent);
     SDL_QueueAudio(device_, block_.data(), static_cast<Uint32>(block_.size() * sizeof(float)));
 }
 
@@ -111,7 +87,7 @@ void SdlAudio::render(size_t frames, bool silent) {
         }
         return true;
     };
-    for (auto& [key, e] : loops_) play(e.second);
+    for (auto& [key, v] : loops_) play(v);
     std::erase_if(shots_, [&](Voice& v) { return !play(v); });
     float peak = 0;
     for (float& s : block_) {

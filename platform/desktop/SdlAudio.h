@@ -10,24 +10,21 @@
 #include "platform/services/AudioDevice.h"
 
 class Log;
-struct Life;
 
-// SDL audio with a small mixer: every playing source of the shown scene (clip, volume, pitch,
-// loop, mute) and the one-shots the sources queued, mixed on the main loop and queued to the
-// device a little ahead. Honours the player's sound setting (store key "Sound", 1 = off).
-// Without a sound device it stays silent, said once in the log, and the game goes on.
+// SDL audio with a small mixer: the frame's audio list (voices with their clip, volume, pitch
+// and loop, and one-shots), mixed on the main loop and queued to the device a little ahead; a
+// silent list is heard as nothing. Without a sound device it stays silent, said once in the
+// log, and the game goes on.
 class SdlAudio : public AudioDevice {
 public:
     explicit SdlAudio(Log& log, const char* driver = nullptr);
     ~SdlAudio() override;
     bool isOpen() const { return device_ != 0; }
-    void mix(Scene& scene, float realDt) override;
+    void mix(const AudioList& list, float realDt) override;
 
     // Loudest sample of the last block mixed (tests measure it).
     float lastPeak() const { return lastPeak_; }
     size_t samplesMixed() const { return mixed_; }
-    // Clip names started since the last call (the station toast reads them).
-    std::vector<std::string> takeStarted() { return std::exchange(started_, {}); }
 
 private:
     struct Voice {
@@ -35,7 +32,6 @@ private:
         double pos = 0;
         float volume = 1, pitch = 1;
         bool loop = false;
-        uint32_t serial = 0;
     };
     const std::vector<float>* clip(const std::string& name);
     void render(size_t frames, bool silent);
@@ -43,12 +39,11 @@ private:
     Log& log_;
     uint32_t device_ = 0;
     int rate_ = 22050;
-    std::map<const Life*, std::pair<std::weak_ptr<Life>, Voice>> loops_;
+    std::map<uint64_t, Voice> loops_;  // by the list's source number
     std::vector<Voice> shots_;
     std::map<std::string, std::vector<float>> clips_;
     std::set<std::string> unknown_;
     std::vector<float> block_;
-    std::vector<std::string> started_;
     float lastPeak_ = 0;
     size_t mixed_ = 0;
 };

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "platform/core/Files.h"
+#include "platform/core/ContentReader.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
@@ -17,7 +17,7 @@ const char* const kSystemFontDir = "/usr/share/fonts/truetype/dejavu/";
 // An installed game carries its fonts in its content folder; a build from source uses the system's.
 std::string fontFile(int f) {
     std::error_code ec;
-    std::filesystem::path own = Files::contentDir() / "fonts" / kFontNames[f];
+    std::filesystem::path own = ContentReader::contentDir() / "fonts" / kFontNames[f];
     if (std::filesystem::is_regular_file(own, ec)) return own.string();
     return std::string(kSystemFontDir) + kFontNames[f];
 }
@@ -71,7 +71,7 @@ float shapeAlpha(UiAtlas::Shape shape, float x, float y) {
 }
 }  // namespace
 
-bool UiAtlas::build(std::string& error) {
+bool UiAtlas::build(std::string& error, const ContentReader& content) {
     pixels_.assign(static_cast<size_t>(kSize) * kSize, 0);
     // Shapes along the top row, the white block first.
     for (int s = 0; s < static_cast<int>(Shape::Count); ++s) {
@@ -100,7 +100,7 @@ bool UiAtlas::build(std::string& error) {
     for (int f = 0; f < 2; ++f) {
         std::string data, readError;
         const std::string file = fontFile(f);
-        if (!Files::read(file, data, readError)) {
+        if (!content.read(file, data, readError)) {
             error = "cannot read the UI font: " + readError;
             all = false;
             continue;

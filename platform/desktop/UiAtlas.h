@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/ContentReader.h"
 #include "platform/core/Math.h"
+#include "platform/render/ArtBook.h"
 #include "platform/render/RenderList.h"
 
 struct UiVertex {
@@ -17,11 +19,11 @@ struct UiVertex {
 // made in code (lamps, arrows, gauges). Everything on screen then takes one draw call.
 class UiAtlas {
 public:
-    enum class Shape { White, Circle, Ring, ArrowLeft, ArrowRight, ArrowUp, ArrowDown, Star, Count };
+    using Shape = PictureShape;
     static constexpr int kSize = 2048;
 
     // Builds the atlas; false when a font cannot be read (texts are then not drawn).
-    bool build(std::string& error);
+    bool build(std::string& error, const ContentReader& content = ContentReader());
     const std::vector<uint8_t>& pixels() const { return pixels_; }
 
     void rect(std::vector<UiVertex>& out, vec2 min, vec2 max, vec4 color, Shape shape = Shape::White) const;

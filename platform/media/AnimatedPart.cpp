@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/media/Animator.h"
+#include "platform/scene/Registry.h"
 
 float AnimatedPart::openness(double now) const {
     const Animator* a = animator.get();
@@ -12,4 +13,13 @@ float AnimatedPart::openness(double now) const {
     if (a->currentClip() == openClip) return t;
     if (a->currentClip() == closeClip) return 1 - t;
     return 0;
+}
+
+void AnimatedPart::bind(Registry& r) {
+    r.add<AnimatedPart>("AnimatedPart")
+        .field("animator", &AnimatedPart::animator)
+        .field("openClip", &AnimatedPart::openClip)
+        .field("closeClip", &AnimatedPart::closeClip)
+        .field("offset", &AnimatedPart::offset)
+        .field("duration", &AnimatedPart::duration);
 }

@@ -5,6 +5,8 @@
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 
+class Registry;
+
 class Animator;
 
 // A drawn part that an animator's clips move: while `openClip` plays it slides from its place
@@ -12,6 +14,8 @@ class Animator;
 // plays (bus doors). Only the drawing moves; the object, and any collider on it, stays put.
 class AnimatedPart : public Component {
 public:
+    // Its fields and methods as scene files name them (platform/scene/Registry).
+    static void bind(Registry& r);
     Ref<Animator> animator;
     std::string openClip = "Open";
     std::string closeClip = "Close";

@@ -3,18 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/Engine.h"
+#include "platform/core/EngineCore.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/scene/Registry.h"
 
 bool Animator::play(const std::string& clipName) {
     if (clipName.empty() || (!clips.empty() && std::find(clips.begin(), clips.end(), clipName) == clips.end())) {
         if (Scene* s = gameObject().scene())
-            s->engine().log().error(gameObject().path() + ": Animator has no clip '" + clipName + "'");
+            s->core().log().error(gameObject().path() + ": Animator has no clip '" + clipName + "'");
         return false;
     }
     current_ = clipName;
-    if (Scene* s = gameObject().scene()) clipStart_ = s->engine().time().time;
+    if (Scene* s = gameObject().scene()) clipStart_ = s->core().time().time;
     if (played_.size() >= kPlayedLimit) played_.erase(played_.begin());
     played_.push_back(clipName);
     ++playCounts_[clipName];
@@ -36,4 +37,8 @@ void Animator::setFloat(const std::string& name, float v) {
 float Animator::getFloat(const std::string& name) const {
     auto it = params_.find(name);
     return it == params_.end() ? 0.f : it->second;
+}
+
+void Animator::bind(Registry& r) {
+    r.add<Animator>("Animator").field("controller", &Animator::controller).field("clips", &Animator::clips);
 }

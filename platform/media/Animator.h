@@ -5,10 +5,14 @@
 
 #include "platform/core/Component.h"
 
+class Registry;
+
 // Plays named clips and holds float parameters; the desktop renderer poses models from it.
 // Headless it keeps the state and a bounded record of the clips played, for tests.
 class Animator : public Component {
 public:
+    // Its fields and methods as scene files name them (platform/scene/Registry).
+    static void bind(Registry& r);
     std::string controller;          // authored controller name, for the renderer
     std::vector<std::string> clips;  // the clips the controller has; empty accepts any name
 

@@ -1,7 +1,9 @@
 #include "platform/media/AudioSource.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include "platform/scene/Registry.h"
 
 namespace {
 float heard(float v) { return std::isfinite(v) ? std::clamp(v, 0.f, 1.f) : 0.f; }
@@ -11,6 +13,12 @@ size_t countOf(const std::map<std::string, size_t>& m, const std::string& name) 
     return it == m.end() ? 0 : it->second;
 }
 }  // namespace
+
+uint64_t AudioSource::nextVoiceId() {
+    // Only ever counts up: ids are never reused, so nothing needs resetting between runs.
+    static std::atomic<uint64_t> next{1};
+    return next++;
+}
 
 void AudioSource::play() {
     if (clip.empty()) return;
@@ -58,4 +66,14 @@ void AudioSource::record(const std::string& name, bool oneShot, float vol) {
     }
     if (history_.size() >= kHistoryLimit) history_.erase(history_.begin());
     history_.push_back(p);
+}
+
+void AudioSource::bind(Registry& r) {
+    r.add<AudioSource>("AudioSource")
+        .field("clip", &AudioSource::clip)
+        .field("volume", &AudioSource::volume)
+        .field("pitch", &AudioSource::pitch)
+        .field("mute", &AudioSource::mute)
+        .field("loop", &AudioSource::loop)
+        .field("playOnAwake", &AudioSource::playOnAwake);
 }

@@ -8,11 +8,15 @@
 #include "platform/core/Assets.h"
 #include "platform/core/Component.h"
 
+class Registry;
+
 // A sound source on an object. The desktop mixer plays what it says; headless, it keeps its
 // state and a bounded record of what it played, which is what tests look at. Headless there
 // are no clip lengths, so a clip started with play() counts as playing until stopped.
 class AudioSource : public Component {
 public:
+    // Its fields and methods as scene files name them (platform/scene/Registry).
+    static void bind(Registry& r);
     AudioClip clip;
     float volume = 1;  // 0..1; values outside are heard clamped
     float pitch = 1;
@@ -44,6 +48,8 @@ public:
     size_t pendingOneShots() const { return pending_.size(); }
     // Changes each time play() (re)starts the clip, so a mixer knows to start it from the top.
     uint32_t playSerial() const { return serial_; }
+    // A number no other source of this run has, for a mixer to follow this one's voice by.
+    uint64_t voiceId() const { return voiceId_; }
 
     // The most recent plays, oldest first, at most kHistoryLimit entries.
     const std::vector<Played>& history() const { return history_; }
@@ -63,5 +69,7 @@ private:
     std::vector<Played> history_;
     std::vector<Played> pending_;
     uint32_t serial_ = 0;
+    uint64_t voiceId_ = nextVoiceId();
+    static uint64_t nextVoiceId();
     std::map<std::string, size_t> plays_, oneShots_;
 };

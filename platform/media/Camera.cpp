@@ -6,6 +6,8 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/scene/Registry.h"
+#include "platform/physics/Casts.h"
 
 namespace {
 // A screen size that cannot divide by zero (a minimised window reports 0 x 0).
@@ -85,4 +87,13 @@ Camera* Camera::main(const Scene& scene) {
     for (GameObject* g : scene.findAllWithTag("MainCamera"))
         if (auto* c = g->getComponent<Camera>(); c && c->isActiveAndEnabled()) return c;
     return nullptr;
+}
+
+void Camera::bind(Registry& r) {
+    r.add<Camera>("Camera")
+        .field("fieldOfView", &Camera::fieldOfView)
+        .field("nearClip", &Camera::nearClip)
+        .field("farClip", &Camera::farClip)
+        .field("orthographic", &Camera::orthographic)
+        .field("orthographicSize", &Camera::orthographicSize);
 }

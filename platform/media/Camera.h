@@ -3,11 +3,15 @@
 #include "platform/core/Math.h"
 #include "platform/physics/PhysicsWorld.h"
 
+class Registry;
+
 // A perspective or orthographic view from its object, looking along the object's forward axis.
 // The renderer draws through the enabled camera tagged "MainCamera"; headless code uses it for
 // screen rays and screen-to-world points.
 class Camera : public Component {
 public:
+    // Its fields and methods as scene files name them (platform/scene/Registry).
+    static void bind(Registry& r);
     float fieldOfView = 60;  // vertical, degrees (perspective)
     float nearClip = 0.3f;
     float farClip = 1000;

@@ -3,6 +3,8 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
+class Registry;
+
 // How a surface looks: a colour and a main texture.
 //
 // Materials are scene objects, so scene files name them like any component. By habit a scene
@@ -15,6 +17,8 @@
 // the same whether its object is active or not.
 class Material : public Component {
 public:
+    // Its fields and methods as scene files name them (platform/scene/Registry).
+    static void bind(Registry& r);
     Color color{};
     Texture mainTexture;
 };

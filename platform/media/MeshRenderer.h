@@ -5,10 +5,14 @@
 #include "platform/core/Ref.h"
 #include "platform/media/Material.h"
 
+class Registry;
+
 // Draws a mesh with a material. `mesh` names a built-in shape ("box", "cylinder", "sphere",
 // "quad") or a model of the content folder; components swap `material` to change the look.
 class MeshRenderer : public Component {
 public:
+    // Its fields and methods as scene files name them (platform/scene/Registry).
+    static void bind(Registry& r);
     std::string mesh = "box";
     Ref<Material> material;
 };

@@ -1,4 +1,5 @@
 #include "platform/media/ParticleSystem.h"
+#include "platform/scene/Registry.h"
 
 void ParticleSystem::play() {
     if (playing_) return;
@@ -19,4 +20,11 @@ void ParticleSystem::onDisable() { stop(); }
 
 void ParticleSystem::update(float dt) {
     if (playing_) time_ += dt;
+}
+
+void ParticleSystem::bind(Registry& r) {
+    r.add<ParticleSystem>("ParticleSystem")
+        .field("effect", &ParticleSystem::effect)
+        .field("emissionRate", &ParticleSystem::emissionRate)
+        .field("playOnAwake", &ParticleSystem::playOnAwake);
 }

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/Engine.h"
+#include "platform/core/EngineCore.h"
+#include "platform/scene/Registry.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ bool finite(vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::is
 
 }  // namespace
 
-void VehicleCamera::lateUpdate() { follow(engine().time().deltaTime, false); }
+void VehicleCamera::lateUpdate() { follow(core().time().deltaTime, false); }
 
 void VehicleCamera::snap() { follow(0, true); }
 
@@ -72,4 +73,35 @@ void VehicleCamera::follow(float dt, bool immediate) {
     // Straight above or below: keep the heading as the camera's up so it does not spin.
     vec3 up = glm::length(glm::cross(kUp, look)) < 1e-4f ? yawRot * kForward : kUp;
     self.setRotation(glm::quatLookAtLH(look, up));
+}
+
+// Camera modes by name as authored, or by their number.
+template <>
+struct FieldCodec<VehicleCamera::Mode> {
+    static bool read(const Json& j, VehicleCamera::Mode& out, FieldContext& ctx) {
+        static const char* const kNames[] = {"Fixed", "SmoothFollow", "MouseOrbit"};
+        if (j.is_number_integer()) {
+            auto v = j.get<int64_t>();
+            if (v < 0 || v > 2) return ctx.fail("camera mode number must be 0, 1 or 2");
+            out = static_cast<VehicleCamera::Mode>(v);
+            return true;
+        }
+        if (j.is_string())
+            for (int i = 0; i < 3; ++i)
+                if (j.get<std::string>() == kNames[i]) {
+                    out = static_cast<VehicleCamera::Mode>(i);
+                    return true;
+                }
+        return ctx.fail("expected a camera mode: \"Fixed\", \"SmoothFollow\" or \"MouseOrbit\"");
+    }
+};
+
+void VehicleCamera::bind(Registry& r) {
+    r.add<VehicleCamera>("VehicleCamera")
+        .field("mode", &VehicleCamera::mode)
+        .field("target", &VehicleCamera::target)
+        .field("height", &VehicleCamera::height)
+        .field("distance", &VehicleCamera::distance)
+        .field("heightDamping", &VehicleCamera::heightDamping)
+        .field("rotationDamping", &VehicleCamera::rotationDamping);
 }

@@ -213,6 +213,14 @@ struct NavCrowd::Impl {
 
 NavCrowd::NavCrowd() : impl_(std::make_unique<Impl>()) {}
 NavCrowd::~NavCrowd() = default;
+NavCrowd::NavCrowd(NavCrowd&&) noexcept = default;
+NavCrowd& NavCrowd::operator=(NavCrowd&&) noexcept = default;
+
+void NavCrowd::reset() {
+    const AgentId next = impl_->nextId;
+    impl_ = std::make_unique<Impl>();
+    impl_->nextId = next;
+}
 
 bool NavCrowd::init(dtNavMesh& mesh, const NavSettings& s, std::string& error) {
     std::unique_ptr<dtNavMeshQuery, QueryFree> query(dtAllocNavMeshQuery());
@@ -247,8 +255,6 @@ bool NavCrowd::init(dtNavMesh& mesh, const NavSettings& s, std::string& error) {
 }
 
 const NavSettings& NavCrowd::settings() const { return impl_->settings; }
-void NavCrowd::startIdsAt(AgentId first) { impl_->nextId = first; }
-NavCrowd::AgentId NavCrowd::nextId() const { return impl_->nextId; }
 
 NavCrowd::AgentId NavCrowd::addAgent(glm::vec3 pos, float speed, float radius, float accel) {
     if (!std::isfinite(speed) || !std::isfinite(radius) || !std::isfinite(accel)) return -1;

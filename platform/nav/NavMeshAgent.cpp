@@ -4,6 +4,8 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/nav/SceneNavigation.h"
+#include "platform/scene/Registry.h"
 #include "platform/nav/NavWorld.h"
 
 namespace {
@@ -29,7 +31,7 @@ bool NavMeshAgent::setDestination(vec3 target) {
 
 bool NavMeshAgent::inCrowd() const { return id_ >= 0 && joined_ == gameObject().scene(); }
 
-NavWorld& NavMeshAgent::crowd() const { return joined_->nav(); }
+NavWorld& NavMeshAgent::crowd() const { return joined_->system<SceneNavigation>().world(); }
 
 float NavMeshAgent::remainingDistance() const {
     if (!inCrowd()) return hasDestination_ ? glm::length(destination_ - gameObject().position()) : 0.f;
@@ -50,10 +52,10 @@ void NavMeshAgent::setSpeed(float s) {
     if (inCrowd()) crowd().setSpeed(id_, speed);
 }
 
-void NavMeshAgent::onEnable() { scene().addNavAgent(this); }
+void NavMeshAgent::onEnable() { scene().system<SceneNavigation>().addAgent(this); }
 
 void NavMeshAgent::onDisable() {
-    if (Scene* s = gameObject().scene()) s->removeNavAgent(this);
+    if (Scene* s = gameObject().scene()) s->system<SceneNavigation>().removeAgent(this);
     leave();
 }
 
@@ -69,11 +71,11 @@ void NavMeshAgent::rejoin() {
     id_ = -1;
     joined_ = nullptr;
     destinationDirty_ = hasDestination_;
-    scene().addNavAgent(this);
+    scene().system<SceneNavigation>().addAgent(this);
 }
 
 void NavMeshAgent::syncToCrowd() {
-    NavWorld& nav = scene().nav();
+    NavWorld& nav = scene().system<SceneNavigation>().world();
     if (!nav.ready()) return;
     GameObject& obj = gameObject();
     if (id_ >= 0 && !inCrowd()) rejoin();
@@ -106,4 +108,13 @@ void NavMeshAgent::syncFromCrowd() {
     vec3 v = nav.velocity(id_);
     v.y = 0;
     if (glm::dot(v, v) > 0.01f) obj.setRotation(glm::quatLookAtLH(glm::normalize(v), kUp));
+}
+
+void NavMeshAgent::bind(Registry& r) {
+    r.add<NavMeshAgent>("NavMeshAgent")
+        .field("speed", &NavMeshAgent::speed)
+        .field("radius", &NavMeshAgent::radius)
+        .field("acceleration", &NavMeshAgent::acceleration)
+        .field("avoidance", &NavMeshAgent::avoidance)
+        .field("updateRotation", &NavMeshAgent::updateRotation);
 }

@@ -2,6 +2,8 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
+class Registry;
+
 class NavWorld;
 class Scene;
 
@@ -12,6 +14,8 @@ class Scene;
 // rebuilt the agent joins the new one where it stands, with its destination and speed.
 class NavMeshAgent : public Component {
 public:
+    // Its fields and methods as scene files name them (platform/scene/Registry).
+    static void bind(Registry& r);
     float speed = 3.5f;  // top speed, units per second
     float radius = 0.4f;
     float acceleration = 8;

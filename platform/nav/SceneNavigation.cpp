@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/core/Engine.h"
+#include "platform/core/EngineCore.h"
 #include "platform/core/Scene.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/nav/NavSurface.h"
@@ -36,7 +36,7 @@ void SceneNavigation::build() {
     if (boxes.empty()) {
         world_.clear();
     } else if (!world_.buildFromBoxes(boxes, NavWorld::Settings{}, error)) {
-        scene_.engine().log().error("Navigation mesh of scene '" + scene_.name() + "' was not built: " + error);
+        scene_.core().log().error("Navigation mesh of scene '" + scene_.name() + "' was not built: " + error);
         // Ground that was hidden must not stay walkable: better no mesh than a stale one.
         world_.clear();
     }

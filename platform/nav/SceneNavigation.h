@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "platform/core/SceneSystem.h"
 #include "platform/nav/NavWorld.h"
 
 class Scene;
@@ -8,7 +9,7 @@ class NavMeshAgent;
 
 // A scene's navigation: its mesh, built from the scene's walkable surfaces, and the agents of
 // its crowd. The scene calls in at load and once a frame; surfaces and agents report changes.
-class SceneNavigation {
+class SceneNavigation : public SceneSystem {
 public:
     explicit SceneNavigation(Scene& scene) : scene_(scene) {}
 
@@ -16,6 +17,7 @@ public:
 
     // After a load: agents kept from the previous scene join afresh, and the mesh is built.
     void onLoaded();
+    void sceneLoaded() override { onLoaded(); }
     // The walkable surfaces changed: the mesh is rebuilt once, before the next crowd step.
     void markDirty() { dirty_ = true; }
     // Agents of the crowd, kept by the agents themselves while they are enabled.

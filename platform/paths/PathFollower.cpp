@@ -4,9 +4,11 @@
 #include <cmath>
 #include <string>
 
-#include "platform/core/Engine.h"
+#include "platform/core/EngineCore.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/scene/Registry.h"
+#include "platform/paths/RoutePath.h"
 
 bool PathFollower::ready() const { return path && !path->spline().empty(); }
 
@@ -41,4 +43,13 @@ void PathFollower::applyPose() {
     gameObject().setPosition(s.pointAt(distance));
     // The path's own heading whichever way it moves: a reversing bus keeps its nose forward.
     if (alignRotation) gameObject().setRotation(s.rotationAt(distance));
+}
+
+void PathFollower::bind(Registry& r) {
+    r.add<PathFollower>("PathFollower")
+        .field("path", &PathFollower::path)
+        .field("speed", &PathFollower::speed)
+        .field("MaxSpeed", &PathFollower::MaxSpeed)
+        .field("distance", &PathFollower::distance)
+        .field("alignRotation", &PathFollower::alignRotation);
 }

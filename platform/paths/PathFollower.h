@@ -3,12 +3,16 @@
 #include "platform/core/Ref.h"
 #include "platform/paths/RoutePath.h"
 
+class Registry;
+
 // Carries its object along a route path at a signed speed (units per second; the sign is the
 // direction of travel), turned along the path's forward direction (reversing keeps the nose
 // forward); clamped at the ends of an open path, wrapping round a loop. `MaxSpeed` caps the
 // magnitude. Removing the component leaves the object where it is, free of the path.
 class PathFollower : public Component {
 public:
+    // Its fields and methods as scene files name them (platform/scene/Registry).
+    static void bind(Registry& r);
     Ref<RoutePath> path;
     float speed = 0;
     float MaxSpeed = 30;

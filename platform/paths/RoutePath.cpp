@@ -4,9 +4,11 @@
 #include <cmath>
 #include <string>
 
-#include "platform/core/Engine.h"
+#include "platform/core/EngineCore.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/scene/Registry.h"
+#include "platform/paths/SplinePath.h"
 
 void RoutePath::awake() { spline(); }
 
@@ -31,8 +33,12 @@ bool RoutePath::build() const {
     if (!spline_.setPoints(std::move(world), closed, error)) {
         // A broken path stays empty rather than keeping an older shape.
         spline_ = SplinePath();
-        if (Scene* s = gameObject().scene()) s->engine().log().error(gameObject().path() + ": RoutePath: " + error);
+        if (Scene* s = gameObject().scene()) s->core().log().error(gameObject().path() + ": RoutePath: " + error);
         return false;
     }
     return true;
+}
+
+void RoutePath::bind(Registry& r) {
+    r.add<RoutePath>("RoutePath").field("points", &RoutePath::points).field("closed", &RoutePath::closed);
 }

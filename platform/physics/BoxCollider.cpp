@@ -1,6 +1,9 @@
 #include "platform/physics/BoxCollider.h"
 
 #include "platform/core/GameObject.h"
+#include "platform/scene/Registry.h"
+#include "platform/physics/Aabb.h"
+#include "platform/physics/Collider.h"
 
 vec3 BoxCollider::worldCenter() const { return gameObject().transformPoint(center); }
 
@@ -12,4 +15,11 @@ Aabb BoxCollider::worldBounds() const {
     glm::mat3 r = glm::mat3_cast(gameObject().rotation());
     vec3 e = glm::abs(r[0]) * h.x + glm::abs(r[1]) * h.y + glm::abs(r[2]) * h.z;
     return {c - e, c + e};
+}
+
+void BoxCollider::bind(Registry& r) {
+    r.add<BoxCollider>("BoxCollider")
+        .field("isTrigger", &BoxCollider::isTrigger)
+        .field("center", &BoxCollider::center)
+        .field("size", &BoxCollider::size);
 }

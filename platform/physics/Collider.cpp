@@ -19,7 +19,7 @@ void Collider::objectHooksChanged() {
 }
 
 void Collider::onEnable() {
-    if (Scene* s = gameObject().scene()) s->physics().add(*this);
+    if (Scene* s = gameObject().scene()) s->system<PhysicsWorld>().add(*this);
 }
 
 void Collider::onDisable() {

@@ -7,6 +7,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
+#include "platform/core/SceneSystem.h"
 #include "platform/physics/BroadPhase.h"
 #include "platform/physics/Casts.h"
 #include "platform/physics/Collider.h"
@@ -14,10 +15,10 @@
 
 // Trigger contacts and casts over the colliders of one scene. It watches the objects of its
 // colliders itself, and keeps their shape fields, so a move reads nothing of the collider.
-class PhysicsWorld : private TransformWatcher {
+class PhysicsWorld : public SceneSystem, private TransformWatcher {
 public:
     PhysicsWorld();
-    ~PhysicsWorld();
+    ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
@@ -35,6 +36,7 @@ public:
     // A tree kept from the previous scene: registers its live colliders here. Contacts they had
     // there are not carried over, so overlaps that still hold enter again on the next step.
     void adoptFrom(GameObject& keptRoot);
+    void adoptKept(GameObject& keptRoot) override { adoptFrom(keptRoot); }
 
     // One fixed step: pairs that overlap where at least one is a trigger get enter (new),
     // stay (still overlapping) or exit (no longer), on the components of both objects. Only

@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "platform/core/GameObject.h"
+#include "platform/scene/Registry.h"
+#include "platform/physics/Aabb.h"
+#include "platform/physics/Collider.h"
 
 vec3 SphereCollider::worldCenter() const { return gameObject().transformPoint(center); }
 
@@ -15,4 +18,11 @@ Aabb SphereCollider::worldBounds() const {
     vec3 c = worldCenter();
     vec3 e(worldRadius());
     return {c - e, c + e};
+}
+
+void SphereCollider::bind(Registry& r) {
+    r.add<SphereCollider>("SphereCollider")
+        .field("isTrigger", &SphereCollider::isTrigger)
+        .field("center", &SphereCollider::center)
+        .field("radius", &SphereCollider::radius);
 }

@@ -8,6 +8,8 @@
 #include "platform/core/Math.h"
 #include "platform/media/Texture2D.h"
 
+class ArtBook;
+
 // What one frame shows, as plain data: the engine fills it from the active scene, a renderer
 // draws it. Nothing here points into the scene, so a renderer may keep it past the frame.
 struct RenderCamera {
@@ -24,17 +26,19 @@ struct RenderLight {
 };
 
 struct MeshInstance {
-    std::string mesh;       // a built-in shape name ("box", "cylinder", ...)
+    std::string mesh;       // the mesh's name ("box", "bus", ...)
     uint32_t material = 0;  // index into RenderList::materials
     glm::mat4 world{1};
     // A world sprite: a picture (its material's texture names it) that a renderer may paint
     // flat with the UI, behind it, instead of as a lit quad.
     bool sprite = false;
+    uint32_t meshId = 0;  // the mesh in RenderList::art; 0 when the book has none of that name
 };
 
 struct RenderMaterial {
     Color color{1, 1, 1, 1};
     Texture texture;
+    uint32_t art = 0;  // a world sprite's picture in RenderList::art
 };
 
 struct ParticleDraw {
@@ -71,6 +75,7 @@ struct UiRect {
     bool alignLeft = false;  // text from the rectangle's left edge instead of centred
     // A raw image's decoded picture (downloaded content); shared and never changed once decoded.
     std::shared_ptr<const Texture2D> picture;
+    uint32_t art = 0;  // an image's picture in RenderList::art (0: a plain rectangle)
 };
 
 struct RenderList {
@@ -89,6 +94,8 @@ struct RenderList {
     std::vector<ParticleDraw> particles;
     std::vector<UiRect> ui;
     vec2 screenSize{1280, 720};
+    // The meshes and pictures the ids above name; made once, outliving every list.
+    const ArtBook* art = nullptr;
 
     // Every frame starts from the defaults, so nothing of the scene shown before (a flat map's
     // full ambient light, its sky) carries over into the next one.

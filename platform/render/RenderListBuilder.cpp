@@ -8,7 +8,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/core/Engine.h"
+#include "platform/core/EngineCore.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/media/AnimatedPart.h"
@@ -20,6 +20,7 @@
 #include "platform/media/RoadStrip.h"
 #include "platform/media/SpriteRenderer.h"
 #include "platform/paths/RoutePath.h"
+#include "platform/render/ArtBook.h"
 #include "platform/render/RenderList.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -87,7 +88,8 @@ void richText(const RichText& t, const ScreenRect& r, float scale, vec2 screen, 
 }
 }  // namespace
 
-void RenderListBuilder::build(const Scene& scene, RenderList& out, const UiInput* ui) {
+void RenderListBuilder::build(const Scene& scene, RenderList& out, const UiInput* ui, const ArtBook* art) {
+    out.art = art;
     if (Camera* cam = Camera::main(scene)) {
         float aspect = out.screenSize.y > 0 ? out.screenSize.x / out.screenSize.y : 16.f / 9.f;
         out.camera.view = cam->view();
@@ -130,14 +132,15 @@ void RenderListBuilder::build(const Scene& scene, RenderList& out, const UiInput
         index.emplace(m, i);
         return i;
     };
-    const double now = scene.engine().time().time;
+    const double now = scene.core().time().time;
     for (MeshRenderer* r : scene.findObjectsOfType<MeshRenderer>()) {
         if (!r->enabled() || r->mesh.empty()) continue;
         const GameObject& o = r->gameObject();
         vec3 shift(0);
         if (const AnimatedPart* part = o.getComponent<AnimatedPart>(); part && part->enabled())
             shift = o.rotation() * (part->offset * part->openness(now));
-        out.meshes.push_back({r->mesh, materialIndex(r->material.get()), worldMatrix(o, shift)});
+        out.meshes.push_back(
+            {r->mesh, materialIndex(r->material.get()), worldMatrix(o, shift), false, art ? art->findMesh(r->mesh) : 0});
     }
     // World sprites: quads facing the camera's way, one material per tint and picture, so
     // they batch like any mesh.
@@ -152,12 +155,14 @@ void RenderListBuilder::build(const Scene& scene, RenderList& out, const UiInput
             RenderMaterial rm;
             rm.color = sr->color;
             rm.texture.name = sr->sprite.name;
+            rm.art = art ? art->findPicture(sr->sprite.name) : 0;
             out.materials.push_back(rm);
             it = spriteMaterials.emplace(key, static_cast<uint32_t>(out.materials.size() - 1)).first;
         }
         const GameObject& o = sr->gameObject();
         glm::mat4 m = glm::translate(glm::mat4(1), o.position()) * glm::mat4_cast(facing);
-        out.meshes.push_back({"quad", it->second, glm::scale(m, o.lossyScale() * vec3(sr->size, 1)), true});
+        out.meshes.push_back(
+            {"quad", it->second, glm::scale(m, o.lossyScale() * vec3(sr->size, 1)), true, art ? art->findMesh("quad") : 0});
     }
     for (RoadStrip* road : scene.findObjectsOfType<RoadStrip>()) {
         const RoutePath* path = road->path.get();
@@ -179,10 +184,11 @@ void RenderListBuilder::build(const Scene& scene, RenderList& out, const UiInput
     for (ParticleSystem* p : scene.findObjectsOfType<ParticleSystem>())
         if (p->enabled() && p->isPlaying())
             out.particles.push_back({p->effect, p->gameObject().position(), p->emissionRate, p->time()});
-    buildUi(scene, out, ui);
+    buildUi(scene, out, ui, art);
 }
 
-void RenderListBuilder::buildUi(const Scene& scene, RenderList& out, const UiInput* ui) {
+void RenderListBuilder::buildUi(const Scene& scene, RenderList& out, const UiInput* ui, const ArtBook* art) {
+    if (art) out.art = art;
     std::vector<UiEntry> entries;
     for (auto& root : scene.roots()) collectUi(*root, 0, entries);
     std::stable_sort(entries.begin(), entries.end(),
@@ -206,6 +212,7 @@ void RenderListBuilder::buildUi(const Scene& scene, RenderList& out, const UiInp
         if (shown(image)) {
             UiRect u = base(UiRect::Kind::Image, *image);
             u.sprite = image->sprite.name;
+            if (art) u.art = art->findPicture(u.sprite);
             u.fill = std::clamp(image->fillAmount, 0.f, 1.f);
             u.pressed = pressed;
             if (button) u.interactable = button->interactable;

@@ -115,5 +115,3 @@ private:
     std::map<std::string, TypeInfo> types_;
 };
 
-// Engine components the scene files may name (colliders, cameras, widgets, media, paths, nav).
-void registerPlatformTypes(Registry& r);

@@ -1,6 +1,5 @@
 #include "platform/scene/SceneLoader.h"
 
-#include "platform/core/Files.h"
 
 #include <fstream>
 #include <sstream>
@@ -66,6 +65,7 @@ bool hasStringValue(const Json& obj, const char* key, const std::string& value) 
 struct Expander {
     const Json* filePrefabs;
     std::filesystem::path prefabDir;
+    const ContentReader& content;
     std::string label;
     std::map<std::string, Json> cache;
     std::string error;
@@ -95,7 +95,7 @@ struct Expander {
         }
         const std::filesystem::path file = prefabDir / (name + ".json");
         std::string text, why;
-        if (!Files::read(file, text, why)) {
+        if (!content.read(file, text, why)) {
             std::error_code ec;
             if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec)))
                 fail(where, "unknown prefab '" + name + "'");
@@ -370,7 +370,7 @@ struct Builder {
 }  // namespace
 
 ParsedScene SceneLoader::parse(const std::string& text, const std::string& label,
-                               const std::filesystem::path& prefabDir) {
+                               const std::filesystem::path& prefabDir, const ContentReader& content) {
     ParsedScene out;
     out.label = label;
     if (!nestingWithin(text, kMaxJsonDepth))
@@ -399,7 +399,7 @@ ParsedScene SceneLoader::parse(const std::string& text, const std::string& label
         return out.error = label + ": \"objects\" must be a list", out;
     if (doc.contains("prefabs") && !doc["prefabs"].is_object())
         return out.error = label + ": \"prefabs\" must map names to objects", out;
-    Expander ex{doc.contains("prefabs") ? &doc["prefabs"] : nullptr, prefabDir, label, {}, {}};
+    Expander ex{doc.contains("prefabs") ? &doc["prefabs"] : nullptr, prefabDir, content, label, {}, {}};
     Json objects = doc["objects"];
     for (auto& o : objects)
         if (!ex.expand(o, "", 0, 0)) return out.error = ex.error, out;
@@ -407,15 +407,16 @@ ParsedScene SceneLoader::parse(const std::string& text, const std::string& label
     return out;
 }
 
-ParsedScene SceneLoader::parseFile(const std::filesystem::path& file, const std::filesystem::path& prefabDir) {
+ParsedScene SceneLoader::parseFile(const std::filesystem::path& file, const std::filesystem::path& prefabDir,
+                                   const ContentReader& content) {
     std::string text, why;
-    if (!Files::read(file, text, why)) {
+    if (!content.read(file, text, why)) {
         ParsedScene out;
         out.label = file.filename().string();
         out.error = out.label + ": cannot read the scene file " + file.string() + ": " + why;
         return out;
     }
-    return parse(text, file.filename().string(), prefabDir);
+    return parse(text, file.filename().string(), prefabDir, content);
 }
 
 bool SceneLoader::build(const Registry& registry, const ParsedScene& parsed, Scene& scene, std::string& error) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/core/ContentReader.h"
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -21,8 +22,11 @@ struct ParsedScene {
 class SceneLoader {
 public:
     // `prefabDir` holds "<name>.json" prefab files; in-file "prefabs" come first.
-    static ParsedScene parse(const std::string& text, const std::string& label, const std::filesystem::path& prefabDir);
-    static ParsedScene parseFile(const std::filesystem::path& file, const std::filesystem::path& prefabDir);
+    // Prefab files and scene files are read through `content` (the engine's content reader).
+    static ParsedScene parse(const std::string& text, const std::string& label, const std::filesystem::path& prefabDir,
+                             const ContentReader& content = ContentReader());
+    static ParsedScene parseFile(const std::filesystem::path& file, const std::filesystem::path& prefabDir,
+                                 const ContentReader& content = ContentReader());
     // Builds the objects outside any scene and resolves every reference; nothing wakes yet.
     static bool prepare(const Registry& registry, const ParsedScene& parsed,
                         std::vector<std::unique_ptr<GameObject>>& roots, std::string& error);

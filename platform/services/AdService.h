@@ -6,6 +6,8 @@
 
 #include "platform/core/Event.h"
 
+class Overlay;
+
 // The advertising mediation SDK as the game uses it. Calls are fire-and-forget; results come
 // back as events on the main loop.
 //
@@ -28,6 +30,9 @@ public:
     virtual void showRewardedVideo(int placement) = 0;
     virtual std::string moreGamesUrl() const = 0;
     virtual std::string rateUsUrl() const = 0;
+    // What the service draws on the screen itself (an ad card), shown above every scene for the
+    // engine's whole life; none for an SDK that draws its own.
+    virtual Overlay* overlay() { return nullptr; }
 
     void setPoster(Poster p) { poster_ = std::move(p); }
 

@@ -1,13 +1,12 @@
 #include "platform/services/AudioDevice.h"
 
-#include "platform/core/Scene.h"
-#include "platform/media/AudioSource.h"
+#include "platform/render/AudioList.h"
 
-void HeadlessAudio::mix(Scene& scene, float) {
+void HeadlessAudio::mix(const AudioList& list, float) {
     ++frames;
     size_t n = 0;
-    for (AudioSource* s : scene.findObjectsOfType<AudioSource>())
-        if (s->enabled() && s->isPlaying() && !s->mute) ++n;
+    for (const AudioVoice& v : list.voices)
+        if (v.volume > 0 && !list.silent) ++n;
     lastAudible = n;
 }
 

@@ -1,16 +1,18 @@
 #pragma once
+#include <cstddef>
 #include <string>
-#include <vector>
 
-class Scene;
+struct AudioList;
 
-// A device that plays the scene's active audio sources once a frame. The headless device
-// records what it was asked to play; the desktop one mixes it.
+// A device that plays the frame's audio list (platform/render/AudioList) once a frame. It knows
+// no scene: the list says what plays and how loud. (The player's two volumes below still pick
+// clips by name here; they belong with the game's tuning of the list.) The headless device
+// counts what it was asked to play; the desktop one mixes it.
 class AudioDevice {
 public:
     virtual ~AudioDevice() = default;
-    // Called at the end of every frame with the scene being shown (sources, one-shots).
-    virtual void mix(Scene& scene, float realDt) = 0;
+    // Called at the end of every frame with the list of the scene being shown.
+    virtual void mix(const AudioList& list, float realDt) = 0;
 
     // The player's volumes, 0..1, on top of each source's own: the engine hum (clip
     // "bus_engine") and every other sound but music (clips named "..._music").
@@ -29,7 +31,7 @@ private:
 
 class HeadlessAudio : public AudioDevice {
 public:
-    void mix(Scene& scene, float realDt) override;
+    void mix(const AudioList& list, float realDt) override;
     size_t frames = 0;
-    size_t lastAudible = 0;  // playing, unmuted sources of the last frame
+    size_t lastAudible = 0;  // voices of the last list heard above silence
 };

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "platform/services/AdService.h"
-#include "platform/ui/Overlay.h"
+#include "platform/render/Overlay.h"
 #include "platform/ui/UiLayout.h"
 
 // The desktop's ad provider: the game's own "house ads", drawn by the engine with no network.
@@ -11,7 +11,7 @@
 // and a rewarded card that counts kRewardSeconds of real time down and raises the completion
 // event only when it was watched through (closing it early raises nothing). One card is open at
 // a time; while one is, it takes every touch. The banner takes none. Events go out through the delivery rule.
-class HouseAds : public AdService, public Overlay {
+class HouseAds : public AdService {
 public:
     static constexpr float kCloseDelay = 3;
     static constexpr float kRewardSeconds = 5;
@@ -19,6 +19,8 @@ public:
 
     explicit HouseAds(std::string moreGames = {}, std::string rateUs = {})
         : moreGames_(std::move(moreGames)), rateUs_(std::move(rateUs)) {}
+    HouseAds(const HouseAds&) = delete;
+    HouseAds& operator=(const HouseAds&) = delete;
 
     void initialize(bool consent) override;
     void registerTestDevice(const std::string&) override {}
@@ -30,9 +32,7 @@ public:
     std::string moreGamesUrl() const override { return moreGames_; }
     std::string rateUsUrl() const override { return rateUs_; }
 
-    bool touch(const Touch& t, vec2 screenSize) override;
-    void draw(RenderList& out) override;
-    void tick(float realDt) override;
+    Overlay* overlay() override { return &screen_; }
 
     bool initialized() const { return initialized_; }
     bool consent() const { return consent_; }
@@ -48,7 +48,22 @@ public:
     static ScreenRect cardRect(vec2 screenSize);
 
 private:
+    // The cards and the banner on the screen, drawn and touched through the engine's overlays.
+    class Screen : public Overlay {
+    public:
+        explicit Screen(HouseAds& ads) : ads_(ads) {}
+        bool touch(const Touch& t, vec2 screenSize) override { return ads_.touch(t, screenSize); }
+        void draw(RenderList& out) override { ads_.draw(out); }
+        void tick(float realDt) override { ads_.tick(realDt); }
+
+    private:
+        HouseAds& ads_;
+    };
+    bool touch(const Touch& t, vec2 screenSize);
+    void draw(RenderList& out);
+    void tick(float realDt);
     void open(Card c, int placement);
+    Screen screen_{*this};
 
     std::string moreGames_, rateUs_;
     bool initialized_ = false;

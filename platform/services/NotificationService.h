@@ -4,7 +4,10 @@
 
 #include "platform/core/Math.h"
 
-class Engine;
+class Overlay;
+class ProgressStore;
+class Clock;
+class Log;
 
 // One local reminder for the player, shown `delaySeconds` from when it is scheduled.
 struct Notification {
@@ -22,5 +25,7 @@ public:
     virtual ~NotificationService() = default;
     virtual void schedule(const Notification& n) = 0;
     // Once, when the engine owning it is built (store, clock and overlays are ready then).
-    virtual void attach(Engine&) {}
+    virtual void attach(ProgressStore&, const Clock&, Log&) {}
+    // What the service draws on the screen itself (reminder toasts); none for a system's own.
+    virtual Overlay* overlay() { return nullptr; }
 };

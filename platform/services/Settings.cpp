@@ -2,12 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/Files.h"
 #include "platform/core/Log.h"
 
-void Settings::load(const std::filesystem::path& file, Log& log) {
+void Settings::load(const std::filesystem::path& file, Log& log, const ContentReader& content) {
     std::string text, error;
-    if (!Files::read(file, text, error)) return;  // no settings file: every value reads empty
+    if (!content.read(file, text, error)) return;  // no settings file: every value reads empty
     auto j = nlohmann::json::parse(text, nullptr, false, true);
     if (j.is_discarded() || !j.is_object()) {
         log.error("Settings file " + file.string() + " is not a JSON object; using defaults");

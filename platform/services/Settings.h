@@ -1,5 +1,7 @@
 #pragma once
 #include <filesystem>
+
+#include "platform/core/ContentReader.h"
 #include <map>
 #include <string>
 
@@ -10,7 +12,7 @@ class Log;
 // a damaged file, or a value that is not a string, is reported and left out.
 class Settings {
 public:
-    void load(const std::filesystem::path& file, Log& log);
+    void load(const std::filesystem::path& file, Log& log, const ContentReader& content = ContentReader());
     std::string get(const std::string& key) const;
     void set(const std::string& key, std::string value) { values_[key] = std::move(value); }
 

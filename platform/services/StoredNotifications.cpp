@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/RenderList.h"
 #include "platform/services/Clock.h"
@@ -14,10 +13,10 @@ namespace {
 constexpr size_t kMaxText = 512;
 }
 
-void StoredNotifications::attach(Engine& engine) {
-    store_ = &engine.store();
-    clock_ = &engine.clock();
-    log_ = &engine.log();
+void StoredNotifications::attach(ProgressStore& store, const Clock& clock, Log& log) {
+    store_ = &store;
+    clock_ = &clock;
+    log_ = &log;
     std::vector<Pending> list;
     const bool intact = read(list);
     const int64_t now = clock_->utcNowSeconds();

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/services/NotificationService.h"
-#include "platform/ui/Overlay.h"
+#include "platform/render/Overlay.h"
 
 class Clock;
 class Log;
@@ -13,7 +13,7 @@ class ProgressStore;
 // The desktop's notifications: there is no system tray to rely on, so the schedule is kept in
 // the progress store (key kStoreKey, a JSON list) and a reminder that has fallen due is shown as
 // a toast the next time the game runs. A tap or kToastSeconds of real time dismisses it.
-class StoredNotifications : public NotificationService, public Overlay {
+class StoredNotifications : public NotificationService {
 public:
     static constexpr const char* kStoreKey = "NotificationSchedule";
     static constexpr float kToastSeconds = 6;
@@ -24,19 +24,34 @@ public:
         std::string title, message;
     };
 
+    StoredNotifications() = default;
+    StoredNotifications(const StoredNotifications&) = delete;
+    StoredNotifications& operator=(const StoredNotifications&) = delete;
     void schedule(const Notification& n) override;
     // Takes the reminders that are due from the store and shows them one after the other.
-    void attach(Engine& engine) override;
+    void attach(ProgressStore& store, const Clock& clock, Log& log) override;
 
-    bool touch(const Touch& t, vec2 screenSize) override;
-    void draw(RenderList& out) override;
-    void tick(float realDt) override;
+    Overlay* overlay() override { return &overlay_; }
 
     // What is still waiting in the store, and the toast on show (empty title: none).
     std::vector<Pending> pending() const;
     const Pending* toast() const { return toasts_.empty() ? nullptr : &toasts_.front(); }
 
 private:
+    // The toast on the screen, drawn and touched through the engine's overlays.
+    class Screen : public Overlay {
+    public:
+        explicit Screen(StoredNotifications& n) : n_(n) {}
+        bool touch(const Touch& t, vec2 screenSize) override { return n_.touch(t, screenSize); }
+        void draw(RenderList& out) override { n_.draw(out); }
+        void tick(float realDt) override { n_.tick(realDt); }
+
+    private:
+        StoredNotifications& n_;
+    };
+    bool touch(const Touch& t, vec2 screenSize);
+    void draw(RenderList& out);
+    void tick(float realDt);
     bool read(std::vector<Pending>& out) const;
     void write(const std::vector<Pending>& list);
     static struct ScreenRect toastRect(vec2 screenSize);
@@ -47,4 +62,5 @@ private:
     std::vector<Pending> toasts_;
     float shown_ = 0;
     vec2 screen_{1280, 720};
+    Screen overlay_{*this};
 };

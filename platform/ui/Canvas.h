@@ -2,6 +2,8 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
+class Registry;
+
 // Root of a screen layout. Widgets below it are placed on a reference resolution that is scaled
 // to the screen, so a layout authored for 1280 x 720 fits any window or phone. The scale follows
 // the width, the height, or a blend of both (`matchWidthOrHeight` 0 = width, 1 = height); or,
@@ -10,6 +12,8 @@
 // Widgets with no canvas above them lay out on the whole screen with the same defaults.
 class Canvas : public Component {
 public:
+    // Its fields and methods as scene files name them (platform/scene/Registry).
+    static void bind(Registry& r);
     enum class MatchMode { MatchWidthOrHeight, Expand };
     vec2 referenceResolution{1280, 720};
     MatchMode screenMatchMode = MatchMode::MatchWidthOrHeight;

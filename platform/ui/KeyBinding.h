@@ -4,6 +4,8 @@
 
 #include "platform/core/Component.h"
 
+class Registry;
+
 // Authored on a button or slider: the keys, pad buttons and pad axis that work it, so the
 // keyboard and a gamepad act through the same widget a finger does (KeyboardControls).
 //   press: clicks the button          step: moves the slider by `amount` (a throttle notch)
@@ -12,6 +14,8 @@
 // An axis counts as pressed while it is pushed past half way in the direction of `axisSign`.
 class KeyBinding : public Component {
 public:
+    // Its fields and methods as scene files name them (platform/scene/Registry).
+    static void bind(Registry& r);
     KeyBinding() { findable_ = true; }
     enum class Action { Press, Step, Hold, Flip };
     std::vector<std::string> keys;     // names as in KeyboardControls::keyName: "Up", "W", "Escape"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/core/Ref.h"
-#include "platform/services/InputSource.h"
+#include "platform/core/Input.h"
 
 class Scene;
 class KeyBinding;

@@ -1,6 +1,6 @@
 #include "platform/ui/Pointer.h"
 
-#include "platform/services/InputSource.h"
+#include "platform/core/Input.h"
 
 void Pointer::update(const InputFrame& frame) {
     screenSize_ = frame.screenSize;

@@ -4,6 +4,10 @@
 #include <cmath>
 
 #include "platform/core/GameObject.h"
+#include "platform/scene/Registry.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiLayout.h"
+#include "platform/ui/WidgetBinding.h"
 
 void RichText::parse() const {
     if (parsed_ && parsedFrom_ == markup) return;
@@ -118,4 +122,8 @@ void RichText::raiseLinkClick(const std::string& name) {
     auto copy = handlers_;  // a handler may unsubscribe
     for (auto& [token, fn] : copy)
         if (std::any_of(handlers_.begin(), handlers_.end(), [t = token](auto& h) { return h.first == t; })) fn(name);
+}
+
+void RichText::bind(Registry& r) {
+    bindWidget<RichText>(r, "RichText").field("text", &RichText::markup).field("fontSize", &RichText::fontSize);
 }

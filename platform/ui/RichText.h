@@ -7,6 +7,8 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiLayout.h"
 
+class Registry;
+
 // A label with named links, written inline in `markup` as <link="name">words</link> (the
 // scene files' "text"); `text` holds what is drawn, the words without the tags. A tap that goes down
 // and comes up on the same link reports the link's name to the subscribers. Until the renderer
@@ -15,6 +17,8 @@
 // hit-testing and drawing share that layout.
 class RichText : public Text {
 public:
+    // Its fields and methods as scene files name them (platform/scene/Registry).
+    static void bind(Registry& r);
     static constexpr float kAdvance = 0.5f;
     static constexpr float kLineHeight = 1.2f;
     using Token = int;

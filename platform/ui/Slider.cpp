@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include "platform/ui/Bindings.h"
+#include "platform/scene/Registry.h"
+#include "platform/ui/Widget.h"
+#include "platform/ui/WidgetBinding.h"
 
 void Slider::setValue(float v) {
     if (std::isnan(v)) return;
@@ -25,4 +28,11 @@ bool Slider::release() {
     auto copy = releaseListeners;
     for (auto& l : copy) l();
     return true;
+}
+
+void Slider::bind(Registry& r) {
+    bindWidget<Slider>(r, "Slider")
+        .field("value", &Slider::initialValue)
+        .field("onValueChanged", &Slider::onValueChanged)
+        .field("onRelease", &Slider::onRelease);
 }

@@ -5,9 +5,13 @@
 #include "platform/core/Binding.h"
 #include "platform/ui/Widget.h"
 
+class Registry;
+
 // A 0..1 control the player drags (throttle, steering).
 class Slider : public Widget {
 public:
+    // Its fields and methods as scene files name them (platform/scene/Registry).
+    static void bind(Registry& r);
     std::vector<Binding> onValueChanged;
     std::vector<Binding> onRelease;  // the player lifts the finger
     std::vector<std::function<void()>> releaseListeners;

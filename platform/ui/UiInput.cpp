@@ -12,18 +12,25 @@
 #include "platform/ui/Widget.h"
 
 namespace {
-struct Entry {
-    int order = 0;
-    Widget* widget = nullptr;
-};
+using Entry = UiInput::Target;
 
+// Every live widget of the active tree, with its canvas's order. Whether it takes pointers
+// (raycastTarget) is read at each hit, since that is a plain field.
 void collect(GameObject& o, int order, std::vector<Entry>& out) {
     if (!o.activeInHierarchy()) return;
     if (const Canvas* c = o.getComponent<Canvas>(); c && c->enabled()) order = c->sortingOrder;
     for (Widget* w : o.getComponents<Widget>())
-        if (w->enabled() && !w->destroying() && w->raycastTarget) out.push_back({order, w});
+        if (w->enabled() && !w->destroying()) out.push_back({order, w});
     for (size_t i = 0; i < o.childCount(); ++i) collect(*o.child(i), order, out);
 }
+
+void collectInOrder(const Scene& scene, std::vector<Entry>& out) {
+    out.clear();
+    for (auto& root : scene.roots()) collect(*root, 0, out);
+    std::stable_sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
+}
+
+Widget* topmost(const std::vector<Entry>& all, vec2 point, vec2 screen, bool* overUi);
 
 // The control a pointer on this widget works: itself or its nearest ancestor that is one.
 Widget* controlOf(Widget& w) {
@@ -44,17 +51,32 @@ float sliderValueAt(const Slider& s, vec2 p, vec2 screen) {
 }
 }  // namespace
 
-Widget* UiInput::hit(const Scene& scene, vec2 point, vec2 screen, bool* overUi) {
-    std::vector<Entry> all;
-    for (auto& root : scene.roots()) collect(*root, 0, all);
-    std::stable_sort(all.begin(), all.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
+namespace {
+Widget* topmost(const std::vector<Entry>& all, vec2 point, vec2 screen, bool* overUi) {
     if (overUi) *overUi = false;
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
-        if (!UiLayout::rectOf(it->widget->gameObject(), screen).contains(point)) continue;
+        const Widget& w = *it->widget;
+        if (!w.raycastTarget || !w.enabled() || w.destroying() || !w.gameObject().activeInHierarchy()) continue;
+        if (!UiLayout::rectOf(w.gameObject(), screen).contains(point)) continue;
         if (overUi) *overUi = true;
         return controlOf(*it->widget);
     }
     return nullptr;
+}
+}  // namespace
+
+Widget* UiInput::hit(const Scene& scene, vec2 point, vec2 screen, bool* overUi) {
+    std::vector<Entry> all;
+    collectInOrder(scene, all);
+    return topmost(all, point, screen, overUi);
+}
+
+Widget* UiInput::hitTest(const Scene& scene, vec2 point, vec2 screen, bool* overUi) {
+    if (targetsVersion_ != scene.treeVersion()) {
+        collectInOrder(scene, targets_);
+        targetsVersion_ = scene.treeVersion();
+    }
+    return topmost(targets_, point, screen, overUi);
 }
 
 vec2 UiInput::sliderPoint(const Slider& s, float value, vec2 screen) {
@@ -80,7 +102,7 @@ void UiInput::dispatch(Scene& scene, InputFrame& frame) {
         if (t.phase == TouchPhase::Began) {
             if (cap != captures_.end()) captures_.erase(cap);  // a lost end: start afresh
             bool over = false;
-            Widget* w = hit(scene, t.position, screen, &over);
+            Widget* w = hitTest(scene, t.position, screen, &over);
             t.overUi = over;
             if (!w || !w->interactable) continue;
             captures_.push_back({t.id, w, t.position});
@@ -90,7 +112,7 @@ void UiInput::dispatch(Scene& scene, InputFrame& frame) {
         }
         if (cap == captures_.end()) {
             bool over = false;
-            hit(scene, t.position, screen, &over);
+            hitTest(scene, t.position, screen, &over);
             t.overUi = over;
             continue;
         }
@@ -103,11 +125,11 @@ void UiInput::dispatch(Scene& scene, InputFrame& frame) {
             if (lifted && s->release()) handled_.push_back({s, Action::Release});
         } else if (auto* b = dynamic_cast<Button*>(w)) {
             // A click needs the finger to come up over the button it went down on.
-            if (t.phase == TouchPhase::Ended && hit(scene, t.position, screen) == b && b->press())
+            if (t.phase == TouchPhase::Ended && hitTest(scene, t.position, screen) == b && b->press())
                 handled_.push_back({b, Action::Click});
         } else if (auto* rt = dynamic_cast<RichText*>(w)) {
             // Down and up on the same link.
-            if (t.phase == TouchPhase::Ended && hit(scene, t.position, screen) == rt) {
+            if (t.phase == TouchPhase::Ended && hitTest(scene, t.position, screen) == rt) {
                 std::string link = rt->linkAt(t.position, screen);
                 if (!link.empty() && link == rt->linkAt(cap->downAt, screen)) {
                     handled_.push_back({rt, Action::Click});

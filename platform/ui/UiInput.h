@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "platform/core/Ref.h"
-#include "platform/services/InputSource.h"
+#include "platform/core/Input.h"
 
 class Scene;
 class Widget;
@@ -22,6 +22,9 @@ public:
     };
 
     void dispatch(Scene& scene, InputFrame& frame);
+    // The topmost control at a screen point, as hit() finds it, from the draw-order list this
+    // input keeps for the scene (rebuilt only when the scene's tree changed).
+    Widget* hitTest(const Scene& scene, vec2 point, vec2 screenSize, bool* overUi = nullptr);
     // What the widgets took in the last dispatch.
     const std::vector<Handled>& handled() const { return handled_; }
     // The widget that takes a pointer at this screen point: the topmost raycast target, passed
@@ -32,6 +35,12 @@ public:
     // Whether a button is being held down by a finger (drawn pressed).
     bool held(const Widget& w) const;
 
+    // A raycast target and the sorting order of its canvas.
+    struct Target {
+        int order = 0;
+        Widget* widget = nullptr;
+    };
+
 private:
     struct Capture {
         int finger = 0;
@@ -40,4 +49,6 @@ private:
     };
     std::vector<Capture> captures_;
     std::vector<Handled> handled_;
+    std::vector<Target> targets_;  // back to front
+    uint64_t targetsVersion_ = 0;  // the scene's tree version they were collected at
 };

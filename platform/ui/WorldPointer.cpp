@@ -8,14 +8,14 @@
 #include "platform/media/Camera.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/services/InputSource.h"
+#include "platform/core/Input.h"
 
 void WorldPointer::dispatch(Scene& scene, const InputFrame& frame) {
     for (const Touch& t : frame.touches) {
         if (t.phase != TouchPhase::Began || t.overUi) continue;
         Camera* cam = Camera::main(scene);
         if (!cam) return;
-        auto hit = scene.physics().raycast(cam->screenPointToRay(t.position, frame.screenSize));
+        auto hit = scene.system<PhysicsWorld>().raycast(cam->screenPointToRay(t.position, frame.screenSize));
         if (!hit || !hit->collider) continue;
         PointerEvent e{t.id, t.position, hit->collider, hit->point, hit->distance};
         for (GameObject* o = &hit->collider->gameObject(); o; o = o->parent()) {

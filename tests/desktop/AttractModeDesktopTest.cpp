@@ -69,7 +69,8 @@ protected:
         o.fixedStep = true;
         o.audioDriver = "dummy";
         EngineConfig cfg;
-        cfg.registerTypes = registerGameTypes;
+        configureGame(cfg);
+        cfg.resetStatics = {};  // the test sets them before it opens
         cfg.dataDir = dir_;  // a real file, as a player's
         cfg.echoLog = false;
         cfg.ads = std::make_shared<HouseAds>();

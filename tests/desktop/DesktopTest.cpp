@@ -19,12 +19,12 @@
 #include "platform/media/Camera.h"
 #include "platform/media/Material.h"
 #include "platform/media/MeshRenderer.h"
-#include "platform/services/DailyRewards.h"
+#include "menus/DailyRewards.h"
 #include "platform/services/ProgressStore.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/Slider.h"
+#include "platform/render/ToastOverlay.h"
 #include "platform/ui/Text.h"
-#include "platform/ui/ToastOverlay.h"
 #include "platform/ui/UiInput.h"
 #include "platform/ui/UiLayout.h"
 #include "tests/support/GameStatics.h"
@@ -63,7 +63,8 @@ public:
         o.fixedStep = true;
         o.audioDriver = "dummy";
         EngineConfig cfg;
-        cfg.registerTypes = registerGameTypes;
+        configureGame(cfg);
+        cfg.resetStatics = {};  // the fixture resets them, and a test may pick a layout first
         cfg.memoryStore = true;
         cfg.echoLog = false;
         app_ = std::make_unique<DesktopApp>();
@@ -402,7 +403,13 @@ TEST(DesktopBuild, HeadlessLibrariesAndRunnerCarryNoSdlOrGlSymbol) {
         }
         return out;
     };
-    for (const char* f : {BUSGAME_PLATFORM_LIB, BUSGAME_GAME_LIB, BUSGAME_HEADLESS_BIN}) {
+    // The engine's floors come as one list, each library ended by a ','.
+    std::vector<std::string> files{BUSGAME_GAME_LIB, BUSGAME_HEADLESS_BIN};
+    const std::string floors = BUSGAME_PLATFORM_LIBS;
+    for (size_t at = 0, end; (end = floors.find(',', at)) != std::string::npos; at = end + 1)
+        files.push_back(floors.substr(at, end - at));
+    ASSERT_GE(files.size(), 12u);
+    for (const std::string& f : files) {
         ASSERT_TRUE(fs::exists(f)) << f;
         EXPECT_EQ(dirty(f), "") << f;
     }

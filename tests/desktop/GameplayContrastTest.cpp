@@ -60,7 +60,8 @@ public:
         o.fixedStep = true;
         o.audioDriver = "dummy";
         EngineConfig cfg;
-        cfg.registerTypes = registerGameTypes;
+        configureGame(cfg);
+        cfg.resetStatics = {};  // the test sets them before it opens
         cfg.memoryStore = true;
         cfg.echoLog = false;
         app_ = std::make_unique<DesktopApp>();
@@ -80,12 +81,10 @@ public:
     // Game time without drawing it, until `done` or `seconds` have passed.
     template <class F>
     bool play(double seconds, F done) {
-        std::shared_ptr<Renderer> renderer(std::shared_ptr<Renderer>(), &app_->renderer());
-        std::shared_ptr<AudioDevice> audio(std::shared_ptr<AudioDevice>(), &app_->audio());
-        engine().setDevices(nullptr, nullptr);
+        engine().setPresenting(false);
         bool met = false;
         for (int i = 0; i < static_cast<int>(seconds * 60) && !(met = done()); ++i) engine().frame(1.f / 60.f);
-        engine().setDevices(renderer, audio);
+        engine().setPresenting(true);
         return met || done();
     }
     void play(double seconds) {

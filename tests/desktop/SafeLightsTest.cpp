@@ -58,7 +58,8 @@ protected:
         o.fixedStep = true;
         o.audioDriver = "dummy";
         EngineConfig cfg;
-        cfg.registerTypes = registerGameTypes;
+        configureGame(cfg);
+        cfg.resetStatics = {};  // the test sets them before it opens
         cfg.memoryStore = true;
         cfg.echoLog = false;
         app_ = std::make_unique<DesktopApp>();

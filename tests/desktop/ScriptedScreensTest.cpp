@@ -15,7 +15,7 @@
 
 #include "game/GameTypes.h"
 #include "level/GameManager.h"
-#include "platform/core/Files.h"
+#include "platform/core/ContentReader.h"
 #include "platform/core/Scene.h"
 #include "platform/desktop/ClipSynth.h"
 #include "platform/desktop/DesktopApp.h"
@@ -23,7 +23,7 @@
 #include "platform/desktop/ScriptPlayer.h"
 #include "platform/desktop/UiAtlas.h"
 #include "platform/media/SpriteRenderer.h"
-#include "platform/render/BusPaint.h"
+#include "game/BusPaint.h"
 #include "platform/services/HouseAds.h"
 #include "platform/services/ProgressStore.h"
 #include "platform/ui/Button.h"
@@ -67,7 +67,8 @@ public:
         o.fixedStep = true;
         o.audioDriver = "dummy";
         EngineConfig cfg;
-        cfg.registerTypes = registerGameTypes;
+        configureGame(cfg);
+        cfg.resetStatics = {};  // the test sets them before it opens
         cfg.memoryStore = true;
         cfg.echoLog = false;
         cfg.ads = ads_ = std::make_shared<HouseAds>();
@@ -246,7 +247,7 @@ TEST(Content, EveryClipNameTheScenesUseMakesASound) {
                 walk(v, lower.find("clip") != std::string::npos);
             }
     };
-    const fs::path content = Files::contentDir();
+    const fs::path content = ContentReader::contentDir();
     for (const char* dir : {"scenes", "prefabs"})
         for (auto& f : fs::directory_iterator(content / dir)) {
             std::ifstream in(f.path());

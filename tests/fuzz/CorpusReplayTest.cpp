@@ -13,7 +13,7 @@
 #include "fuzz/ScenePlay.h"
 #include "game/GameTypes.h"
 #include "level/VehicleControls.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "tests/support/GameStatics.h"
 
 namespace fs = std::filesystem;
@@ -70,7 +70,7 @@ TEST(ScenePlay, TheShippedGameplaySceneLoadsAndDrives) {
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     resetGameStatics();
     EngineConfig cfg;
-    cfg.registerTypes = registerGameTypes;
+    configureGame(cfg);
     cfg.memoryStore = true;
     cfg.echoLog = false;
     Engine engine(cfg);

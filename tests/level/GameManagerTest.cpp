@@ -308,7 +308,7 @@ public:
 
 TEST_F(Level, RewardedVideoCompletedWithinTheShowCallPaysOnce) {
     PluginsInitialization::isPluginInitialized = true;
-    h.engine().setAds(std::make_unique<InstantAds>());
+    h.useServices([](EngineConfig& c) { c.ads = std::make_shared<InstantAds>(); });
     load();
     gm().ActivePanel(1);
     ASSERT_EQ(store().getInt("Cash"), 5000);

@@ -10,7 +10,7 @@
 #include "level/TimeSystem.h"
 #include "level/VehicleControls.h"
 #include "menus/LevelSelection.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RichText.h"

@@ -9,7 +9,7 @@
 #include "level/TimeSystem.h"
 #include "level/VehicleControls.h"
 #include "menus/LevelSelection.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/media/AudioSource.h"
 #include "platform/services/AdService.h"
 #include "platform/services/HeadlessAds.h"
@@ -187,12 +187,14 @@ protected:
     void SetUp() override {
         resetGameStatics();
         LevelSelection::current_level = 1;
-        auto ads = std::make_unique<HeadlessAds>();
+        auto ads = std::make_shared<HeadlessAds>();
         ads_ = ads.get();
-        h.engine().setAds(std::move(ads));
-        auto urls = std::make_unique<RecordingUrlOpener>();
+        auto urls = std::make_shared<RecordingUrlOpener>();
         urls_ = urls.get();
-        h.engine().setUrls(std::move(urls));
+        h.useServices([ads, urls](EngineConfig& c) {
+            c.ads = ads;
+            c.urls = urls;
+        });
         scene = nlohmann::json::parse(kLevelScene);
     }
     void TearDown() override { resetGameStatics(); }

@@ -20,10 +20,10 @@
 
 #include "fuzz/SceneMutation.h"
 #include "menus/LevelSelection.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/scene/SceneLoader.h"
-#include "platform/scene/SceneManager.h"
+#include "platform/runtime/SceneManager.h"
 #include "platform/services/ProgressStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Slider.h"

@@ -124,8 +124,8 @@ TEST_F(Garage, UpgradeOnlyForAnOwnedBusAndOnlyOnce) {
     EXPECT_EQ(store().getInt("Cash"), 100000 - g().upgradePrice[0]);
     EXPECT_TRUE(shown("/Canvas/UpgradePanel")) << "the panel stays open until closed";
     EXPECT_EQ(h.comp<Image>("/Canvas/BusImage").sprite.name, "bus_0_upgraded");
-    EXPECT_FALSE(g().isBusUpgraded(0));
-    EXPECT_TRUE(g().isBusUpgraded(4)) << "never written: can still be upgraded";
+    EXPECT_TRUE(g().isUpgraded(0));
+    EXPECT_FALSE(g().isUpgraded(4)) << "never written: can still be upgraded";
 }
 
 TEST_F(Garage, NotEnoughCashForTheUpgradeChangesNothing) {

@@ -18,7 +18,7 @@
 
 #include "menus/BusSelection.h"
 #include "platform/core/Log.h"
-#include "platform/services/DailyRewards.h"
+#include "menus/DailyRewards.h"
 #include "platform/services/ProgressStore.h"
 #include "tests/support/Harness.h"
 

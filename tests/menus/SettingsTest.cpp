@@ -211,7 +211,7 @@ TEST_F(PlayerSettings, TheLeftHandedLayoutIsTheMirrorAndHasNoOverlaps) {
 // volume is the hum's alone, and music keeps its own level.
 TEST_F(PlayerSettings, VolumesReachTheSoundDevice) {
     auto audio = std::make_shared<HeadlessAudio>();
-    h.engine().setDevices(nullptr, audio);
+    h.useServices([audio](EngineConfig& c) { c.audio = audio; });
     GameSettings::setVolume(store(), GameSettings::kEngineVolume, 30);
     ASSERT_TRUE(h.loadBuild(1));
     h.frames(1);

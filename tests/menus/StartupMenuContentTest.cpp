@@ -14,7 +14,7 @@
 #include "menus/UserConsentManager.h"
 #include "platform/media/AudioSource.h"
 #include "platform/media/Camera.h"
-#include "platform/services/DailyRewards.h"
+#include "menus/DailyRewards.h"
 #include "platform/services/ProgressStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"

@@ -7,7 +7,7 @@
 
 #include "menus/MainMenu.h"
 #include "platform/media/AudioSource.h"
-#include "platform/services/DailyRewards.h"
+#include "menus/DailyRewards.h"
 #include "platform/services/HeadlessAds.h"
 #include "platform/services/HeadlessNotifications.h"
 #include "platform/services/ProgressStore.h"

@@ -11,7 +11,7 @@
 
 #include "level/Autopilot.h"
 #include "level/VehicleControls.h"
-#include "platform/render/BusPaint.h"
+#include "game/BusPaint.h"
 #include "menus/BusSelection.h"
 #include "menus/LevelSelection.h"
 #include "menus/StringEx.h"

@@ -105,9 +105,12 @@ public:
 };
 
 TEST_F(Placements, AVideoCompletedWithinTheShowCallIsTaken) {
+    // The ad network is in its slot from the start: the screen is loaded again with it.
+    h.useServices([](EngineConfig& c) { c.ads = std::make_shared<InstantAds>(); });
+    ASSERT_TRUE(h.load(kScreens, 1));
+    h.frames(1);
     PluginsInitialization::isPluginInitialized = true;
     PluginsInitialization::isRewarded = true;
-    h.engine().setAds(std::make_unique<InstantAds>());
     show("/Screen", true);
     video().showRewardedVideo();
     EXPECT_TRUE(PluginsInitialization::isRewarded);
@@ -140,9 +143,9 @@ class HouseVideo : public LevelTest {
 protected:
     void SetUp() override {
         LevelTest::SetUp();
-        auto house = std::make_unique<HouseAds>();
+        auto house = std::make_shared<HouseAds>();
         house_ = house.get();
-        h.engine().setAds(std::move(house));
+        h.useServices([house](EngineConfig& c) { c.ads = house; });
         house_->initialize(true);
         PluginsInitialization::isPluginInitialized = true;
         scene["objects"].insert(

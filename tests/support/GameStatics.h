@@ -1,24 +1,10 @@
 #pragma once
-// Process-wide game state, put back to a fresh launch's values: every game test starts from it.
-// Only game test programs include this (it names game classes).
+// Process-wide game state, put back to a fresh launch's values by the game's own function: every
+// game test starts from it. Only game test programs include this (it names game code).
+#include "game/GameStatics.h"
 #include "level/VehicleControls.h"
 #include "menus/LevelSelection.h"
 #include "menus/MainMenu.h"
 #include "promotion/CPPluginInitializer.h"
 #include "promotion/PluginsInitialization.h"
 #include "route/PickPassenger.h"
-
-inline void resetGameStatics() {
-    VehicleControls::move_speed = 0;
-    VehicleControls::brake = false;
-    VehicleControls::slider_speed = 0;
-    VehicleControls::civilian_move = false;
-    PickPassenger::count = 0;
-    LevelSelection::current_level = 0;
-    LevelSelection::mode = 0;
-    MainMenu::exitAdShown = false;
-    PluginsInitialization::isPluginInitialized = false;
-    PluginsInitialization::isRewarded = false;
-    CPPluginInitializer::instance = {};
-    PluginsInitialization::lastRewardRequest = 0;
-}

@@ -51,6 +51,7 @@ EngineConfig Harness::config() {
     cfg.seed = kSeed;
     cfg.registerTypes = types_;
     cfg.clock = clock_;
+    for (auto& s : services_) s(cfg);
     return cfg;
 }
 
@@ -61,6 +62,11 @@ void Harness::relaunch(std::function<void(EngineConfig&)> services) {
     EngineConfig cfg = config();
     if (services) services(cfg);
     engine_ = std::make_unique<Engine>(cfg);
+}
+
+void Harness::useServices(std::function<void(EngineConfig&)> services) {
+    services_.push_back(std::move(services));
+    relaunch();
 }
 
 Harness::~Harness() {

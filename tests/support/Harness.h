@@ -12,7 +12,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/services/ManualClock.h"
 #include "platform/ui/Button.h"
@@ -52,6 +52,9 @@ public:
     // The game quits and starts again on the same data folder and clock (a second launch);
     // process-wide statics are the test's to reset. `services` may fill device slots.
     void relaunch(std::function<void(EngineConfig&)> services = {});
+    // Services or devices of the test's own in the engine's slots: the engine is made again
+    // with them (same data folder and clock), and keeps them at each later relaunch too.
+    void useServices(std::function<void(EngineConfig&)> services);
 
     // Loads a scene from JSON text as build index `index`; a failure fails the test.
     bool load(const std::string& json, int index = 5);
@@ -113,6 +116,7 @@ private:
     template <class W>
     Ref<W> widget(const std::string& path, const char* kind);
 
+    std::vector<std::function<void(EngineConfig&)>> services_;
     EngineConfig config();
     std::filesystem::path dir_;
     bool ownsDir_ = true;

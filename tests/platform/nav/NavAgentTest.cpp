@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "platform/nav/NavWorld.h"
+#include "platform/nav/SceneNavigation.h"
 #include "platform/scene/Registry.h"
 #include "tests/support/Harness.h"
 
@@ -76,7 +76,7 @@ protected:
 TEST_F(NavAgentTest, AgentInALoadedSceneWalksOverTheMeshToItsGoalAndArrives) {
     ASSERT_TRUE(
         h.load(world(agent("Walker", {-15, 0, -15}, R"("speed": 2.5)", R"(, {"type": "GoThere", "goal": "/Goal"})"))));
-    EXPECT_TRUE(h.scene().nav().ready());
+    EXPECT_TRUE(h.scene().system<SceneNavigation>().world().ready());
     GameObject& w = h.obj("/Walker");
     const vec3 goal = h.obj("/Goal").position();
 
@@ -216,7 +216,7 @@ TEST_F(NavAgentTest, PausedHiddenOrMovedAgentsBehaveAsTheirObjects) {
     // Hidden: out of the crowd; shown again it goes on to the same goal from where it is.
     w.setActive(false);
     EXPECT_FALSE(a.onNavMesh());
-    EXPECT_EQ(h.scene().nav().agentCount(), 0);
+    EXPECT_EQ(h.scene().system<SceneNavigation>().world().agentCount(), 0);
     h.seconds(1);
     w.setActive(true);
     h.frames(1);
@@ -244,7 +244,7 @@ TEST_F(NavAgentTest, PausedHiddenOrMovedAgentsBehaveAsTheirObjects) {
     // Destroyed: it leaves the crowd at the end of the frame.
     h.scene().destroy(w);
     h.frames(1);
-    EXPECT_EQ(h.scene().nav().agentCount(), 0);
+    EXPECT_EQ(h.scene().system<SceneNavigation>().world().agentCount(), 0);
 }
 
 TEST_F(NavAgentTest, TenPassengersWalkToOneDoorTogether) {
@@ -264,7 +264,7 @@ TEST_F(NavAgentTest, TenPassengersWalkToOneDoorTogether) {
         // They cannot all stand on the spot, but each gets to the door.
         EXPECT_LT(flat(p, door), 2.5f);
     }
-    EXPECT_EQ(h.scene().nav().agentCount(), 10);
+    EXPECT_EQ(h.scene().system<SceneNavigation>().world().agentCount(), 10);
 }
 
 TEST_F(NavAgentTest, SceneWithoutUsableGroundLeavesAgentsStanding) {
@@ -324,7 +324,7 @@ TEST_F(NavAgentTest, AgentKeptAcrossASceneLoadJoinsTheNewScenesCrowd) {
     h.obj("/Keeper").setPosition({0, 0, 0});
     h.frames(1);
     ASSERT_TRUE(a.onNavMesh());
-    EXPECT_EQ(h.scene().nav().agentCount(), 1);
+    EXPECT_EQ(h.scene().system<SceneNavigation>().world().agentCount(), 1);
     ASSERT_TRUE(a.setDestination({10, 0, 5}));
     walk(a, 10);
     EXPECT_TRUE(a.arrived());
@@ -335,7 +335,7 @@ TEST_F(NavAgentTest, SurfacesShownOrHiddenAfterLoadChangeTheMeshBeforeTheNextSte
     // The bridge is authored hidden, as a layout the level script shows at start.
     ASSERT_TRUE(h.load(world(agent("Walker", {10, 0, 0}, R"("speed": 4)"), false,
                              surface("Bridge", {22, -0.5f, 0}, {6, 1, 2}, false))));
-    NavWorld& nav = h.scene().nav();
+    NavWorld& nav = h.scene().system<SceneNavigation>().world();
     auto& a = walker();
     const vec3 farGoal = h.obj("/FarGoal").position();
     h.frames(1);
@@ -410,7 +410,7 @@ TEST_F(NavAgentTest, AgentsWalkOnThroughARebuildWithTheirDestinationsAndSpeeds) 
     const vec3 haltedAt = h.obj("/Halted").position(), stoodAt = h.obj("/Stood").position();
 
     // Shown and hidden again in one frame: still one rebuild, and the walk goes on from where it was.
-    const int before = h.scene().nav().buildCount();
+    const int before = h.scene().system<SceneNavigation>().world().buildCount();
     h.obj("/Spare").setActive(true);
     h.obj("/Bridge").setActive(false);
     h.obj("/Bridge").setActive(true);
@@ -422,7 +422,7 @@ TEST_F(NavAgentTest, AgentsWalkOnThroughARebuildWithTheirDestinationsAndSpeeds) 
         EXPECT_GT(p.x, prev.x - 1e-3f);
         prev = p;
     }
-    EXPECT_EQ(h.scene().nav().buildCount(), before + 1);
+    EXPECT_EQ(h.scene().system<SceneNavigation>().world().buildCount(), before + 1);
     ASSERT_TRUE(a.onNavMesh());
     EXPECT_TRUE(a.hasDestination());
     EXPECT_EQ(a.destination(), vec3(15, 0, 0));
@@ -441,7 +441,7 @@ TEST_F(NavAgentTest, AgentsWalkOnThroughARebuildWithTheirDestinationsAndSpeeds) 
     walk(halted, 20);
     EXPECT_TRUE(halted.arrived());
     EXPECT_LT(flat(h.obj("/Halted").position(), {15, 0, 10}), 0.15f);
-    EXPECT_EQ(h.scene().nav().agentCount(), 3);
+    EXPECT_EQ(h.scene().system<SceneNavigation>().world().agentCount(), 3);
 }
 
 TEST_F(NavAgentTest, HundredSurfacesShownInOneFrameCostOneRebuild) {
@@ -450,7 +450,7 @@ TEST_F(NavAgentTest, HundredSurfacesShownInOneFrameCostOneRebuild) {
     for (int i = 0; i < 100; ++i)
         road += surface("Tile" + std::to_string(i), {21 + 2 * static_cast<float>(i), -0.5f, 0}, {2, 1, 4}, false);
     ASSERT_TRUE(h.load(world(agent("Walker", {10, 0, 0}, R"("speed": 8)"), false, road)));
-    NavWorld& nav = h.scene().nav();
+    NavWorld& nav = h.scene().system<SceneNavigation>().world();
     auto& a = walker();
     h.frames(1);
     ASSERT_EQ(nav.buildCount(), 1);

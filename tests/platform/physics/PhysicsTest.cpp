@@ -46,7 +46,7 @@ protected:
         c.isTrigger = trigger;
         return g;
     }
-    PhysicsWorld& world() { return h.scene().physics(); }
+    PhysicsWorld& world() { return h.scene().system<PhysicsWorld>(); }
     // Overlapping pairs with at least one trigger, by an all-pairs check.
     static size_t bruteContacts(const std::vector<GameObject*>& objs) {
         size_t n = 0;
@@ -320,7 +320,7 @@ TEST_F(PhysicsTest, KeptColliderJoinsTheNextScenesWorld) {
     ASSERT_TRUE(h.load(R"({"scene": "next", "objects": [
         {"name": "new", "position": [0.5, 0, 0], "components": [{"type": "BoxCollider", "isTrigger": true}]}]})"));
     EXPECT_EQ(probe.count("exit:old"), 0) << "an unloading scene sends no exits";
-    EXPECT_EQ(h.scene().physics().colliderCount(), 2u);
+    EXPECT_EQ(h.scene().system<PhysicsWorld>().colliderCount(), 2u);
     step();
     EXPECT_EQ(probe.count("enter:new"), 1);
     // It follows its object in the new world only: the old one has let go of it.

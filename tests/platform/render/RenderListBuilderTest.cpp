@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/core/Files.h"
+#include "platform/core/ContentReader.h"
 #include "platform/media/AnimatedPart.h"
 #include "platform/media/Animator.h"
 #include "platform/media/AudioSource.h"
 #include "platform/render/RenderList.h"
-#include "platform/render/Shapes.h"
+#include "platform/render/ArtBook.h"
+#include "platform/render/Meshes.h"
 #include "platform/services/Renderer.h"
 #include "platform/ui/UiLayout.h"
 #include "tests/support/Harness.h"
@@ -117,11 +118,12 @@ TEST_F(RenderListBuilderTest, AnimatedPartsSlideOpenWithTheClipAndBack) {
     EXPECT_NEAR(leafZ(), 0, 1e-4);
 }
 
-TEST(Shapes, EveryShapeWindsClockwiseFromOutsideAndFillsItsBox) {
-    std::vector<std::string> names = Shapes::names();
-    for (const std::string& name : names) {
-        ShapeMesh m;
-        ASSERT_TRUE(Shapes::make(name, m)) << name;
+TEST(Meshes, EveryShapeWindsClockwiseFromOutsideAndFillsItsBox) {
+    ArtBook art;
+    ASSERT_EQ(art.meshCount(), Meshes::primitiveNames().size());
+    for (uint32_t id = 1; id <= art.meshCount(); ++id) {
+        const std::string& name = art.meshName(id);
+        const ShapeMesh& m = art.mesh(id);
         ASSERT_FALSE(m.indices.empty()) << name;
         ASSERT_EQ(m.indices.size() % 3, 0u);
         vec3 lo(1e9f), hi(-1e9f);
@@ -135,19 +137,21 @@ TEST(Shapes, EveryShapeWindsClockwiseFromOutsideAndFillsItsBox) {
         }
         // Every triangle faces the way its normals point (the quad's two sides included).
         EXPECT_EQ(outward, m.indices.size() / 3) << name;
-        if (name == "pole" || name == "wheel") continue;  // in metres
         vec3 size = hi - lo;
         EXPECT_LE(glm::max(size.x, glm::max(size.y, size.z)), name == "capsule" ? 2.01f : 1.05f) << name;
         EXPECT_GE(size.y, name == "quad" || name == "box" || name == "cylinder" ? 0.99f : 0.9f) << name;
     }
     ShapeMesh none;
-    EXPECT_FALSE(Shapes::make("teapot", none));
+    EXPECT_FALSE(Meshes::primitive("teapot", none));
+    EXPECT_EQ(art.findMesh("teapot"), 0u);
+    // The renderer knows shapes, not buses.
+    EXPECT_EQ(art.findMesh("bus"), 0u);
 }
 
-TEST(Shapes, RoadStripLiesFlatAlongItsPathWithMarkings) {
+TEST(Meshes, RoadStripLiesFlatAlongItsPathWithMarkings) {
     std::vector<vec3> centre;
     for (int i = 0; i <= 20; ++i) centre.push_back({0, 0, i * 2.f});
-    ShapeMesh m = Shapes::strip(centre, 8);
+    ShapeMesh m = Meshes::strip(centre, 8);
     float minX = 1e9f, maxX = -1e9f;
     size_t markings = 0;
     for (auto& v : m.vertices) {
@@ -158,7 +162,7 @@ TEST(Shapes, RoadStripLiesFlatAlongItsPathWithMarkings) {
     EXPECT_FLOAT_EQ(minX, -4);
     EXPECT_FLOAT_EQ(maxX, 4);
     EXPECT_GT(markings, 0u);
-    EXPECT_TRUE(Shapes::strip({{0, 0, 0}}, 8).vertices.empty());
+    EXPECT_TRUE(Meshes::strip({{0, 0, 0}}, 8).vertices.empty());
 }
 
 TEST(AudioSourceQueue, OneShotsQueueForTheDeviceBoundedAndKeepTheirHistory) {
@@ -179,18 +183,30 @@ TEST(AudioSourceQueue, OneShotsQueueForTheDeviceBoundedAndKeepTheirHistory) {
     EXPECT_EQ(s.playSerial(), before + 2);
 }
 
-TEST(FilesReader, ReadsFromDiskByDefaultAndThroughAnInstalledReader) {
+TEST(ContentReaderSlot, DiskByDefaultAndEachEngineItsOwnReaderForScenesAndSettings) {
     std::string out, error;
-    EXPECT_FALSE(Files::read("/nonexistent/file.json", out, error));
+    EXPECT_FALSE(ContentReader().read("/nonexistent/file.json", out, error));
     EXPECT_FALSE(error.empty());
-    Files::setReader([](const std::filesystem::path& p, std::string& o, std::string&) {
-        o = "asset:" + p.string();
+    std::vector<std::string> asked;
+    EngineConfig cfg;
+    cfg.memoryStore = true;
+    cfg.echoLog = false;
+    cfg.contentDir = "/packed";
+    cfg.contentReader = [&](const std::filesystem::path& p, std::string& o, std::string& e) {
+        asked.push_back(p.string());
+        if (p != "/packed/scenes/0_startup.json") return e = "not packed", false;
+        o = R"({"objects": [{"name": "Packed"}]})";
         return true;
-    });
-    EXPECT_TRUE(Files::read("scenes/0.json", out, error));
-    EXPECT_EQ(out, "asset:scenes/0.json");
-    Files::setReader({});
-    EXPECT_FALSE(Files::read("/nonexistent/file.json", out, error));
+    };
+    Engine engine(cfg);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front(), "/packed/settings.json");
+    EXPECT_TRUE(engine.scenes().loadNow(0));
+    EXPECT_NE(engine.scene()->find("Packed"), nullptr);
+    // Another engine of the same process reads from disk: a reader is no process-wide state.
+    cfg.contentReader = {};
+    Engine other(cfg);
+    EXPECT_FALSE(other.scenes().loadNow(0));
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 
 #include <memory>
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/media/AudioSource.h"
+#include "platform/render/AudioList.h"
 #include "platform/services/AudioDevice.h"
 #include "platform/services/Renderer.h"
 
@@ -74,6 +76,45 @@ TEST(RenderListTest, ShownMeshesBatchByMeshAndMaterialWithCameraSkyAndEffects) {
     e->scene()->find("Ball")->setActive(false);
     e->frame(1.f / 60);
     EXPECT_EQ(renderer->lastBatches, 1u);
+}
+
+TEST(AudioListTest, VoicesCarryHeardValuesStartOnceAndOneShotsAreTakenOnce) {
+    auto audio = std::make_shared<HeadlessAudio>();
+    auto e = engineWith(nullptr, audio);
+    e->frame(1.f / 60);
+    const AudioList& list = e->audioList();
+    // Both playing sources are voices; the muted rain is one heard as nothing.
+    ASSERT_EQ(list.voices.size(), 2u);
+    EXPECT_EQ(list.voices[0].clip, "hum");
+    EXPECT_TRUE(list.voices[0].loop);
+    EXPECT_TRUE(list.voices[0].started);
+    EXPECT_EQ(list.voices[1].clip, "rain");
+    EXPECT_EQ(list.voices[1].volume, 0);
+    const uint64_t hum = list.voices[0].source;
+    EXPECT_NE(hum, list.voices[1].source);
+
+    auto* source = e->scene()->find("Main Camera")->getComponent<AudioSource>();
+    source->volume = 7;  // heard clamped
+    source->pitch = 100;
+    source->playOneShot({"click"}, 0.5f);
+    e->frame(1.f / 60);
+    ASSERT_EQ(list.voices.size(), 2u);
+    EXPECT_EQ(list.voices[0].source, hum);
+    EXPECT_FALSE(list.voices[0].started) << "the same play carries on";
+    EXPECT_EQ(list.voices[0].volume, 1);
+    EXPECT_EQ(list.voices[0].pitch, 4);
+    ASSERT_EQ(list.shots.size(), 1u);
+    EXPECT_EQ(list.shots[0].clip, "click");
+    EXPECT_FLOAT_EQ(list.shots[0].volume, 0.5f);
+
+    source->play();  // from the top again
+    e->frame(1.f / 60);
+    EXPECT_TRUE(list.voices[0].started);
+    EXPECT_TRUE(list.shots.empty()) << "a one-shot is in one list only";
+    source->stop();
+    e->frame(1.f / 60);
+    ASSERT_EQ(list.voices.size(), 1u);
+    EXPECT_EQ(list.voices[0].clip, "rain");
 }
 
 TEST(RenderListTest, WithoutARendererNothingIsBuilt) {

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <string>
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/scene/SceneLoader.h"
-#include "platform/services/RegularFile.h"
+#include "platform/core/ContentReader.h"
 
 namespace fs = std::filesystem;
 
@@ -91,9 +91,9 @@ TEST_F(ContentFiles, RegularFilesAreReadWhole) {
     const std::string big(200000, 'x');
     std::ofstream(dir_ / "big.json", std::ios::binary) << big << '\0' << "end";
     std::string out, why;
-    ASSERT_TRUE(RegularFile::read(dir_ / "big.json", out, why)) << why;
+    ASSERT_TRUE(ContentReader::readFromDisk(dir_ / "big.json", out, why)) << why;
     EXPECT_EQ(out, big + std::string(1, '\0') + "end");
-    EXPECT_FALSE(RegularFile::read(dir_ / "missing.json", out, why));
+    EXPECT_FALSE(ContentReader::readFromDisk(dir_ / "missing.json", out, why));
     EXPECT_FALSE(why.empty());
 }
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/Event.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Registry.h"

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/scene/Registry.h"
-#include "platform/core/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/HelpOverlay.h"
+#include "platform/runtime/HelpOverlay.h"
 #include "platform/ui/KeyBinding.h"
 #include "platform/ui/Slider.h"
 #include "tests/support/Harness.h"

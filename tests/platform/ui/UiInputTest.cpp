@@ -112,6 +112,34 @@ TEST(UiInputTest, ClickNeedsDownAndUpOverTheSameButton) {
     EXPECT_EQ(f.log(), (std::vector<std::string>{"Left"}));
 }
 
+TEST(UiInputTest, DrawOrderListFollowsTheTreeAndIsKeptWhileItStaysTheSame) {
+    Fixture f(true);
+    UiInput ui;
+    const vec2 screen{1280, 720}, right = f.center("/Canvas/Right");
+    EXPECT_EQ(ui.hitTest(f.h.scene(), right, screen), nullptr) << "under the panel's backdrop";
+    const uint64_t version = f.h.scene().treeVersion();
+    f.h.frames(3);
+    EXPECT_EQ(f.h.scene().treeVersion(), version) << "frames that change nothing keep the list";
+    f.h.obj("/Canvas/Panel").setActive(false);
+    Widget* under = ui.hitTest(f.h.scene(), right, screen);
+    ASSERT_NE(under, nullptr);
+    EXPECT_EQ(&under->gameObject(), &f.h.obj("/Canvas/Right"));
+    // A button made at run time over it takes the touch, until it is gone.
+    GameObject& cover = f.h.obj("/Canvas").createChild("Cover");
+    auto& b = cover.addComponent<Button>();
+    b.anchorMin = b.anchorMax = {1, 0.5f};
+    b.anchoredPosition = {-300, 0};
+    b.size = {100, 80};
+    EXPECT_EQ(ui.hitTest(f.h.scene(), right, screen), &b);
+    b.raycastTarget = false;
+    EXPECT_EQ(ui.hitTest(f.h.scene(), right, screen), under) << "a field read at each hit";
+    b.raycastTarget = true;
+    f.h.scene().destroy(cover);
+    f.h.frames(1);
+    EXPECT_EQ(ui.hitTest(f.h.scene(), right, screen), under);
+    EXPECT_EQ(UiInput::hit(f.h.scene(), right, screen), under) << "the same answer as a fresh walk";
+}
+
 TEST(UiInputTest, BackdropsSwallowTouchesAndCaptionsPassThemToTheirButton) {
     Fixture f(true);
     EXPECT_FALSE(f.h.press("/Canvas/Right")) << "the panel's backdrop lies over it";

@@ -1,0 +1,71 @@
+#include "platform/render/ArtBook.h"
+
+ArtBook::ArtBook() {
+    meshes_.push_back({});  // id 0: none
+    pictures_.push_back({});
+    for (const std::string& name : Meshes::primitiveNames()) {
+        ShapeMesh m;
+        Meshes::primitive(name, m);
+        addMesh(name, std::move(m));
+    }
+}
+
+uint32_t ArtBook::addMesh(const std::string& name, ShapeMesh mesh) {
+    if (auto it = meshIds_.find(name); it != meshIds_.end()) {
+        meshes_[it->second].mesh = std::move(mesh);
+        return it->second;
+    }
+    const auto id = static_cast<uint32_t>(meshes_.size());
+    meshes_.push_back({name, std::move(mesh)});
+    meshIds_.emplace(name, id);
+    return id;
+}
+
+uint32_t ArtBook::findMesh(const std::string& name) const {
+    auto it = meshIds_.find(name);
+    return it == meshIds_.end() ? 0 : it->second;
+}
+
+void ArtBook::addPicture(const std::string& name, PictureFn paint) {
+    painters_.push_back(std::move(paint));
+    exact_[name] = painters_.size() - 1;
+    pictureIds_.clear();  // names looked up before may paint differently now
+    pictures_.resize(1);
+}
+
+void ArtBook::addPictureFamily(const std::string& prefix, PictureFn paint) {
+    painters_.push_back(std::move(paint));
+    families_.emplace_back(prefix, painters_.size() - 1);
+    pictureIds_.clear();
+    pictures_.resize(1);
+}
+
+uint32_t ArtBook::findPicture(const std::string& name) const {
+    if (name.empty()) return 0;
+    if (auto it = pictureIds_.find(name); it != pictureIds_.end()) return it->second;
+    size_t painter = painters_.size();
+    if (auto it = exact_.find(name); it != exact_.end()) {
+        painter = it->second;
+    } else {
+        size_t best = 0;
+        for (const auto& [prefix, p] : families_)
+            if (prefix.size() > best && name.compare(0, prefix.size(), prefix) == 0) best = prefix.size(), painter = p;
+    }
+    uint32_t id = 0;
+    if (painter < painters_.size()) {
+        id = static_cast<uint32_t>(pictures_.size());
+        pictures_.push_back({name, painter});
+    }
+    pictureIds_.emplace(name, id);
+    return id;
+}
+
+void ArtBook::paint(uint32_t id, PictureCanvas& canvas, vec2 min, vec2 max, vec4 tint, float fill) const {
+    if (id == 0 || id >= pictures_.size()) {
+        // No picture by that name: a plain rectangle in its colour.
+        canvas.rect(min, {min.x + (max.x - min.x) * fill, max.y}, tint);
+        return;
+    }
+    const Picture& p = pictures_[id];
+    painters_[p.painter](canvas, {p.name, min, max, tint, fill});
+}
