@@ -1,6 +1,7 @@
 #include "game/GameTypes.h"
 
 #include "game/Art.h"
+#include "game/ClipSynth.h"
 #include "game/GameAudio.h"
 #include "game/GameStatics.h"
 #include "platform/runtime/Engine.h"
@@ -22,4 +23,5 @@ void configureGame(EngineConfig& cfg) {
     cfg.registerTypes = registerGameTypes;
     cfg.addArt = addGameArt;
     cfg.tuneAudio = tuneGameAudio;
+    cfg.makeClip = ClipSynth::make;
 }

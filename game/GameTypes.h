@@ -7,5 +7,6 @@ struct EngineConfig;
 void registerGameTypes(Registry& r);
 
 // What the program, the game's tests and the benchmarks give an engine to run this game: its
-// types, its art, its say over the sound, and the reset of its process-wide fields at each start.
+// types, its art, its sounds, its say over the sound, and the reset of its process-wide fields
+// at each start.
 void configureGame(EngineConfig& cfg);

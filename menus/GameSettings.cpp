@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <sstream>
 
-#include "platform/runtime/Engine.h"
-#include "platform/services/AudioDevice.h"
 #include "platform/services/ProgressStore.h"
 #include "platform/ui/KeyboardControls.h"
 
@@ -26,11 +24,6 @@ bool leftHanded(const ProgressStore& store) { return flag(store, kLeftHanded, fa
 
 void setVolume(ProgressStore& store, const char* key, int value) { store.setInt(key, std::clamp(value, 0, 100)); }
 void setSwitch(ProgressStore& store, const char* key, bool on) { store.setInt(key, on ? 1 : 0); }
-
-void applyVolumes(Engine& engine) {
-    if (AudioDevice* a = engine.audio())
-        a->setVolumes(effectsVolume(engine.store()) / 100.f, engineVolume(engine.store()) / 100.f);
-}
 
 const std::vector<KeyAction>& keyActions() {
     static const std::vector<KeyAction> kActions = {

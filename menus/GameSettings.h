@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-class Engine;
 class ProgressStore;
 
 // The player's own settings, kept in the progress store like the rest of the progress. Every
@@ -32,8 +31,6 @@ bool leftHanded(const ProgressStore& store);
 // Writes a volume clamped to 0..100.
 void setVolume(ProgressStore& store, const char* key, int value);
 void setSwitch(ProgressStore& store, const char* key, bool on);
-// Hands the stored volumes to the engine's sound device (none headless: nothing to do).
-void applyVolumes(Engine& engine);
 
 // The driving keys the player may set, each stored as "Key" + name: key names separated by
 // commas ("Up,W"), as KeyboardControls names them, or "-" for none; absent, empty or with no

@@ -12,7 +12,6 @@
 #include "menus/MapEventsHandling.h"
 #include "menus/MarkerStars.h"
 #include "menus/SettingsScreen.h"
-#include "menus/SoundLevels.h"
 #include "menus/SplashScene.h"
 #include "menus/SplashScreen.h"
 #include "menus/StoredKeys.h"
@@ -34,7 +33,6 @@ void registerMenuTypes(Registry& r) {
     UserConsentManager::bind(r);
     HrefManager::bind(r);
     MainMenu::bind(r);
-    SoundLevels::bind(r);
     StoredKeys::bind(r);
     SettingsScreen::bind(r);
     Help::bind(r);

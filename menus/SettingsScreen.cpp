@@ -101,7 +101,6 @@ void SettingsScreen::EffectsChanged() {
     Slider* s = effects_slider.get();
     if (showing_ || !s) return;
     GameSettings::setVolume(engine().store(), GameSettings::kEffectsVolume, percent(s));
-    GameSettings::applyVolumes(engine());
     say(effects_value.get(), std::to_string(GameSettings::effectsVolume(engine().store())) + " %");
 }
 
@@ -109,7 +108,6 @@ void SettingsScreen::EngineChanged() {
     Slider* s = engine_slider.get();
     if (showing_ || !s) return;
     GameSettings::setVolume(engine().store(), GameSettings::kEngineVolume, percent(s));
-    GameSettings::applyVolumes(engine());
     say(engine_value.get(), std::to_string(GameSettings::engineVolume(engine().store())) + " %");
 }
 

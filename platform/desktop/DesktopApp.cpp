@@ -157,7 +157,7 @@ bool DesktopApp::open(const Options& options, EngineConfig config, std::string& 
     config.log = log;
     renderer_ = std::make_shared<GlesRenderer>(*log, ContentReader(config.contentReader));
     if (!renderer_->init(error)) return false;
-    audio_ = std::make_shared<SdlAudio>(*log, options.audioDriver);
+    audio_ = std::make_shared<SdlAudio>(*log, config.makeClip, options.audioDriver);
     config.renderer = renderer_;
     config.audio = audio_;
     engine_ = std::make_unique<Engine>(config);

@@ -6,14 +6,13 @@
 #include <cmath>
 
 #include "platform/core/Log.h"
-#include "platform/desktop/ClipSynth.h"
 #include "platform/render/AudioList.h"
 
-SdlAudio::SdlAudio(Log& log, const char* driver) : log_(log) {
+SdlAudio::SdlAudio(Log& log, ClipMaker makeClip, const char* driver) : log_(log), makeClip_(std::move(makeClip)) {
     if (driver) SDL_SetHint(SDL_HINT_AUDIODRIVER, driver);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         SDL_AudioSpec want{}, have{};
-        want.freq = ClipSynth::kRate;
+        want.freq = kClipRate;
         want.format = AUDIO_F32SYS;
         want.channels = 1;
         want.samples = 512;
@@ -36,19 +35,19 @@ const std::vector<float>* SdlAudio::clip(const std::string& name) {
     auto it = clips_.find(name);
     if (it != clips_.end()) return it->second.empty() ? nullptr : &it->second;
     std::vector<float> samples;
-    if (!ClipSynth::make(name, samples) && unknown_.insert(name).second)
+    if (!(makeClip_ && makeClip_(name, samples)) && unknown_.insert(name).second)
         log_.info("Audio: no sound for clip '" + name + "'");
     std::vector<float>& stored = clips_[name] = std::move(samples);
     return stored.empty() ? nullptr : &stored;
 }
 
 void SdlAudio::mix(const AudioList& list, float) {
-    for (const AudioShot& shot : list.shots) shots_.push_back({shot.clip, 0, shot.volume * volumeFor(shot.clip), shot.pitch, false});
+    for (const AudioShot& shot : list.shots) shots_.push_back({shot.clip, 0, shot.volume * list.gain(shot.group), shot.pitch, false});
     std::map<uint64_t, Voice> playing;
     for (const AudioVoice& lv : list.voices) {
         auto it = loops_.find(lv.source);
         Voice v = it == loops_.end() || lv.started ? Voice{lv.clip, 0, 1, 1, lv.loop} : it->second;
-        v.volume = lv.volume * volumeFor(lv.clip);  // the player's setting changes loudness only, not the hum's pitch
+        v.volume = lv.volume * list.gain(lv.group);
         v.pitch = lv.pitch;
         v.loop = lv.loop;
         playing.emplace(lv.source, std::move(v));
@@ -69,7 +68,7 @@ void SdlAudio::mix(const AudioList& list, float) {
 
 void SdlAudio::render(size_t frames, bool silent) {
     block_.assign(frames, 0.f);
-    const double step = static_cast<double>(ClipSynth::kRate) / rate_;
+    const double step = static_cast<double>(kClipRate) / rate_;
     auto play = [&](Voice& v) {
         const std::vector<float>* c = clip(v.clip);
         if (!c) return false;

@@ -11,13 +11,14 @@
 
 class Log;
 
-// SDL audio with a small mixer: the frame's audio list (voices with their clip, volume, pitch
-// and loop, and one-shots), mixed on the main loop and queued to the device a little ahead; a
+// SDL audio with a small mixer: the frame's audio list (voices with their clip, volume, pitch,
+// loop and group gain, and one-shots), mixed on the main loop and queued to the device a little ahead; a
 // silent list is heard as nothing. Without a sound device it stays silent, said once in the
 // log, and the game goes on.
 class SdlAudio : public AudioDevice {
 public:
-    explicit SdlAudio(Log& log, const char* driver = nullptr);
+    // Clips are made by `makeClip` the first time they play.
+    SdlAudio(Log& log, ClipMaker makeClip, const char* driver = nullptr);
     ~SdlAudio() override;
     bool isOpen() const { return device_ != 0; }
     void mix(const AudioList& list, float realDt) override;
@@ -37,6 +38,7 @@ private:
     void render(size_t frames, bool silent);
 
     Log& log_;
+    ClipMaker makeClip_;
     uint32_t device_ = 0;
     int rate_ = 22050;
     std::map<uint64_t, Voice> loops_;  // by the list's source number

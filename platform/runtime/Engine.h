@@ -16,6 +16,7 @@
 #include "platform/render/RenderList.h"
 #include "platform/render/ToastOverlay.h"
 #include "platform/runtime/SceneManager.h"
+#include "platform/services/AudioDevice.h"
 #include "platform/services/InputSource.h"
 #include "platform/services/Settings.h"
 #include "platform/ui/KeyboardControls.h"
@@ -58,8 +59,11 @@ struct EngineConfig {
     // The game's meshes and pictures, added once to the engine's art book.
     std::function<void(ArtBook&)> addArt;
     // The game's say over each frame's sound before the device mixes it (the player's sound
-    // setting, a clip whose pitch follows its volume); run only when there is an audio device.
+    // setting, the gains of its groups, a clip whose pitch follows its volume); run only when
+    // there is an audio device.
     std::function<void(Engine&, AudioList&)> tuneAudio;
+    // The game's sounds by clip name, for a device that mixes samples; empty: every clip is silent.
+    ClipMaker makeClip;
 
     std::shared_ptr<InputSource> input;                  // headless: a ScriptedInput
     std::shared_ptr<Renderer> renderer;                  // none: no render list is built

@@ -3,6 +3,7 @@
 #include "level/GameManager.h"
 #include "level/MirroredControls.h"
 #include "level/TimeSystem.h"
+#include "game/GameAudio.h"
 #include "menus/GameSettings.h"
 #include "platform/media/AudioSource.h"
 #include "platform/media/MeshRenderer.h"
@@ -207,29 +208,33 @@ TEST_F(PlayerSettings, TheLeftHandedLayoutIsTheMirrorAndHasNoOverlaps) {
     EXPECT_EQ(h.comp<Slider>("/Canvas/Controls/Driving/Steer").value(), 0.5f);
 }
 
-// The volumes reach the sound device as each scene starts and as the sliders move; the engine
-// volume is the hum's alone, and music keeps its own level.
+// The volumes reach the sound device, as gains of the game's sound groups, in every scene and as
+// the sliders move; the engine volume is the hum's alone, and music keeps its own level.
 TEST_F(PlayerSettings, VolumesReachTheSoundDevice) {
     auto audio = std::make_shared<HeadlessAudio>();
-    h.useServices([audio](EngineConfig& c) { c.audio = audio; });
+    h.useServices([audio](EngineConfig& c) {
+        c.audio = audio;
+        c.tuneAudio = tuneGameAudio;
+    });
     GameSettings::setVolume(store(), GameSettings::kEngineVolume, 30);
     ASSERT_TRUE(h.loadBuild(1));
     h.frames(1);
-    EXPECT_FLOAT_EQ(audio->engineVolume(), 0.3f);
-    EXPECT_FLOAT_EQ(audio->effectsVolume(), 1.f);
+    EXPECT_FLOAT_EQ(audio->lastGain(SoundGroup::kEngine), 0.3f);
+    EXPECT_FLOAT_EQ(audio->lastGain(SoundGroup::kEffects), 1.f);
     dismissDailyReward();
     ASSERT_TRUE(h.press("/Canvas/MainPanel/Settings"));
     ASSERT_TRUE(h.drag("/Canvas/SettingsPanel/Card/Effects/Control", 0.25f));
-    EXPECT_FLOAT_EQ(audio->effectsVolume(), 0.25f);
-    EXPECT_FLOAT_EQ(audio->volumeFor("door_open"), 0.25f);
-    EXPECT_FLOAT_EQ(audio->volumeFor("bus_engine"), 0.3f);
-    EXPECT_FLOAT_EQ(audio->volumeFor("menu_music"), 1.f);
+    EXPECT_FLOAT_EQ(audio->lastGain(SoundGroup::kEffects), 0.25f);
+    EXPECT_FLOAT_EQ(audio->lastGain(SoundGroup::of("door_open")), 0.25f);
+    EXPECT_FLOAT_EQ(audio->lastGain(SoundGroup::of("bus_engine")), 0.3f);
+    EXPECT_FLOAT_EQ(audio->lastGain(SoundGroup::of("menu_music")), 1.f);
     // The gameplay scene takes them from the store too.
-    audio->setVolumes(1, 1);
+    audio->lastGains.clear();
     resetGameStatics();
     ASSERT_TRUE(h.loadBuild(5));
-    EXPECT_FLOAT_EQ(audio->effectsVolume(), 0.25f);
-    EXPECT_FLOAT_EQ(audio->engineVolume(), 0.3f);
+    h.frames(1);
+    EXPECT_FLOAT_EQ(audio->lastGain(SoundGroup::kEffects), 0.25f);
+    EXPECT_FLOAT_EQ(audio->lastGain(SoundGroup::kEngine), 0.3f);
 }
 
 // On the relaxed clock the countdown runs at half speed.

@@ -1,4 +1,4 @@
-#include "platform/desktop/ClipSynth.h"
+#include "game/ClipSynth.h"
 
 #include <cmath>
 #include <cstdint>
