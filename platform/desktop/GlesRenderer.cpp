@@ -199,11 +199,12 @@ GlesRenderer::Mesh& GlesRenderer::mesh(const ArtBook& art, const MeshInstance& i
         meshes_.clear();
         meshesOf_ = &art;
     }
-    uint32_t id = inst.meshId ? inst.meshId : art.findMesh(inst.mesh);
+    // A list built with a book carries its ids already; only one built without is looked up.
+    uint32_t id = inst.meshId || &art != &ownArt_ ? inst.meshId : art.findMesh(inst.mesh);
     if (id == 0) {
         if (unknown_.insert(inst.mesh).second)
             log_.error("GlesRenderer: no mesh named '" + inst.mesh + "'; drawn as a box");
-        id = art.findMesh("box");
+        id = art.boxId();
     }
     if (meshes_.size() <= id) meshes_.resize(id + 1);
     Mesh& m = meshes_[id];
@@ -228,7 +229,7 @@ struct AtlasCanvas final : PictureCanvas {
 void GlesRenderer::paint(const ArtBook& art, std::vector<UiVertex>& out, uint32_t id, const std::string& name,
                          vec2 min, vec2 max, vec4 tint, float fill) const {
     AtlasCanvas canvas(atlas_, out);
-    art.paint(id ? id : art.findPicture(name), canvas, min, max, tint, fill);
+    art.paint(id || &art != &ownArt_ ? id : art.findPicture(name), canvas, min, max, tint, fill);
 }
 
 void GlesRenderer::draw(const RenderList& list) {

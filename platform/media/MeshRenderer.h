@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "platform/core/Assets.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/media/Material.h"
@@ -15,4 +16,6 @@ public:
     static void bind(Registry& r);
     std::string mesh = "box";
     Ref<Material> material;
+    // `mesh` as an id in the art book, found again only when the name or book changes.
+    mutable ArtCache art;
 };

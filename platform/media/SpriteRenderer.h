@@ -15,4 +15,6 @@ public:
     Sprite sprite;
     Color color{};
     vec2 size{1, 1};
+    // `sprite` as an id in the art book, found again only when the name or book changes.
+    mutable ArtCache art;
 };

@@ -1,5 +1,33 @@
 #include "platform/render/ArtBook.h"
 
+#include <atomic>
+
+namespace {
+// Versions are drawn from one counter so that no two books, even one made where another was
+// destroyed, ever share one.
+std::atomic<uint64_t> nextVersion{1};
+}  // namespace
+
+void ArtBook::changed() { version_ = nextVersion.fetch_add(1, std::memory_order_relaxed); }
+
+uint32_t ArtBook::meshId(const std::string& name, ArtCache& cache) const {
+    if (cache.book != version_ || cache.name != name) {
+        cache.id = findMesh(name);
+        cache.name = name;
+        cache.book = version_;
+    }
+    return cache.id;
+}
+
+uint32_t ArtBook::pictureId(const std::string& name, ArtCache& cache) const {
+    if (cache.book != version_ || cache.name != name) {
+        cache.id = findPicture(name);
+        cache.name = name;
+        cache.book = version_;
+    }
+    return cache.id;
+}
+
 ArtBook::ArtBook() {
     meshes_.push_back({});  // id 0: none
     pictures_.push_back({});
@@ -8,6 +36,9 @@ ArtBook::ArtBook() {
         Meshes::primitive(name, m);
         addMesh(name, std::move(m));
     }
+    quad_ = findMesh("quad");
+    box_ = findMesh("box");
+    changed();
 }
 
 uint32_t ArtBook::addMesh(const std::string& name, ShapeMesh mesh) {
@@ -18,10 +49,12 @@ uint32_t ArtBook::addMesh(const std::string& name, ShapeMesh mesh) {
     const auto id = static_cast<uint32_t>(meshes_.size());
     meshes_.push_back({name, std::move(mesh)});
     meshIds_.emplace(name, id);
+    changed();
     return id;
 }
 
 uint32_t ArtBook::findMesh(const std::string& name) const {
+    ++lookups_;
     auto it = meshIds_.find(name);
     return it == meshIds_.end() ? 0 : it->second;
 }
@@ -31,6 +64,7 @@ void ArtBook::addPicture(const std::string& name, PictureFn paint) {
     exact_[name] = painters_.size() - 1;
     pictureIds_.clear();  // names looked up before may paint differently now
     pictures_.resize(1);
+    changed();
 }
 
 void ArtBook::addPictureFamily(const std::string& prefix, PictureFn paint) {
@@ -38,9 +72,11 @@ void ArtBook::addPictureFamily(const std::string& prefix, PictureFn paint) {
     families_.emplace_back(prefix, painters_.size() - 1);
     pictureIds_.clear();
     pictures_.resize(1);
+    changed();
 }
 
 uint32_t ArtBook::findPicture(const std::string& name) const {
+    ++lookups_;
     if (name.empty()) return 0;
     if (auto it = pictureIds_.find(name); it != pictureIds_.end()) return it->second;
     size_t painter = painters_.size();

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/Assets.h"
 #include "platform/core/Math.h"
 #include "platform/render/Meshes.h"
 #include "platform/render/RenderList.h"
@@ -41,6 +42,9 @@ class ArtBook {
 public:
     // The renderer's own shapes (platform/render/Meshes) are in every book.
     ArtBook();
+    // Caches know a book by its version; a copy would share it and then number pictures its own way.
+    ArtBook(const ArtBook&) = delete;
+    ArtBook& operator=(const ArtBook&) = delete;
 
     uint32_t addMesh(const std::string& name, ShapeMesh mesh);
     uint32_t findMesh(const std::string& name) const;
@@ -55,6 +59,17 @@ public:
     // The picture's id; a name is looked up once and keeps its id.
     uint32_t findPicture(const std::string& name) const;
     void paint(uint32_t id, PictureCanvas& canvas, vec2 min, vec2 max, vec4 tint, float fill = 1) const;
+
+    // A name's id through the cache of the component that names it: looked up only when the
+    // name or this book has changed since the cache was filled.
+    uint32_t meshId(const std::string& name, ArtCache& cache) const;
+    uint32_t pictureId(const std::string& name, ArtCache& cache) const;
+    uint32_t quadId() const { return quad_; }
+    uint32_t boxId() const { return box_; }
+    // Changes whenever art is added; unique among books, so a cache never mistakes one for another.
+    uint64_t version() const { return version_; }
+    // Name look-ups so far (findMesh, findPicture), for tests that a steady frame makes none.
+    size_t lookups() const { return lookups_; }
 
 private:
     struct NamedMesh {
@@ -73,4 +88,8 @@ private:
     // Names asked for so far, each with its id (the builder runs on the main loop only).
     mutable std::vector<Picture> pictures_;
     mutable std::unordered_map<std::string, uint32_t> pictureIds_;
+    uint32_t quad_ = 0, box_ = 0;
+    uint64_t version_ = 0;
+    mutable size_t lookups_ = 0;
+    void changed();
 };

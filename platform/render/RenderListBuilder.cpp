@@ -140,12 +140,13 @@ void RenderListBuilder::build(const Scene& scene, RenderList& out, const UiInput
         if (const AnimatedPart* part = o.getComponent<AnimatedPart>(); part && part->enabled())
             shift = o.rotation() * (part->offset * part->openness(now));
         out.meshes.push_back(
-            {r->mesh, materialIndex(r->material.get()), worldMatrix(o, shift), false, art ? art->findMesh(r->mesh) : 0});
+            {r->mesh, materialIndex(r->material.get()), worldMatrix(o, shift), false, art ? art->meshId(r->mesh, r->art) : 0});
     }
     // World sprites: quads facing the camera's way, one material per tint and picture, so
     // they batch like any mesh.
     std::map<std::pair<std::string, std::array<float, 4>>, uint32_t> spriteMaterials;
     const quat facing = out.hasCamera ? Camera::main(scene)->gameObject().rotation() : quat(1, 0, 0, 0);
+    const uint32_t quad = art ? art->quadId() : 0;
     for (SpriteRenderer* sr : scene.findObjectsOfType<SpriteRenderer>()) {
         if (!sr->enabled()) continue;
         auto key =
@@ -155,14 +156,14 @@ void RenderListBuilder::build(const Scene& scene, RenderList& out, const UiInput
             RenderMaterial rm;
             rm.color = sr->color;
             rm.texture.name = sr->sprite.name;
-            rm.art = art ? art->findPicture(sr->sprite.name) : 0;
+            rm.art = art ? art->pictureId(sr->sprite.name, sr->art) : 0;
             out.materials.push_back(rm);
             it = spriteMaterials.emplace(key, static_cast<uint32_t>(out.materials.size() - 1)).first;
         }
         const GameObject& o = sr->gameObject();
         glm::mat4 m = glm::translate(glm::mat4(1), o.position()) * glm::mat4_cast(facing);
         out.meshes.push_back(
-            {"quad", it->second, glm::scale(m, o.lossyScale() * vec3(sr->size, 1)), true, art ? art->findMesh("quad") : 0});
+            {"quad", it->second, glm::scale(m, o.lossyScale() * vec3(sr->size, 1)), true, quad});
     }
     for (RoadStrip* road : scene.findObjectsOfType<RoadStrip>()) {
         const RoutePath* path = road->path.get();
@@ -212,7 +213,7 @@ void RenderListBuilder::buildUi(const Scene& scene, RenderList& out, const UiInp
         if (shown(image)) {
             UiRect u = base(UiRect::Kind::Image, *image);
             u.sprite = image->sprite.name;
-            if (art) u.art = art->findPicture(u.sprite);
+            if (art) u.art = art->pictureId(u.sprite, image->art);
             u.fill = std::clamp(image->fillAmount, 0.f, 1.f);
             u.pressed = pressed;
             if (button) u.interactable = button->interactable;

@@ -12,4 +12,6 @@ public:
     Sprite sprite;
     float fillAmount = 1;  // 0..1 of the image shown; setFillAmount keeps it there
     void setFillAmount(float f);
+    // `sprite` as an id in the art book, found again only when the name or book changes.
+    mutable ArtCache art;
 };

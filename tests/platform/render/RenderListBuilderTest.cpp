@@ -6,10 +6,13 @@
 #include "platform/media/AnimatedPart.h"
 #include "platform/media/Animator.h"
 #include "platform/media/AudioSource.h"
+#include "platform/media/MeshRenderer.h"
+#include "platform/media/SpriteRenderer.h"
 #include "platform/render/RenderList.h"
 #include "platform/render/ArtBook.h"
 #include "platform/render/Meshes.h"
 #include "platform/services/Renderer.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/UiLayout.h"
 #include "tests/support/Harness.h"
 
@@ -257,6 +260,94 @@ TEST(RenderListSprites, WorldSpritesAreQuadsBatchedByTintAndOrthographicViewsAre
     EXPECT_EQ(list.skyColor, fresh.skyColor);
     EXPECT_LT(list.fogStart, 1e6f);
     EXPECT_GT(list.lights.front().intensity, 0);
+}
+
+// Names are looked up once: a steady frame copies ids, a name changed at run time (a swapped
+// sprite) or art added later is found again, and unknown names keep the plain fallback.
+TEST(RenderListArt, NamesResolveOnceAndAgainOnlyWhenTheyChange) {
+    Harness h;
+    ASSERT_TRUE(h.load(R"({"objects": [
+      {"name": "Cam", "tag": "MainCamera", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
+      {"name": "Wheel", "components": [{"type": "MeshRenderer", "mesh": "wheel"}]},
+      {"name": "Marker", "components": [{"type": "SpriteRenderer", "sprite": "lamp_red"}]},
+      {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Lamp", "components": [{"type": "Image", "sprite": "lamp_red"}]}]}]})"));
+    h.frames(1);
+    ArtBook art;
+    std::vector<std::string> painted;
+    auto painter = [&](PictureCanvas&, const PictureRequest& r) { painted.push_back(r.name); };
+    art.addPicture("lamp_red", painter);
+    art.addPicture("lamp_green", painter);
+    ShapeMesh cylinder;
+    ASSERT_TRUE(Meshes::primitive("cylinder", cylinder));
+    const uint32_t wheel = art.addMesh("wheel", cylinder);
+
+    RenderList list;
+    auto build = [&] {
+        list.clear();
+        list.screenSize = {1280, 720};
+        RenderListBuilder::build(h.scene(), list, nullptr, &art);
+        EXPECT_EQ(list.meshes.size(), 2u);
+        EXPECT_EQ(list.ui.size(), 1u);
+    };
+    struct Blank : PictureCanvas {
+        void rect(vec2, vec2, vec4, PictureShape) override {}
+        void triangle(vec2, vec2, vec2, vec4) override {}
+        void text(const std::string&, UiRect::Font, float, vec2, vec2, vec4) override {}
+    } canvas;
+    auto paintedBy = [&](uint32_t id) {
+        painted.clear();
+        art.paint(id, canvas, {0, 0}, {1, 1}, vec4(1));
+        return painted.empty() ? std::string() : painted.front();
+    };
+    auto spriteArt = [&] {
+        for (const MeshInstance& m : list.meshes)
+            if (m.sprite) return list.materials[m.material].art;
+        ADD_FAILURE() << "no sprite drawn";
+        return 0u;
+    };
+
+    build();
+    EXPECT_EQ(list.meshes[0].meshId, wheel);
+    EXPECT_EQ(list.meshes[1].meshId, art.quadId());
+    EXPECT_EQ(paintedBy(list.ui[0].art), "lamp_red");
+    EXPECT_EQ(paintedBy(spriteArt()), "lamp_red");
+
+    // A steady frame asks the book for nothing.
+    size_t lookups = art.lookups();
+    build();
+    build();
+    EXPECT_EQ(art.lookups(), lookups);
+    EXPECT_EQ(paintedBy(list.ui[0].art), "lamp_red");
+
+    // Swapped at run time: the new picture, found once.
+    h.comp<Image>("/Canvas/Lamp").sprite = Sprite{"lamp_green"};
+    h.comp<SpriteRenderer>("/Marker").sprite.name = "lamp_green";
+    build();
+    EXPECT_EQ(paintedBy(list.ui[0].art), "lamp_green");
+    EXPECT_EQ(paintedBy(spriteArt()), "lamp_green");
+    EXPECT_EQ(art.lookups(), lookups + 2);
+    lookups = art.lookups();
+    build();
+    EXPECT_EQ(art.lookups(), lookups);
+
+    // Unknown names: no picture (a plain rectangle) and no mesh (a box), and no look-up next frame.
+    h.comp<Image>("/Canvas/Lamp").sprite.name = "lamp_blue";
+    h.comp<MeshRenderer>("/Wheel").mesh = "teapot";
+    build();
+    EXPECT_EQ(list.ui[0].art, 0u);
+    EXPECT_EQ(list.meshes[0].meshId, 0u);
+    EXPECT_EQ(paintedBy(list.ui[0].art), "");
+    lookups = art.lookups();
+    build();
+    EXPECT_EQ(art.lookups(), lookups);
+
+    // Art added later is found by the names that missed it.
+    art.addPicture("lamp_blue", painter);
+    build();
+    EXPECT_EQ(paintedBy(list.ui[0].art), "lamp_blue");
+    EXPECT_EQ(paintedBy(spriteArt()), "lamp_green");
+    EXPECT_EQ(list.meshes[0].meshId, 0u);
 }
 
 }  // namespace
