@@ -20,6 +20,7 @@
 #include "platform/render/RenderList.h"
 #include "platform/services/HouseAds.h"
 #include "platform/services/ProgressStore.h"
+#include "support/DesktopGame.h"
 #include "tests/support/GameStatics.h"
 
 namespace {
@@ -55,24 +56,16 @@ std::vector<std::string> fileRows(const fs::path& file) {
 
 class DemoInWindow : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-    }
+    static void SetUpTestSuite() { desktop_test::useOffscreenDrivers(); }
     void SetUp() override {
         resetGameStatics();
         std::string tmpl = (fs::temp_directory_path() / "busgame-demo-XXXXXX").string();
         ASSERT_TRUE(mkdtemp(tmpl.data()));
         dir_ = tmpl;
-        DesktopApp::Options o;
-        o.scene = AttractMode::kMainMenuScene;
-        o.fixedStep = true;
-        o.audioDriver = "dummy";
-        EngineConfig cfg;
-        configureGame(cfg);
-        cfg.resetStatics = {};  // the test sets them before it opens
+        DesktopApp::Options o = desktop_test::window(AttractMode::kMainMenuScene);
+        EngineConfig cfg = desktop_test::gameConfig();
+        cfg.memoryStore = false;
         cfg.dataDir = dir_;  // a real file, as a player's
-        cfg.echoLog = false;
         cfg.ads = std::make_shared<HouseAds>();
         app_ = std::make_unique<DesktopApp>();
         std::string error;

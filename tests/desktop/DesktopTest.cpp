@@ -11,6 +11,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "game/GameTypes.h"
+#include "menus/DailyRewards.h"
 #include "platform/core/Scene.h"
 #include "platform/desktop/DesktopApp.h"
 #include "platform/desktop/GlesRenderer.h"
@@ -19,14 +20,14 @@
 #include "platform/media/Camera.h"
 #include "platform/media/Material.h"
 #include "platform/media/MeshRenderer.h"
-#include "menus/DailyRewards.h"
+#include "platform/render/ToastOverlay.h"
 #include "platform/services/ProgressStore.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/Slider.h"
-#include "platform/render/ToastOverlay.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiInput.h"
 #include "platform/ui/UiLayout.h"
+#include "support/DesktopGame.h"
 #include "tests/support/GameStatics.h"
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -49,24 +50,14 @@ struct Pixel {
 
 class Desktop : public ::testing::Test {
 public:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-    }
+    static void SetUpTestSuite() { desktop_test::useOffscreenDrivers(); }
     void SetUp() override { resetGameStatics(); }
     void TearDown() override { resetGameStatics(); }
 
     // Opens the game at `scene` in a 1280 x 720 window; false fails the test.
     bool open(int scene) {
-        DesktopApp::Options o;
-        o.scene = scene;
-        o.fixedStep = true;
-        o.audioDriver = "dummy";
-        EngineConfig cfg;
-        configureGame(cfg);
-        cfg.resetStatics = {};  // the fixture resets them, and a test may pick a layout first
-        cfg.memoryStore = true;
-        cfg.echoLog = false;
+        DesktopApp::Options o = desktop_test::window(scene);
+        EngineConfig cfg = desktop_test::gameConfig();
         app_ = std::make_unique<DesktopApp>();
         std::string error;
         bool ok = app_->open(o, cfg, error);

@@ -20,6 +20,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/UiInput.h"
 #include "platform/ui/UiLayout.h"
+#include "support/DesktopGame.h"
 #include "tests/support/GameStatics.h"
 #include "tests/support/StopPlacer.h"
 
@@ -41,10 +42,7 @@ double contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min
 
 class GameplayContrast : public ::testing::Test {
 public:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-    }
+    static void SetUpTestSuite() { desktop_test::useOffscreenDrivers(); }
     void SetUp() override { resetGameStatics(); }
     void TearDown() override {
         app_.reset();
@@ -53,17 +51,10 @@ public:
 
     bool open(int layout, int width = 1280, int height = 720) {
         LevelSelection::current_level = layout;
-        DesktopApp::Options o;
+        DesktopApp::Options o = desktop_test::window(5);
         o.width = width;
         o.height = height;
-        o.scene = 5;
-        o.fixedStep = true;
-        o.audioDriver = "dummy";
-        EngineConfig cfg;
-        configureGame(cfg);
-        cfg.resetStatics = {};  // the test sets them before it opens
-        cfg.memoryStore = true;
-        cfg.echoLog = false;
+        EngineConfig cfg = desktop_test::gameConfig();
         app_ = std::make_unique<DesktopApp>();
         std::string error;
         bool ok = app_->open(o, cfg, error);

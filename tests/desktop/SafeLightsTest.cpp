@@ -13,6 +13,7 @@
 #include "platform/desktop/GlesRenderer.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/UiLayout.h"
+#include "support/DesktopGame.h"
 #include "tests/support/GameStatics.h"
 
 namespace {
@@ -21,9 +22,12 @@ using Mat = std::array<std::array<double, 3>, 3>;
 
 // Linear-RGB matrices of the 2009 model at full severity.
 const Mat kNormal = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-const Mat kProtan = {{{0.152286, 1.052583, -0.204868}, {0.114503, 0.786281, 0.099216}, {-0.003882, -0.048116, 1.051998}}};
-const Mat kDeutan = {{{0.367322, 0.860646, -0.227968}, {0.280085, 0.672501, 0.047413}, {-0.011820, 0.042940, 0.968881}}};
-const Mat kTritan = {{{1.255528, -0.076749, -0.178779}, {-0.078411, 0.930809, 0.147602}, {0.004733, 0.691367, 0.303900}}};
+const Mat kProtan = {
+    {{0.152286, 1.052583, -0.204868}, {0.114503, 0.786281, 0.099216}, {-0.003882, -0.048116, 1.051998}}};
+const Mat kDeutan = {
+    {{0.367322, 0.860646, -0.227968}, {0.280085, 0.672501, 0.047413}, {-0.011820, 0.042940, 0.968881}}};
+const Mat kTritan = {
+    {{1.255528, -0.076749, -0.178779}, {-0.078411, 0.930809, 0.147602}, {0.004733, 0.691367, 0.303900}}};
 
 struct Lab {
     double l, a, b;
@@ -47,21 +51,11 @@ Lab seen(const uint8_t* px, const Mat& m) {
 
 class SafeLights : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-    }
+    static void SetUpTestSuite() { desktop_test::useOffscreenDrivers(); }
     void SetUp() override {
         resetGameStatics();
-        DesktopApp::Options o;
-        o.scene = 5;
-        o.fixedStep = true;
-        o.audioDriver = "dummy";
-        EngineConfig cfg;
-        configureGame(cfg);
-        cfg.resetStatics = {};  // the test sets them before it opens
-        cfg.memoryStore = true;
-        cfg.echoLog = false;
+        DesktopApp::Options o = desktop_test::window(5);
+        EngineConfig cfg = desktop_test::gameConfig();
         app_ = std::make_unique<DesktopApp>();
         std::string error;
         ASSERT_TRUE(app_->open(o, cfg, error)) << error;
@@ -125,7 +119,8 @@ protected:
                     const size_t n = states[a].size() / 3;
                     for (size_t i = 0; i < n; ++i) {
                         Lab p = seen(&states[a][i * 3], *eyes[e]), q = seen(&states[b][i * 3], *eyes[e]);
-                        sum += std::sqrt((p.l - q.l) * (p.l - q.l) + (p.a - q.a) * (p.a - q.a) + (p.b - q.b) * (p.b - q.b));
+                        sum += std::sqrt((p.l - q.l) * (p.l - q.l) + (p.a - q.a) * (p.a - q.a) +
+                                         (p.b - q.b) * (p.b - q.b));
                     }
                     least[e] = std::min(least[e], n ? sum / n : 0);
                 }

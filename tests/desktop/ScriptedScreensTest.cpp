@@ -13,17 +13,17 @@
 #include <regex>
 #include <set>
 
+#include "game/BusPaint.h"
+#include "game/ClipSynth.h"
 #include "game/GameTypes.h"
 #include "level/GameManager.h"
 #include "platform/core/ContentReader.h"
-#include "game/ClipSynth.h"
 #include "platform/core/Scene.h"
 #include "platform/desktop/DesktopApp.h"
 #include "platform/desktop/GlesRenderer.h"
 #include "platform/desktop/ScriptPlayer.h"
 #include "platform/desktop/UiAtlas.h"
 #include "platform/media/SpriteRenderer.h"
-#include "game/BusPaint.h"
 #include "platform/services/HouseAds.h"
 #include "platform/services/ProgressStore.h"
 #include "platform/ui/Button.h"
@@ -31,6 +31,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiLayout.h"
+#include "support/DesktopGame.h"
 #include "tests/support/GameStatics.h"
 
 namespace {
@@ -49,10 +50,7 @@ float distance(Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) 
 
 class Screens : public ::testing::Test {
 public:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-    }
+    static void SetUpTestSuite() { desktop_test::useOffscreenDrivers(); }
     void SetUp() override { resetGameStatics(); }
     void TearDown() override {
         app_.reset();
@@ -62,15 +60,8 @@ public:
     // The game as busgame opens it, with the desktop's house ads, on a fresh store.
     void open(int scene) {
         app_.reset();
-        DesktopApp::Options o;
-        o.scene = scene;
-        o.fixedStep = true;
-        o.audioDriver = "dummy";
-        EngineConfig cfg;
-        configureGame(cfg);
-        cfg.resetStatics = {};  // the test sets them before it opens
-        cfg.memoryStore = true;
-        cfg.echoLog = false;
+        DesktopApp::Options o = desktop_test::window(scene);
+        EngineConfig cfg = desktop_test::gameConfig();
         cfg.ads = ads_ = std::make_shared<HouseAds>();
         app_ = std::make_unique<DesktopApp>();
         std::string error;

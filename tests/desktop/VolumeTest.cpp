@@ -16,27 +16,18 @@
 #include "platform/render/AudioList.h"
 #include "platform/runtime/Engine.h"
 #include "platform/services/ProgressStore.h"
+#include "support/DesktopGame.h"
 #include "tests/support/GameStatics.h"
 
 namespace {
 
 class Volumes : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-    }
+    static void SetUpTestSuite() { desktop_test::useOffscreenDrivers(); }
     void SetUp() override {
         resetGameStatics();
-        DesktopApp::Options o;
-        o.scene = 0;
-        o.fixedStep = true;
-        o.audioDriver = "dummy";
-        EngineConfig cfg;
-        configureGame(cfg);
-        cfg.resetStatics = {};  // the test sets them before it opens
-        cfg.memoryStore = true;
-        cfg.echoLog = false;
+        DesktopApp::Options o = desktop_test::window(0);
+        EngineConfig cfg = desktop_test::gameConfig();
         app_ = std::make_unique<DesktopApp>();
         std::string error;
         ASSERT_TRUE(app_->open(o, cfg, error)) << error;
@@ -49,8 +40,9 @@ protected:
 
     // The loudest sample of a few frames of a scene holding one looping source of `clip`.
     float peakOf(const std::string& clip) {
-        const std::string scene = R"({"objects": [{"name": "Source", "components": [{"type": "AudioSource", "clip": ")" +
-                                  clip + R"(", "loop": true, "playOnAwake": true}]}]})";
+        const std::string scene =
+            R"({"objects": [{"name": "Source", "components": [{"type": "AudioSource", "clip": ")" + clip +
+            R"(", "loop": true, "playOnAwake": true}]}]})";
         EXPECT_TRUE(app_->engine().scenes().loadFromText(scene, "volume", 1));
         float peak = 0;
         for (int i = 0; i < 20; ++i) {
