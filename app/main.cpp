@@ -10,6 +10,7 @@
 #include "app/Runner.h"
 #include "game/GameTypes.h"
 #include "menus/AttractMode.h"
+#include "menus/DemoFingers.h"
 #include "platform/desktop/DesktopApp.h"
 #include "platform/desktop/ScriptPlayer.h"
 #include "platform/desktop/SystemUrlOpener.h"
@@ -111,13 +112,15 @@ int main(int argc, char** argv) {
     cfg.http = std::make_shared<CurlHttpClient>();
     cfg.notifications = std::make_shared<StoredNotifications>();
     cfg.ads = std::make_shared<HouseAds>(kMoreGamesUrl, kRateUsUrl);
+    auto demoFingers = std::make_shared<DemoFingers>();
+    cfg.inputFilter = demoFingers;
     DesktopApp app;
     if (!app.open(d, cfg, error)) {
         std::fprintf(stderr, "busgame: %s\n", error.c_str());
         return 1;
     }
     // The menu's demo after half a minute untouched; gone before the app and its engine.
-    AttractMode attract(app.engine());
+    AttractMode attract(app.engine(), demoFingers);
     app.engine().addOverlay(attract);
     if (scriptFile.empty()) return app.run();
     ScriptPlayer player(app, std::move(steps));

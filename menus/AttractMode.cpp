@@ -13,15 +13,16 @@
 #include "platform/core/Scene.h"
 #include "platform/render/RenderList.h"
 
-AttractMode::AttractMode(Engine& engine) : engine_(engine) {
-    fingers_ = std::make_shared<DemoFingers>(engine, engine.inputDevice());
-    engine_.setInputFilter(fingers_);
+AttractMode::AttractMode(Engine& engine, std::shared_ptr<DemoFingers> fingers)
+    : engine_(engine), fingers_(std::move(fingers)) {
+    if (!fingers_ || engine.config().inputFilter != fingers_) {
+        // The demo would drive with fingers no frame reads: it could not move the bus.
+        engine_.log().error("AttractMode: its fingers are not the engine's input filter");
+        if (!fingers_) fingers_ = std::make_shared<DemoFingers>();
+    }
 }
 
-AttractMode::~AttractMode() {
-    engine_.removeOverlay(*this);
-    if (engine_.inputFilter() == fingers_) engine_.setInputFilter(nullptr);
-}
+AttractMode::~AttractMode() { engine_.removeOverlay(*this); }
 
 bool AttractMode::menuAtRest(const Scene& scene) {
     const MainMenu* menu = scene.findObjectOfType<MainMenu>();

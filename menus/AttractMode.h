@@ -16,7 +16,8 @@ class Scene;
 // fingers on the input device, so its moves reach the controls as a player's touches do. Any input ends it at once and
 // brings the main menu back. The whole demo runs on a sandbox of the progress store, so it cannot change the player's
 // progress. An overlay, so it lives across the scenes it passes through; the caller adds it to the engine and keeps it
-// alive while the engine runs (it removes itself when it goes).
+// alive while the engine runs (it removes itself when it goes). Its fingers are the engine's input filter
+// (EngineConfig::inputFilter), put there before the engine is made.
 class AttractMode : public Overlay {
 public:
     static constexpr float kIdleSeconds = 30;
@@ -27,7 +28,7 @@ public:
     // Where the line shows on a 1280 x 720 screen: half its width, its top and its bottom.
     static constexpr vec3 kBand{230, 150, 200};
 
-    explicit AttractMode(Engine& engine);
+    AttractMode(Engine& engine, std::shared_ptr<DemoFingers> fingers);
     ~AttractMode() override;
     AttractMode(const AttractMode&) = delete;
     AttractMode& operator=(const AttractMode&) = delete;
@@ -49,7 +50,7 @@ private:
     void leave();
 
     Engine& engine_;
-    std::shared_ptr<DemoFingers> fingers_;  // wraps the engine's input device while this lives
+    std::shared_ptr<DemoFingers> fingers_;  // the engine's input filter
     IdleTimer idle_{kIdleSeconds};
     State state_ = State::Menu;
     std::unique_ptr<ProgressStore::Sandbox> sandbox_;

@@ -12,14 +12,12 @@
 #include "platform/ui/UiInput.h"
 #include "platform/ui/UiLayout.h"
 
-// The engine's input device with the demo's fingers added (ids from kFirstFinger on) to what it reports: a press is a
-// tap at the button's centre, a slide a finger held on the slider at the value's point.
-class DemoFingers : public InputSource, public Autopilot::Hands {
+// The demo's fingers, added (ids from kFirstFinger on) to what the input device reports: a press is a tap at the
+// button's centre, a slide a finger held on the slider at the value's point. An engine's input filter (EngineConfig).
+class DemoFingers : public InputFilter, public Autopilot::Hands {
 public:
     static constexpr int kFirstFinger = 1000;
-    DemoFingers(Engine& engine, std::shared_ptr<InputSource> device) : engine_(engine), device_(std::move(device)) {}
-    void poll(InputFrame& out) override {
-        device_->poll(out);
+    void filter(InputFrame& out) override {
         playerInput_ = IdleTimer::anyInput(out);
         screen_ = out.screenSize;
         out.touches.insert(out.touches.end(), queued_.begin(), queued_.end());
@@ -33,7 +31,7 @@ public:
     void slide(Slider& s, float value, bool release) override {
         auto [it, fresh] = ids_.try_emplace(&s, kFirstFinger + 1 + static_cast<int>(ids_.size()));
         const vec2 at = UiInput::sliderPoint(s, value, screen_);
-        const bool down = engine_.ui().held(s);
+        const bool down = s.engine().ui().held(s);
         queued_.push_back({it->second, down ? TouchPhase::Moved : TouchPhase::Began, at});
         if (release) queued_.push_back({it->second, TouchPhase::Ended, at});
     }
@@ -45,8 +43,6 @@ public:
     bool playerInput() const { return playerInput_; }
 
 private:
-    Engine& engine_;
-    std::shared_ptr<InputSource> device_;
     std::vector<Touch> queued_;
     std::map<const Slider*, int> ids_;
     vec2 screen_{1280, 720};

@@ -85,7 +85,8 @@ void Engine::frame(float realDt) {
     time_.time += time_.deltaTime;
     ++time_.frameCount;
 
-    (inputFilter_ ? *inputFilter_ : *input_).poll(inputFrame_);
+    input_->poll(inputFrame_);
+    if (config_.inputFilter) config_.inputFilter->filter(inputFrame_);
     pointer_.update(inputFrame_);
     // Finished downloads land here, before anything of this frame looks at them.
     http_->poll();

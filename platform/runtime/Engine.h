@@ -66,6 +66,7 @@ struct EngineConfig {
     ClipMaker makeClip;
 
     std::shared_ptr<InputSource> input;                  // headless: a ScriptedInput
+    std::shared_ptr<InputFilter> inputFilter;            // none: the device's report as it is
     std::shared_ptr<Renderer> renderer;                  // none: no render list is built
     std::shared_ptr<AudioDevice> audio;                  // none: sources keep state and history only
     std::shared_ptr<AdService> ads;                      // headless: HeadlessAds
@@ -93,10 +94,6 @@ public:
     ProgressStore& store() { return *store_; }
     InputSource& inputSource() { return *input_; }
     const std::shared_ptr<InputSource>& inputDevice() const { return input_; }
-    // Polled in the device's place at the start of every frame (it polls the device itself and
-    // adds to what it reports); null: the device alone.
-    void setInputFilter(std::shared_ptr<InputSource> filter) { inputFilter_ = std::move(filter); }
-    const std::shared_ptr<InputSource>& inputFilter() const { return inputFilter_; }
     // What the input device reported at the start of this frame.
     const InputFrame& input() const { return inputFrame_; }
     // The primary pointer of this frame: position, pressed this frame, screen size.
@@ -161,7 +158,6 @@ private:
     std::unique_ptr<ProgressStore> store_;
     std::unique_ptr<Registry> registry_;
     std::shared_ptr<InputSource> input_;
-    std::shared_ptr<InputSource> inputFilter_;
     InputFrame inputFrame_;
     Pointer pointer_;
     UiInput ui_;

@@ -8,6 +8,13 @@ public:
     virtual void poll(InputFrame& out) = 0;
 };
 
+// Adds to what the input device reported, before the frame reads it (the demo's fingers).
+class InputFilter {
+public:
+    virtual ~InputFilter() = default;
+    virtual void filter(InputFrame& frame) = 0;
+};
+
 // Headless: hands out what a test or the autopilot queued, one frame's worth per poll.
 class ScriptedInput : public InputSource {
 public:

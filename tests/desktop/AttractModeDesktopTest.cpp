@@ -13,6 +13,7 @@
 #include "game/GameTypes.h"
 #include "level/Autopilot.h"
 #include "menus/AttractMode.h"
+#include "menus/DemoFingers.h"
 #include "platform/core/Scene.h"
 #include "platform/desktop/DesktopApp.h"
 #include "platform/desktop/GlesRenderer.h"
@@ -67,11 +68,13 @@ protected:
         cfg.memoryStore = false;
         cfg.dataDir = dir_;  // a real file, as a player's
         cfg.ads = std::make_shared<HouseAds>();
+        auto fingers = std::make_shared<DemoFingers>();
+        cfg.inputFilter = fingers;
         app_ = std::make_unique<DesktopApp>();
         std::string error;
         ASSERT_TRUE(app_->open(o, cfg, error)) << error;
         // As busgame does it.
-        attract_ = std::make_unique<AttractMode>(app_->engine());
+        attract_ = std::make_unique<AttractMode>(app_->engine(), fingers);
         app_->engine().addOverlay(*attract_);
     }
     void TearDown() override {

@@ -94,9 +94,8 @@ TEST(IdleTimer, EveryDeviceCountsAsInput) {
 TEST(DemoFingers, TheAutopilotCompletesEveryLevelByTouchAlone) {
     for (int level = 0; level < 20; ++level) {
         resetGameStatics();
-        Harness h;
-        auto fingers = std::make_shared<DemoFingers>(h.engine(), h.engine().inputDevice());
-        h.engine().setInputFilter(fingers);
+        auto fingers = std::make_shared<DemoFingers>();
+        Harness h({}, {}, [&](EngineConfig& c) { c.inputFilter = fingers; });
         LevelSelection::selectGlobalLevel(level);
         h.engine().store().setInt("LevelNumber", level);
         ASSERT_TRUE(h.loadBuild(AttractMode::kGameplayScene));
@@ -140,8 +139,9 @@ protected:
         return nullptr;
     }
 
-    Harness h;
-    AttractMode attract{h.engine()};
+    std::shared_ptr<DemoFingers> fingers = std::make_shared<DemoFingers>();
+    Harness h{{}, {}, [this](EngineConfig& c) { c.inputFilter = fingers; }};
+    AttractMode attract{h.engine(), fingers};
 };
 
 TEST_F(Attract, StartsAfterHalfAMinuteAndAKeyBringsTheMenuBackAtOnce) {
@@ -241,6 +241,16 @@ TEST_F(Attract, PlaysOnlyUnlockedLevels) {
     EXPECT_GE(*seen.begin(), 0);
     EXPECT_LE(*seen.rbegin(), 2);
     EXPECT_GT(seen.size(), 1u) << "a random level, not always the same";
+}
+
+// Fingers the engine's frames never read would leave the demo's bus standing: said at once.
+TEST(AttractModeSetUp, FingersOutsideTheEnginesInputFilterAreAnError) {
+    resetGameStatics();
+    Harness h;
+    { AttractMode attract{h.engine(), std::make_shared<DemoFingers>()}; }
+    { AttractMode attract{h.engine(), nullptr}; }
+    ASSERT_EQ(h.errorLines().size(), 2u);
+    EXPECT_EQ(h.errorLines().back(), "AttractMode: its fingers are not the engine's input filter");
 }
 
 }  // namespace
