@@ -2,6 +2,7 @@
 // GLES renderer on SDL's offscreen driver, which here is Mesa's software renderer: instanced
 // (one draw call per mesh and material pair) against one call per object. Real time includes
 // rasterising (glFinish); CPU time is what issuing the calls costs the main thread.
+// Building the render list of the level map (its markers are world sprites), headless.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -12,6 +13,8 @@
 #include "menus/LevelSelection.h"
 #include "platform/desktop/DesktopApp.h"
 #include "platform/desktop/GlesRenderer.h"
+#include "platform/render/RenderList.h"
+#include "platform/runtime/Engine.h"
 
 namespace {
 
@@ -60,6 +63,30 @@ void drawGameplay(benchmark::State& state) {
     r.setInstancing(true);
 }
 BENCHMARK(drawGameplay)->ArgName("instanced")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void buildLevelMapList(benchmark::State& state) {
+    EngineConfig cfg;
+    configureGame(cfg);
+    cfg.memoryStore = true;
+    cfg.echoLog = false;
+    Engine engine(cfg);
+    if (!engine.scenes().loadNow(3)) {
+        state.SkipWithError("the level map did not load");
+        return;
+    }
+    for (int i = 0; i < 10; ++i) engine.frame(1.f / 60.f);
+    RenderList list;
+    for (auto _ : state) {
+        list.clear();
+        list.screenSize = {1280, 720};
+        engine.buildRenderList(list);
+        benchmark::DoNotOptimize(list.meshes.data());
+    }
+    size_t sprites = 0;
+    for (const MeshInstance& m : list.meshes) sprites += m.sprite;
+    state.counters["sprites"] = static_cast<double>(sprites);
+}
+BENCHMARK(buildLevelMapList)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

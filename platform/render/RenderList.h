@@ -29,7 +29,7 @@ struct MeshInstance {
     std::string mesh;       // the mesh's name ("box", "bus", ...)
     uint32_t material = 0;  // index into RenderList::materials
     glm::mat4 world{1};
-    // A world sprite: a picture (its material's texture names it) that a renderer may paint
+    // A world sprite: a picture (its material's art id) that a renderer may paint
     // flat with the UI, behind it, instead of as a lit quad.
     bool sprite = false;
     uint32_t meshId = 0;  // the mesh in RenderList::art; 0 when the book has none of that name
@@ -37,7 +37,7 @@ struct MeshInstance {
 
 struct RenderMaterial {
     Color color{1, 1, 1, 1};
-    Texture texture;
+    Texture texture;   // a world sprite's picture by name only in a list made without an art book
     uint32_t art = 0;  // a world sprite's picture in RenderList::art
 };
 

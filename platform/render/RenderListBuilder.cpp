@@ -143,20 +143,28 @@ void RenderListBuilder::build(const Scene& scene, RenderList& out, const UiInput
             {r->mesh, materialIndex(r->material.get()), worldMatrix(o, shift), false, art ? art->meshId(r->mesh, r->art) : 0});
     }
     // World sprites: quads facing the camera's way, one material per tint and picture, so
-    // they batch like any mesh.
-    std::map<std::pair<std::string, std::array<float, 4>>, uint32_t> spriteMaterials;
+    // they batch like any mesh. A picture is its id in the art book; without a book, its name
+    // (the component's own string, not a copy).
+    struct SpriteKey {
+        uint32_t art;
+        std::string_view name;
+        std::array<float, 4> tint;
+        auto operator<=>(const SpriteKey&) const = default;
+    };
+    std::map<SpriteKey, uint32_t> spriteMaterials;
     const quat facing = out.hasCamera ? Camera::main(scene)->gameObject().rotation() : quat(1, 0, 0, 0);
     const uint32_t quad = art ? art->quadId() : 0;
     for (SpriteRenderer* sr : scene.findObjectsOfType<SpriteRenderer>()) {
         if (!sr->enabled()) continue;
-        auto key =
-            std::make_pair(sr->sprite.name, std::array<float, 4>{sr->color.r, sr->color.g, sr->color.b, sr->color.a});
+        const uint32_t id = art ? art->pictureId(sr->sprite.name, sr->art) : 0;
+        const SpriteKey key{id, art ? std::string_view() : std::string_view(sr->sprite.name),
+                            {sr->color.r, sr->color.g, sr->color.b, sr->color.a}};
         auto it = spriteMaterials.find(key);
         if (it == spriteMaterials.end()) {
             RenderMaterial rm;
             rm.color = sr->color;
-            rm.texture.name = sr->sprite.name;
-            rm.art = art ? art->pictureId(sr->sprite.name, sr->art) : 0;
+            if (!art) rm.texture.name = sr->sprite.name;
+            rm.art = id;
             out.materials.push_back(rm);
             it = spriteMaterials.emplace(key, static_cast<uint32_t>(out.materials.size() - 1)).first;
         }

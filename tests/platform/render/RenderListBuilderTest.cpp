@@ -262,6 +262,45 @@ TEST(RenderListSprites, WorldSpritesAreQuadsBatchedByTintAndOrthographicViewsAre
     EXPECT_GT(list.lights.front().intensity, 0);
 }
 
+// One material per picture and tint, with an art book (by id) and without one (by name).
+TEST(RenderListSprites, ASpriteMaterialIsOnePictureInOneTint) {
+    Harness h;
+    ASSERT_TRUE(h.load(R"({"objects": [
+      {"name": "Cam", "tag": "MainCamera", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
+      {"name": "A", "components": [{"type": "SpriteRenderer", "sprite": "lamp_red", "color": "#FF0000"}]},
+      {"name": "B", "components": [{"type": "SpriteRenderer", "sprite": "lamp_red", "color": "#FF0000"}]},
+      {"name": "C", "components": [{"type": "SpriteRenderer", "sprite": "lamp_green", "color": "#FF0000"}]},
+      {"name": "D", "components": [{"type": "SpriteRenderer", "sprite": "lamp_red", "color": "#00FF00"}]}]})"));
+    h.frames(1);
+    ArtBook book;
+    auto painter = [](PictureCanvas&, const PictureRequest&) {};
+    book.addPicture("lamp_red", painter);
+    book.addPicture("lamp_green", painter);
+    for (const ArtBook* art : std::initializer_list<const ArtBook*>{&book, nullptr}) {
+        SCOPED_TRACE(art ? "art book" : "no art book");
+        for (int frame = 0; frame < 2; ++frame) {  // the second from the components' cached ids
+            RenderList list;
+            RenderListBuilder::build(h.scene(), list, nullptr, art);
+            ASSERT_EQ(list.meshes.size(), 4u);
+            auto mat = [&](size_t i) { return list.meshes[i].material; };
+            EXPECT_EQ(mat(0), mat(1));
+            EXPECT_NE(mat(0), mat(2));
+            EXPECT_NE(mat(0), mat(3));
+            EXPECT_NE(mat(2), mat(3));
+            EXPECT_EQ(list.materials.size(), 3u);
+            const RenderMaterial &red = list.materials[mat(0)], &green = list.materials[mat(2)];
+            EXPECT_EQ(list.materials[mat(3)].color, (Color{0, 1, 0, 1}));
+            if (art) {
+                EXPECT_EQ(red.art, book.findPicture("lamp_red"));
+                EXPECT_EQ(green.art, book.findPicture("lamp_green"));
+            } else {
+                EXPECT_EQ(red.texture.name, "lamp_red");
+                EXPECT_EQ(green.texture.name, "lamp_green");
+            }
+        }
+    }
+}
+
 // Names are looked up once: a steady frame copies ids, a name changed at run time (a swapped
 // sprite) or art added later is found again, and unknown names keep the plain fallback.
 TEST(RenderListArt, NamesResolveOnceAndAgainOnlyWhenTheyChange) {
