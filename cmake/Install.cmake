@@ -72,7 +72,13 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Bus Driver developers")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libegl1")
+if(BUSGAME_LOAD_ON_DEMAND)
+  # Opened when first needed rather than linked (a window, a download), so dpkg-shlibdeps
+  # cannot see them: the packages of kSdlLibrary, kGlesLibrary and kCurlLibrary.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libegl1, libsdl2-2.0-0 (>= 2.24), libgles2, libcurl4 (>= 7.85)")
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libegl1")
+endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri, libegl-mesa0, xdg-utils")
 include(CPack)
 

@@ -14,10 +14,12 @@
 #include <thread>
 
 #include "platform/core/ContentReader.h"
+#include "platform/desktop/GlesLibrary.h"
 #include "platform/desktop/GlesRenderer.h"
 #include "platform/desktop/ScriptPlayer.h"
 #include "platform/desktop/SdlAudio.h"
 #include "platform/desktop/SdlInput.h"
+#include "platform/desktop/SdlLibrary.h"
 #include "platform/runtime/FrameStatsOverlay.h"
 #include "platform/runtime/HelpOverlay.h"
 #include "platform/render/ToastOverlay.h"
@@ -116,6 +118,7 @@ DesktopApp::~DesktopApp() {
     audio_.reset();
     renderer_.reset();  // needs the context
     input_.reset();
+    if (!sdlStarted_) return;
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
@@ -123,6 +126,12 @@ DesktopApp::~DesktopApp() {
 
 bool DesktopApp::open(const Options& options, EngineConfig config, std::string& error) {
     options_ = options;
+    // The window's libraries are opened here, not at launch (a headless run never needs them).
+    if (!loadSdl(error) || !loadGles(error)) {
+        error = "cannot open a window: " + error;
+        return false;
+    }
+    sdlStarted_ = true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot start SDL video: ") + SDL_GetError();
         return false;

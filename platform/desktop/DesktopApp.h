@@ -54,5 +54,6 @@ private:
     std::unique_ptr<HelpOverlay> help_;
     std::unique_ptr<FrameStatsOverlay> stats_;
     bool quit_ = false;
+    bool sdlStarted_ = false;  // the library is open, so the destructor may call it
     bool offscreen_ = false;  // SDL's offscreen driver: frames are never shown
 };

@@ -4,8 +4,34 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <mutex>
 #include <string_view>
+
+#include "platform/services/SharedLibrary.h"
+
+// The libcurl functions the client calls, looked up when the first request is made. Members are
+// named apart from curl's own, which its header may define as macros.
+struct CurlHttpClient::Api {
+// clang-format off
+#define BUSGAME_CURL_FUNCTIONS(X) \
+    X(globalInit, curl_global_init) \
+    X(easyInit, curl_easy_init) \
+    X(easySetopt, curl_easy_setopt) \
+    X(easyGetinfo, curl_easy_getinfo) \
+    X(easyCleanup, curl_easy_cleanup) \
+    X(easyStrerror, curl_easy_strerror) \
+    X(multiInit, curl_multi_init) \
+    X(multiAddHandle, curl_multi_add_handle) \
+    X(multiRemoveHandle, curl_multi_remove_handle) \
+    X(multiPerform, curl_multi_perform) \
+    X(multiInfoRead, curl_multi_info_read) \
+    X(multiCleanup, curl_multi_cleanup)
+// clang-format on
+#define BUSGAME_MEMBER(member, name) decltype(&name) member = nullptr;
+    BUSGAME_CURL_FUNCTIONS(BUSGAME_MEMBER)
+#undef BUSGAME_MEMBER
+};
 
 struct CurlHttpClient::Transfer {
     CURL* easy = nullptr;
@@ -20,9 +46,35 @@ struct CurlHttpClient::Transfer {
 };
 
 namespace {
-void globalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// One table per library name, kept for the process: opened, and curl set up, on first use.
+const CurlHttpClient::Api* loadApi(const std::string& soname, std::string& error) {
+    static std::mutex mutex;
+    static std::map<std::string, std::unique_ptr<CurlHttpClient::Api>> loaded;
+    std::lock_guard lock(mutex);
+    if (auto it = loaded.find(soname); it != loaded.end()) return it->second.get();
+    auto api = std::make_unique<CurlHttpClient::Api>();
+#ifdef BUSGAME_LINKED_LIBRARIES
+    // Linked at build time (a platform without dlopen): the name is not used.
+#define BUSGAME_FILL(member, name) api->member = &name;
+    BUSGAME_CURL_FUNCTIONS(BUSGAME_FILL)
+#undef BUSGAME_FILL
+#else
+#define BUSGAME_NAME(member, name) #name,
+    static const char* const kNames[] = {BUSGAME_CURL_FUNCTIONS(BUSGAME_NAME)};
+#undef BUSGAME_NAME
+    constexpr size_t kCount = sizeof(kNames) / sizeof(kNames[0]);
+    void* slots[kCount] = {};
+    if (!openSharedLibrary(soname, kNames, slots, kCount, error)) return nullptr;
+    size_t i = 0;
+#define BUSGAME_FILL(member, name) api->member = reinterpret_cast<decltype(&name)>(slots[i++]);
+    BUSGAME_CURL_FUNCTIONS(BUSGAME_FILL)
+#undef BUSGAME_FILL
+#endif
+    if (api->globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+        error = soname + " could not be started";
+        return nullptr;
+    }
+    return (loaded[soname] = std::move(api)).get();
 }
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
@@ -80,22 +132,36 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
 long millis(double seconds) { return static_cast<long>(std::clamp(seconds, 0.001, 86400.0) * 1000); }
 }  // namespace
 
-CurlHttpClient::CurlHttpClient() {
-    globalInit();
-    multi_ = curl_multi_init();
+CurlHttpClient::CurlHttpClient(std::string library) : library_(std::move(library)) {}
+
+bool CurlHttpClient::start(std::string& error) {
+    if (multi_) return true;
+    if (!startError_.empty()) {
+        error = startError_;
+        return false;
+    }
+    std::string why;
+    api_ = loadApi(library_, why);
+    if (api_ && !(multi_ = api_->multiInit())) why = "curl_multi_init failed";
+    if (!multi_) {
+        // Said once for every request: a missing library stays missing for this run.
+        startError_ = error = "HTTP client could not start: " + why;
+        return false;
+    }
+    return true;
 }
 
 CurlHttpClient::~CurlHttpClient() {
     auto* m = static_cast<CURLM*>(multi_);
     for (auto& t : transfers_) {
-        curl_multi_remove_handle(m, t->easy);
-        curl_easy_cleanup(t->easy);
+        api_->multiRemoveHandle(m, t->easy);
+        api_->easyCleanup(t->easy);
         t->response->networkError = true;
         t->response->error = "Cancelled: " + t->response->url;
         t->response->finished = true;
     }
     transfers_.clear();
-    if (m) curl_multi_cleanup(m);
+    if (m) api_->multiCleanup(m);
 }
 
 std::shared_ptr<HttpResponse> CurlHttpClient::get(const std::string& url, const HttpLimits& limits) {
@@ -108,37 +174,37 @@ std::shared_ptr<HttpResponse> CurlHttpClient::get(const std::string& url, const 
         return r;
     };
     if (!allowedUrl(url)) return fail("Refused address (http and https only): " + url);
-    if (!multi_) return fail("HTTP client could not start");
+    if (std::string why; !start(why)) return fail(why + ": " + url);
     auto t = std::make_unique<Transfer>();
-    t->easy = curl_easy_init();
+    t->easy = api_->easyInit();
     if (!t->easy) return fail("HTTP client could not start a request");
     t->response = r;
     t->maxBody = limits.maxBodyBytes;
     CURL* e = t->easy;
-    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, limits.maxRedirects > 0 ? 1L : 0L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, limits.maxRedirects)));
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, millis(limits.connectTimeoutSeconds));
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, millis(limits.deadlineSeconds));
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(limits.lowSpeedSeconds + 0.5)));
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
-    curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+    api_->easySetopt(e, CURLOPT_URL, url.c_str());
+    api_->easySetopt(e, CURLOPT_HTTPGET, 1L);
+    api_->easySetopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    api_->easySetopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    api_->easySetopt(e, CURLOPT_FOLLOWLOCATION, limits.maxRedirects > 0 ? 1L : 0L);
+    api_->easySetopt(e, CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, limits.maxRedirects)));
+    api_->easySetopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    api_->easySetopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    api_->easySetopt(e, CURLOPT_NOSIGNAL, 1L);
+    api_->easySetopt(e, CURLOPT_CONNECTTIMEOUT_MS, millis(limits.connectTimeoutSeconds));
+    api_->easySetopt(e, CURLOPT_TIMEOUT_MS, millis(limits.deadlineSeconds));
+    api_->easySetopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    api_->easySetopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(limits.lowSpeedSeconds + 0.5)));
+    api_->easySetopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
+    api_->easySetopt(e, CURLOPT_WRITEFUNCTION, onBody);
+    api_->easySetopt(e, CURLOPT_WRITEDATA, t.get());
+    api_->easySetopt(e, CURLOPT_HEADERFUNCTION, onHeader);
+    api_->easySetopt(e, CURLOPT_HEADERDATA, t.get());
+    api_->easySetopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+    api_->easySetopt(e, CURLOPT_PRIVATE, t.get());
     // Decoding compressed bodies would let a small answer grow past the cap unseen.
-    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, nullptr);
-    if (curl_multi_add_handle(static_cast<CURLM*>(multi_), e) != CURLM_OK) {
-        curl_easy_cleanup(e);
+    api_->easySetopt(e, CURLOPT_ACCEPT_ENCODING, nullptr);
+    if (api_->multiAddHandle(static_cast<CURLM*>(multi_), e) != CURLM_OK) {
+        api_->easyCleanup(e);
         return fail("HTTP client could not queue a request: " + url);
     }
     transfers_.push_back(std::move(t));
@@ -149,12 +215,12 @@ void CurlHttpClient::poll() {
     if (!multi_ || transfers_.empty()) return;
     auto* m = static_cast<CURLM*>(multi_);
     int running = 0;
-    curl_multi_perform(m, &running);
+    api_->multiPerform(m, &running);
     int queued = 0;
-    while (CURLMsg* msg = curl_multi_info_read(m, &queued)) {
+    while (CURLMsg* msg = api_->multiInfoRead(m, &queued)) {
         if (msg->msg != CURLMSG_DONE) continue;
         Transfer* t = nullptr;
-        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
+        api_->easyGetinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
         if (t) finish(*t, msg->data.result);
     }
 }
@@ -163,7 +229,7 @@ void CurlHttpClient::finish(Transfer& t, int code) {
     HttpResponse& r = *t.response;
     auto result = static_cast<CURLcode>(code);
     if (result == CURLE_OK) {
-        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &r.status);
+        api_->easyGetinfo(t.easy, CURLINFO_RESPONSE_CODE, &r.status);
         if (r.status < 200 || r.status > 299) {
             r.httpError = true;
             r.error = "HTTP " + std::to_string(r.status) + ": " + r.url;
@@ -179,15 +245,15 @@ void CurlHttpClient::finish(Transfer& t, int code) {
             r.error = "Reply refused: a header line of more than " + std::to_string(CURL_MAX_HTTP_HEADER / 1024) +
                       " kB: " + r.url;
         } else {
-            std::string detail = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(result);
+            std::string detail = t.errorBuffer[0] ? t.errorBuffer : api_->easyStrerror(result);
             r.error = "Download failed (" + detail + "): " + r.url;
         }
         // A failed transfer's partial body is worth nothing and must not pass for content.
         r.body.clear();
     }
     r.finished = true;
-    curl_multi_remove_handle(static_cast<CURLM*>(multi_), t.easy);
-    curl_easy_cleanup(t.easy);
+    api_->multiRemoveHandle(static_cast<CURLM*>(multi_), t.easy);
+    api_->easyCleanup(t.easy);
     t.easy = nullptr;
     transfers_.erase(std::remove_if(transfers_.begin(), transfers_.end(),
                                     [&](const std::unique_ptr<Transfer>& p) { return p.get() == &t; }),

@@ -430,6 +430,41 @@ TEST(DesktopBuild, HeadlessLibrariesAndRunnerCarryNoSdlOrGlSymbol) {
     EXPECT_NE(out.find("frames=5"), std::string::npos) << out;
 }
 
+// The window's and the network's libraries are opened when first needed: the desktop game
+// started headless names none of them and loads none of them, and a window run loads the window's.
+TEST(DesktopBuild, TheGameStartedHeadlessLoadsNoWindowOrNetworkLibrary) {
+    auto run = [](const std::string& cmd) {
+        std::string out;
+        if (FILE* p = popen(cmd.c_str(), "r")) {
+            char buf[1024];
+            while (fgets(buf, sizeof buf, p)) out += buf;
+            pclose(p);
+        }
+        return out;
+    };
+    const char* const libraries[] = {"libSDL2", "libGLESv2", "libEGL", "libcurl", "libX11", "libssl"};
+    const std::string needed = run(std::string("readelf -d ") + BUSGAME_BIN + " 2>&1");
+    ASSERT_NE(needed.find("(NEEDED)"), std::string::npos) << needed;
+    const fs::path data = fs::temp_directory_path() / ("busgame-libs-" + std::to_string(getpid()));
+    fs::create_directories(data);
+    // The loader's own account of every file it opens, those opened later by dlopen included.
+    const std::string env = "env XDG_DATA_HOME=" + data.string() + " LD_DEBUG=files ";
+    const std::string headless =
+        run("env -u DISPLAY -u WAYLAND_DISPLAY " + env + BUSGAME_BIN + " --headless --scene 5 --frames 2 2>&1");
+    ASSERT_NE(headless.find("frames=2"), std::string::npos) << headless;
+    ASSERT_NE(headless.find("file=libsqlite3"), std::string::npos) << headless;  // the account is there
+    const std::string window =
+        run(env + "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + BUSGAME_BIN + " --scene 0 --frames 2 2>&1");
+    fs::remove_all(data);
+    for (const char* lib : libraries) {
+        EXPECT_EQ(needed.find(lib), std::string::npos) << lib << " linked:\n" << needed;
+        EXPECT_EQ(headless.find(std::string("file=") + lib), std::string::npos) << lib << " loaded headless";
+    }
+    for (const char* lib : {"libSDL2", "libGLESv2"})
+        EXPECT_NE(window.find(std::string("file=") + lib), std::string::npos) << lib << " not loaded by a window";
+    EXPECT_EQ(window.find(std::string("file=libcurl")), std::string::npos) << "libcurl loaded with nothing to fetch";
+}
+
 TEST(DesktopBuild, ShadersAreValidGlslEs300) {
     fs::path dir = fs::temp_directory_path() / ("busgame-shaders-" + std::to_string(getpid()));
     fs::create_directories(dir);

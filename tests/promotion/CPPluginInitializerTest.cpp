@@ -111,6 +111,41 @@ TEST_F(PromoTest, ServerFaultsLeaveTheLastGoodContentAndRetry) {
     }
 }
 
+// The HTTP library is opened by the first request: without it the download fails with the
+// library's name, nothing is asked or written, the game plays on, and the retry fails alike.
+TEST_F(PromoTest, AMissingHttpLibraryFailsTheDownloadByNameAndTheGameGoesOn) {
+    const std::string good = makePng(8, 8, 7);
+    install({{"com.good.png", good}});
+    const int before = requests();
+    httpLibrary_ = "libcurl-none-such.so.4";
+    Harness& h = launch();
+    h.engine().store().setInt("DailyCounter", 1);
+    h.engine().store().setInt(UpdateManager::kDayNumberKey,
+                              static_cast<int32_t>(LocalDate::today(*clock_).dayNumber - 7));
+    h.load(kPromoScene, 0);
+    const std::string why = "HTTP client could not start: libcurl-none-such.so.4 could not be loaded";
+    ASSERT_TRUE(runUntil([&] { return loggedError(why); })) << (h.errorLines().empty() ? "" : h.errorLines().back());
+    EXPECT_FALSE(downloader()->downloadedSuccessfully);
+    EXPECT_EQ(filesOnDisk(), (std::set<std::string>{"data/CP Plugin/com.good.png"}));
+    size_t errors = h.errorLines().size();
+    h.seconds(61);
+    EXPECT_GT(h.errorLines().size(), errors);  // the retry came, and failed the same way
+    EXPECT_NE(h.errorLines().back().find(why), std::string::npos) << h.errorLines().back();
+    EXPECT_EQ(requests(), before);
+    EXPECT_EQ(slurp(folder() / "com.good.png"), good);
+
+    // The library where it belongs: the next launch downloads as ever.
+    httpLibrary_ = kCurlLibrary;
+    serveArchive(kArchivePath, {{"com.good.png", good}});
+    Harness& next = launch();
+    next.engine().store().setInt("DailyCounter", 1);
+    next.engine().store().setInt(UpdateManager::kDayNumberKey,
+                                 static_cast<int32_t>(LocalDate::today(*clock_).dayNumber - 7));
+    next.load(kPromoScene, 0);
+    ASSERT_TRUE(runUntil([&] { return downloader()->downloadedSuccessfully; }));
+    EXPECT_EQ(requests(), before + 1);
+}
+
 // Refused before a byte is written: the folder keeps the last good content.
 TEST_F(PromoTest, HostileArchivesAreRefusedWithNothingWrittenOutside) {
     const std::string good = makePng(8, 8, 7);

@@ -89,7 +89,7 @@ protected:
     Harness& launch(std::map<std::string, std::string> settings = {}, bool reset = false) {
         game_.reset();
         resetGameStatics();
-        auto http = std::make_shared<CurlHttpClient>();
+        auto http = std::make_shared<CurlHttpClient>(httpLibrary_);
         auto clock = clock_;
         fs::path data = data_;
         game_ = std::make_unique<Harness>(fs::path{}, nullptr, [&](EngineConfig& cfg) {
@@ -147,6 +147,7 @@ protected:
     void setDay(int y, int m, int d) { clock_->set(LocalDate::dayNumberOf(y, m, d) * 86400 + 12 * 3600, 0); }
 
     fs::path outer_, data_;
+    std::string httpLibrary_ = kCurlLibrary;  // the file the next launch's HTTP client opens
     std::shared_ptr<ManualClock> clock_;
     LocalServer server_;
     LocalServer resetServer_{true};

@@ -222,6 +222,32 @@ TEST(CurlHttpClientTest, EveryServerFaultIsAFailureWithAnErrorText) {
     EXPECT_EQ(same->body, "hello");
 }
 
+// The library is opened by the first request; one that is missing, or is not libcurl, fails
+// every request at once with its name, queues nothing and keeps failing the same way.
+TEST(CurlHttpClientTest, AMissingOrWrongLibraryFailsEachRequestWithItsName) {
+    struct Case {
+        const char* library;
+        const char* errorPart;
+    };
+    const Case cases[] = {
+        {"libcurl-none-such.so.4", "HTTP client could not start: libcurl-none-such.so.4 could not be loaded ("},
+        {"libm.so.6", "HTTP client could not start: libm.so.6 could not be used: it has no curl_global_init"},
+    };
+    for (const Case& c : cases) {
+        CurlHttpClient http(c.library);
+        for (int i = 0; i < 2; ++i) {
+            auto r = http.get("http://127.0.0.1:1/x.zip", shortLimits());
+            ASSERT_TRUE(r->done()) << c.library;
+            EXPECT_TRUE(r->networkError);
+            EXPECT_TRUE(r->body.empty());
+            EXPECT_EQ(r->error.rfind(c.errorPart, 0), 0u) << r->error;
+            EXPECT_NE(r->error.find("http://127.0.0.1:1/x.zip"), std::string::npos) << r->error;
+            http.poll();
+            EXPECT_EQ(http.inFlight(), 0u);
+        }
+    }
+}
+
 TEST(HttpClientTest, OnlyHttpAndHttpsAddressesAreAsked) {
     for (const char* url : {"http://a.example/x.zip", "https://a.example/x.zip", "HTTPS://a.example/"})
         EXPECT_TRUE(HttpClient::allowedUrl(url)) << url;
