@@ -8,9 +8,9 @@
 
 #include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
-#include "platform/physics/BoxCollider.h"
-#include "platform/physics/PhysicsWorld.h"
-#include "platform/physics/SphereCollider.h"
+#include "platform/scene/BoxCollider.h"
+#include "platform/scene/PhysicsWorld.h"
+#include "platform/scene/SphereCollider.h"
 #include "platform/runtime/SceneManager.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "platform/runtime/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
-#include "platform/physics/Collider.h"
+#include "platform/scene/Collider.h"
 #include "platform/ui/Text.h"
 #include "route/CrossFunctionality.h"
 #include "route/TutorialHandling.h"

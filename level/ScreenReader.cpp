@@ -8,7 +8,7 @@
 #include "platform/core/Scene.h"
 #include "platform/media/Camera.h"
 #include "platform/media/MeshRenderer.h"
-#include "platform/physics/BoxCollider.h"
+#include "platform/scene/BoxCollider.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "route/CrossFunctionality.h"

@@ -6,11 +6,11 @@
 #include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/media/Camera.h"
-#include "platform/physics/PhysicsWorld.h"
+#include "platform/scene/PhysicsWorld.h"
 #include "platform/scene/Registry.h"
 #include "menus/BusSpecificationsCodec.h"
 #include "menus/MenuRecordCodecs.h"
-#include "platform/physics/Collider.h"
+#include "platform/scene/Collider.h"
 
 void Drag::update(float) {
     Camera* cam = Camera::main(scene());

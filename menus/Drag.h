@@ -2,7 +2,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
-#include "platform/physics/Collider.h"
+#include "platform/scene/Collider.h"
 
 class Registry;
 

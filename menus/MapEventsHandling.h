@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/physics/Collider.h"
+#include "platform/scene/Collider.h"
 #include "platform/ui/WorldPointer.h"
 
 class Registry;

@@ -1,7 +1,7 @@
 #include "route/CrossingSetting.h"
 
 #include "platform/runtime/Engine.h"
-#include "platform/physics/Collider.h"
+#include "platform/scene/Collider.h"
 #include "platform/scene/Registry.h"
 #include "menus/UpgradeCodec.h"
 

@@ -6,7 +6,7 @@
 #include "platform/core/Scene.h"
 #include "platform/media/Animator.h"
 #include "platform/nav/NavMeshAgent.h"
-#include "platform/physics/Collider.h"
+#include "platform/scene/Collider.h"
 #include "platform/scene/Registry.h"
 #include "menus/UpgradeCodec.h"
 

@@ -4,7 +4,7 @@
 #include "level/VehicleControls.h"
 #include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
-#include "platform/physics/Collider.h"
+#include "platform/scene/Collider.h"
 #include "platform/services/ProgressStore.h"
 #include "route/PassengerHandling.h"
 #include "platform/scene/Registry.h"

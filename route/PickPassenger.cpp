@@ -4,7 +4,7 @@
 #include "platform/runtime/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
-#include "platform/physics/Collider.h"
+#include "platform/scene/Collider.h"
 #include "route/PassengerHandling.h"
 #include "platform/scene/Registry.h"
 #include "menus/UpgradeCodec.h"

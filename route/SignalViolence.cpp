@@ -5,8 +5,8 @@
 #include "level/VehicleControls.h"
 #include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
-#include "platform/physics/Collider.h"
-#include "platform/physics/PhysicsWorld.h"
+#include "platform/scene/Collider.h"
+#include "platform/scene/PhysicsWorld.h"
 #include "platform/scene/Registry.h"
 #include "menus/UpgradeCodec.h"
 

@@ -1,7 +1,7 @@
 #include "route/TrafficProblem.h"
 
 #include "platform/core/GameObject.h"
-#include "platform/physics/Collider.h"
+#include "platform/scene/Collider.h"
 #include "route/TrafficAI.h"
 #include "route/TyresMove.h"
 #include "platform/scene/Registry.h"

@@ -2,7 +2,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/nav/NavMeshAgent.h"
-#include "platform/physics/Collider.h"
+#include "platform/scene/Collider.h"
 #include "platform/scene/Registry.h"
 #include "menus/UpgradeCodec.h"
 

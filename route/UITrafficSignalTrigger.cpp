@@ -4,7 +4,7 @@
 #include "menus/LevelSelection.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
-#include "platform/physics/Collider.h"
+#include "platform/scene/Collider.h"
 #include "route/SignalsHandling.h"
 #include "route/TutorialHandling.h"
 #include "platform/scene/Registry.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/physics/PhysicsWorld.h"
+#include "platform/scene/PhysicsWorld.h"
 
 class Registry;
 

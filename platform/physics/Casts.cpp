@@ -57,7 +57,7 @@ bool raySphere(const Ray& r, vec3 c, float radius, float& t) {
 
 namespace casts {
 
-bool ray(const Ray& r, const WorldShape& s, RaycastHit& hit) {
+bool ray(const Ray& r, const WorldShape& s, CastHit& hit) {
     float t;
     if (s.sphere) {
         if (!raySphere(r, s.c, s.radius, t)) return false;
@@ -75,7 +75,7 @@ bool ray(const Ray& r, const WorldShape& s, RaycastHit& hit) {
     return true;
 }
 
-bool sphere(const Ray& r, float rad, const WorldShape& s, RaycastHit& hit) {
+bool sphere(const Ray& r, float rad, const WorldShape& s, CastHit& hit) {
     float t;
     if (s.sphere) {
         if (!raySphere(r, s.c, s.radius + rad, t)) return false;

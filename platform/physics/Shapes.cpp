@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/GameObject.h"
-#include "platform/physics/BoxCollider.h"
-#include "platform/physics/SphereCollider.h"
 
 namespace shapes {
 
@@ -21,29 +18,14 @@ vec3 closestOnBox(vec3 c, const vec3 axis[3], vec3 half, vec3 p) {
     return q;
 }
 
-WorldShape of(const Collider& col, bool sphere) {
-    WorldShape s;
-    compute(col, sphere, s);
-    return s;
-}
-
-void compute(const Collider& col, bool sphere, WorldShape& s) {
-    // One walk up the parents for all three; the same sums as position(), rotation() and
-    // lossyScale(), so the shape is bit for bit the one the separate calls give.
-    vec3 pos, scale;
-    quat rot;
-    col.gameObject().worldPose(pos, rot, scale);
-    computeAt(localOf(col, sphere), sphere, pos, rot, scale, s);
-}
-
-LocalShape localOf(const Collider& col, bool sphere) {
+LocalShape localOf(const ShapeDef& def) {
     LocalShape l;
-    l.center = lanes(col.center);
-    l.trigger = col.isTrigger;
-    if (sphere)
-        l.radius = static_cast<const SphereCollider&>(col).radius;
+    l.center = lanes(def.center);
+    l.trigger = def.trigger;
+    if (def.kind == ShapeKind::Sphere)
+        l.radius = def.radius;
     else
-        l.size = lanes(static_cast<const BoxCollider&>(col).size);
+        l.size = lanes(def.size);
     return l;
 }
 

@@ -1,14 +1,27 @@
 #pragma once
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/core/Math.h"
 #include "platform/physics/Aabb.h"
 #include "platform/physics/Lanes.h"
 
-class Collider;
+enum class ShapeKind : uint8_t { Box, Sphere };
 
-// A collider's own shape fields, as the physics world keeps them between moves.
+// What a shape is, in its body's frame; the body's pose is given apart (PhysicsSpace::move).
+struct ShapeDef {
+    ShapeKind kind = ShapeKind::Box;
+    vec3 center{0};
+    vec3 size{1};         // a box's, before the body's scale
+    float radius = 0.5f;  // a sphere's, scaled by the largest axis of the body's scale
+    bool trigger = false;
+    // Two shapes meet only when each one's layer is in the other's mask.
+    uint32_t layer = 1;
+    uint32_t mask = ~uint32_t{0};
+};
+
+// A shape's own fields, as the physics space keeps them between moves.
 struct LocalShape {
     F4 center{};
     F4 size{};         // boxes
@@ -16,7 +29,7 @@ struct LocalShape {
     bool trigger = false;
 };
 
-// World-space shape of one collider, as the overlap tests and casts use it.
+// World-space shape of one shape, as the overlap tests and casts use it.
 struct WorldShape {
     vec3 c{0};
     vec3 axis[3]{vec3(1, 0, 0), vec3(0, 1, 0), vec3(0, 0, 1)};  // box axes, unit length
@@ -24,7 +37,7 @@ struct WorldShape {
     float radius = 0;
     bool sphere = false;
     bool trigger = false;
-    bool valid = false;   // false for non-finite transforms: such a collider touches nothing
+    bool valid = false;   // false for non-finite transforms: such a shape touches nothing
     bool turned = false;  // axes other than the world's
     Aabb bounds;
 };
@@ -41,7 +54,7 @@ inline bool isSquare(quat r) { return all(F4{r.x, r.y, r.z, r.w} == F4{0, 0, 0, 
 
 // A shape square to the world at `pos` and `scale`: its centre, and how far it reaches from
 // it along each world axis (a sphere's radius, a box's half size). Returns whether all of it is
-// finite. Inline: moving colliders take this on every move.
+// finite. Inline: moving shapes take this on every move.
 inline bool squareAt(const LocalShape& l, bool sphere, F4 pos, F4 scale, F4& c, F4& reach) {
     c = pos + scale * l.center;
     if (sphere) {
@@ -55,11 +68,8 @@ inline bool squareAt(const LocalShape& l, bool sphere, F4 pos, F4 scale, F4& c, 
     return all(d == 0);
 }
 
-LocalShape localOf(const Collider& c, bool sphere);
-// The collider's shape where its object stands now.
-WorldShape of(const Collider& c, bool sphere);
-void compute(const Collider& c, bool sphere, WorldShape& out);
-// The same from shape fields and a world pose already at hand.
+LocalShape localOf(const ShapeDef& def);
+// The shape where its body stands.
 void computeAt(const LocalShape& l, bool sphere, vec3 pos, quat rot, vec3 scale, WorldShape& out);
 // Touching counts.
 bool overlap(const WorldShape& a, const WorldShape& b);

@@ -4,7 +4,7 @@
 
 #include "platform/core/Scene.h"
 #include "platform/nav/SceneNavigation.h"
-#include "platform/physics/PhysicsWorld.h"
+#include "platform/scene/PhysicsWorld.h"
 #include "platform/runtime/PlatformTypes.h"
 #include "platform/render/RenderListBuilder.h"
 #include "platform/scene/Registry.h"

@@ -3,7 +3,7 @@
 #include "platform/runtime/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/nav/SceneNavigation.h"
-#include "platform/physics/PhysicsWorld.h"
+#include "platform/scene/PhysicsWorld.h"
 #include "platform/scene/SceneLoader.h"
 
 namespace {

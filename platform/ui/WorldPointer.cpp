@@ -6,8 +6,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/media/Camera.h"
-#include "platform/physics/Collider.h"
-#include "platform/physics/PhysicsWorld.h"
+#include "platform/scene/Collider.h"
+#include "platform/scene/PhysicsWorld.h"
 #include "platform/core/Input.h"
 
 void WorldPointer::dispatch(Scene& scene, const InputFrame& frame) {

@@ -2,8 +2,8 @@
 
 #include "level/CameraShake.h"
 #include "level/MotorController.h"
-#include "platform/physics/BoxCollider.h"
-#include "platform/physics/Collider.h"
+#include "platform/scene/BoxCollider.h"
+#include "platform/scene/Collider.h"
 #include "platform/ui/Text.h"
 #include "route/CrossFunctionality.h"
 #include "route/TutorialHandling.h"

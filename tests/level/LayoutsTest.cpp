@@ -25,7 +25,7 @@
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/nav/NavSurface.h"
 #include "platform/paths/RoutePath.h"
-#include "platform/physics/Collider.h"
+#include "platform/scene/Collider.h"
 #include "platform/services/ProgressStore.h"
 #include "platform/ui/Text.h"
 #include "route/CrossingSetting.h"

@@ -13,7 +13,7 @@
 #include "platform/media/AudioSource.h"
 #include "platform/media/Camera.h"
 #include "platform/media/SpriteRenderer.h"
-#include "platform/physics/Collider.h"
+#include "platform/scene/Collider.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Text.h"

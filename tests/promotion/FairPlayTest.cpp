@@ -2,7 +2,7 @@
 // opens from the first throttle until the result panel.
 #include <gtest/gtest.h>
 
-#include "platform/physics/BoxCollider.h"
+#include "platform/scene/BoxCollider.h"
 #include "promotion/RewardedVideo.h"
 #include "tests/level/LevelScene.h"
 

@@ -4,9 +4,9 @@
 #include <limits>
 
 #include "platform/media/Camera.h"
-#include "platform/physics/BoxCollider.h"
-#include "platform/physics/PhysicsWorld.h"
-#include "platform/physics/SphereCollider.h"
+#include "platform/scene/BoxCollider.h"
+#include "platform/scene/PhysicsWorld.h"
+#include "platform/scene/SphereCollider.h"
 #include "support/Harness.h"
 
 namespace {

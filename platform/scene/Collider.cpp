@@ -1,10 +1,10 @@
-#include "platform/physics/Collider.h"
+#include "platform/scene/Collider.h"
 
 #include <algorithm>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
-#include "platform/physics/PhysicsWorld.h"
+#include "platform/scene/PhysicsWorld.h"
 
 Collider::~Collider() {
     if (world_) world_->forget(*this);

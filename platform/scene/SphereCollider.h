@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/physics/Collider.h"
+#include "platform/scene/Collider.h"
 
 class Registry;
 
@@ -10,6 +10,7 @@ public:
     static void bind(Registry& r);
     float radius = 0.5f;
     Aabb worldBounds() const override;
+    ShapeDef shapeDef() const override;
     vec3 worldCenter() const;
     float worldRadius() const;
 };

@@ -2,6 +2,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/physics/Aabb.h"
+#include "platform/physics/Shapes.h"
 
 class PhysicsWorld;
 
@@ -21,6 +22,8 @@ public:
     void onDisable() override;
 
     virtual Aabb worldBounds() const = 0;
+    // Its shape fields as the physics space takes them.
+    virtual ShapeDef shapeDef() const = 0;
 
     int proxy = -1;  // slot in the physics world, owned by it
 

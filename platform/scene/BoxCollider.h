@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/physics/Collider.h"
+#include "platform/scene/Collider.h"
 
 class Registry;
 
@@ -10,6 +10,7 @@ public:
     static void bind(Registry& r);
     vec3 size{1};
     Aabb worldBounds() const override;
+    ShapeDef shapeDef() const override;
     vec3 worldCenter() const;
     // Half extents along the object's own axes, after its scale (never negative).
     vec3 worldHalfSize() const;

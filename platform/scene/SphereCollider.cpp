@@ -1,11 +1,11 @@
-#include "platform/physics/SphereCollider.h"
+#include "platform/scene/SphereCollider.h"
 
 #include <algorithm>
 
 #include "platform/core/GameObject.h"
 #include "platform/scene/Registry.h"
 #include "platform/physics/Aabb.h"
-#include "platform/physics/Collider.h"
+#include "platform/scene/Collider.h"
 
 vec3 SphereCollider::worldCenter() const { return gameObject().transformPoint(center); }
 
@@ -18,6 +18,15 @@ Aabb SphereCollider::worldBounds() const {
     vec3 c = worldCenter();
     vec3 e(worldRadius());
     return {c - e, c + e};
+}
+
+ShapeDef SphereCollider::shapeDef() const {
+    ShapeDef d;
+    d.kind = ShapeKind::Sphere;
+    d.center = center;
+    d.radius = radius;
+    d.trigger = isTrigger;
+    return d;
 }
 
 void SphereCollider::bind(Registry& r) {
