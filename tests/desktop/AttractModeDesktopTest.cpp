@@ -64,6 +64,10 @@ protected:
         ASSERT_TRUE(mkdtemp(tmpl.data()));
         dir_ = tmpl;
         DesktopApp::Options o = desktop_test::window(AttractMode::kMainMenuScene);
+        // Some 2000 frames are drawn by the software renderer: a quarter of the pixels of the
+        // usual window, the same screens and controls (the game lays out to any size).
+        o.width = kWidth;
+        o.height = kHeight;
         EngineConfig cfg = desktop_test::gameConfig();
         cfg.memoryStore = false;
         cfg.dataDir = dir_;  // a real file, as a player's
@@ -120,6 +124,7 @@ protected:
         return n;
     }
 
+    static constexpr int kWidth = 640, kHeight = 360;
     fs::path dir_;
     std::unique_ptr<DesktopApp> app_;
     std::unique_ptr<AttractMode> attract_;
@@ -141,7 +146,8 @@ TEST_F(DemoInWindow, StartsAfterHalfAMinuteIdleAndAKeyReturnsWithTheStoreRowsUnc
     EXPECT_LE(attract_->level(), 1);
     EXPECT_NE(app_->engine().scene()->findObjectOfType<Autopilot>(), nullptr);
     const int without = yellowInBand(false);
-    EXPECT_GT(yellowInBand(), without + 300) << "the \"" << AttractMode::kLine << "\" line shows";
+    EXPECT_GT(yellowInBand(), without + 300 * kWidth * kHeight / (1280 * 720))
+        << "the \"" << AttractMode::kLine << "\" line shows";
 
     play("key Space\nwait 0.2\nexpect-scene 1\nexpect-active /Canvas/MainPanel\n");
     EXPECT_FALSE(attract_->playing());
