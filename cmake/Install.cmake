@@ -73,9 +73,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(BUSGAME_LOAD_ON_DEMAND)
-  # Opened when first needed rather than linked (a window, a download), so dpkg-shlibdeps
-  # cannot see them: the packages of kSdlLibrary, kGlesLibrary and kCurlLibrary.
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libegl1, libsdl2-2.0-0 (>= 2.24), libgles2, libcurl4 (>= 7.85)")
+  # Opened when first needed rather than linked (a window, a download, a picture), so
+  # dpkg-shlibdeps cannot see them: the packages of kSdlLibrary, kGlesLibrary, kCurlLibrary and
+  # the codecs' (platform/services/CodecLibraries.h).
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libegl1, libsdl2-2.0-0 (>= 2.24), libgles2, libcurl4 (>= 7.85), \
+libzip4 (>= 1.7), libpng16-16 (>= 1.6), libturbojpeg0 (>= 1.5)")
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libegl1")
 endif()

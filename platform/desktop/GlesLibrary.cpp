@@ -9,9 +9,8 @@ bool glesLoaded() { return true; }
 
 #include "platform/services/SharedLibrary.h"
 
-// Every OpenGL ES function the game calls, as (result, name, parameters, arguments). Each one is
-// defined below as a forward through the table filled when the library is opened; a function
-// missing here fails the link, as nothing else provides it.
+// Every OpenGL ES function the renderer calls, as (result, name, parameters, arguments); one
+// missing here fails the link, as nothing else defines it.
 // clang-format off
 #define BUSGAME_GLES_FUNCTIONS(X) \
     X(void, glActiveTexture, (GLenum texture), (texture)) \
@@ -73,29 +72,8 @@ bool glesLoaded() { return true; }
     X(void, glViewport, (GLint x, GLint y, GLsizei width, GLsizei height), (x, y, width, height))
 // clang-format on
 
-namespace {
-#define BUSGAME_NAME(r, name, params, args) #name,
-const char* const kNames[] = {BUSGAME_GLES_FUNCTIONS(BUSGAME_NAME)};
-#undef BUSGAME_NAME
-enum Slot : size_t {
-#define BUSGAME_SLOT(r, name, params, args) slot_##name,
-    BUSGAME_GLES_FUNCTIONS(BUSGAME_SLOT)
-#undef BUSGAME_SLOT
-        kSlots
-};
-void* slots[kSlots] = {};
+BUSGAME_LAZY_LIBRARY(BUSGAME_GLES_FUNCTIONS, kGlesLibrary)
 
-LazyLibrary& library() {
-    static LazyLibrary lib(kGlesLibrary, kNames, slots, kSlots);
-    return lib;
-}
-}  // namespace
-
-bool loadGles(std::string& error) { return library().load(error); }
-bool glesLoaded() { return library().loaded(); }
-
-#define BUSGAME_FORWARD(r, name, params, args) \
-    extern "C" r name params { return reinterpret_cast<decltype(&name)>(library().slot(slot_##name)) args; }
-BUSGAME_GLES_FUNCTIONS(BUSGAME_FORWARD)
-#undef BUSGAME_FORWARD
+bool loadGles(std::string& error) { return lazyLibrary().load(error); }
+bool glesLoaded() { return lazyLibrary().loaded(); }
 #endif

@@ -9,9 +9,8 @@ bool sdlLoaded() { return true; }
 
 #include "platform/services/SharedLibrary.h"
 
-// Every SDL function the game calls, as (result, name, parameters, arguments). Each one is
-// defined below as a forward through the table filled when the library is opened; a function
-// missing here fails the link, as nothing else provides it.
+// Every SDL function the game and its tests call, as (result, name, parameters, arguments);
+// one missing here fails the link, as nothing else defines it.
 // clang-format off
 #define BUSGAME_SDL_FUNCTIONS(X) \
     X(void, SDL_ClearQueuedAudio, (SDL_AudioDeviceID dev), (dev)) \
@@ -55,29 +54,8 @@ bool sdlLoaded() { return true; }
     X(int, SDL_SetWindowFullscreen, (SDL_Window * window, Uint32 flags), (window, flags))
 // clang-format on
 
-namespace {
-#define BUSGAME_NAME(r, name, params, args) #name,
-const char* const kNames[] = {BUSGAME_SDL_FUNCTIONS(BUSGAME_NAME)};
-#undef BUSGAME_NAME
-enum Slot : size_t {
-#define BUSGAME_SLOT(r, name, params, args) slot_##name,
-    BUSGAME_SDL_FUNCTIONS(BUSGAME_SLOT)
-#undef BUSGAME_SLOT
-        kSlots
-};
-void* slots[kSlots] = {};
+BUSGAME_LAZY_LIBRARY(BUSGAME_SDL_FUNCTIONS, kSdlLibrary)
 
-LazyLibrary& library() {
-    static LazyLibrary lib(kSdlLibrary, kNames, slots, kSlots);
-    return lib;
-}
-}  // namespace
-
-bool loadSdl(std::string& error) { return library().load(error); }
-bool sdlLoaded() { return library().loaded(); }
-
-#define BUSGAME_FORWARD(r, name, params, args) \
-    extern "C" r name params { return reinterpret_cast<decltype(&name)>(library().slot(slot_##name)) args; }
-BUSGAME_SDL_FUNCTIONS(BUSGAME_FORWARD)
-#undef BUSGAME_FORWARD
+bool loadSdl(std::string& error) { return lazyLibrary().load(error); }
+bool sdlLoaded() { return lazyLibrary().loaded(); }
 #endif

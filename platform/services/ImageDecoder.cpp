@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/services/CodecLibraries.h"
+
 namespace {
 // libpng's 16-bit output is linear light with the colour premultiplied by alpha; the textures
 // are 8-bit gamma-encoded with straight alpha, as its 8-bit output gives them.
@@ -53,6 +55,7 @@ bool LibImageDecoder::decode(std::string_view bytes, Texture2D& out, std::string
     static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     if (bytes.size() >= 8 && std::memcmp(data, kPng, 8) == 0) {
+        if (std::string why; !loadPng(why)) return error = "PNG decoder could not start: " + why, false;
         png_image img;
         std::memset(&img, 0, sizeof img);
         img.version = PNG_IMAGE_VERSION;
@@ -87,6 +90,7 @@ bool LibImageDecoder::decode(std::string_view bytes, Texture2D& out, std::string
         return true;
     }
     if (bytes.size() >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff) {
+        if (std::string why; !loadJpeg(why)) return error = "JPEG decoder could not start: " + why, false;
         tjhandle tj = tjInitDecompress();
         if (!tj) return error = "JPEG decoder could not start", false;
         int w = 0, h = 0, sub = 0, space = 0;

@@ -37,3 +37,23 @@ private:
     void** slots_;
     size_t count_;
 };
+
+// BUSGAME_LAZY_LIBRARY(LIST, soname): for a list of one library's C functions, each given as
+// X(result, name, parameters, arguments), a LazyLibrary lazyLibrary() over them and every one
+// defined as a forward through it. The compiler checks each against the library's own header;
+// one library a source file.
+#define BUSGAME_LAZY_SLOT(r, name, params, args) slot_##name,
+#define BUSGAME_LAZY_NAME(r, name, params, args) #name,
+#define BUSGAME_LAZY_FORWARD(r, name, params, args) \
+    extern "C" r name params { return reinterpret_cast<decltype(&name)>(lazyLibrary().slot(slot_##name)) args; }
+#define BUSGAME_LAZY_LIBRARY(LIST, soname)                                 \
+    namespace {                                                            \
+    enum : size_t { LIST(BUSGAME_LAZY_SLOT) kLazySlots };                  \
+    const char* const kLazyNames[] = {LIST(BUSGAME_LAZY_NAME)};            \
+    void* lazySlots[kLazySlots] = {};                                      \
+    LazyLibrary& lazyLibrary() {                                           \
+        static LazyLibrary lib(soname, kLazyNames, lazySlots, kLazySlots); \
+        return lib;                                                        \
+    }                                                                      \
+    }                                                                      \
+    LIST(BUSGAME_LAZY_FORWARD)

@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/services/CodecLibraries.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -246,6 +248,7 @@ bool LibzipExtractor::extract(const fs::path& archive, const fs::path& targetDir
     fs::path target = targetDir.lexically_normal();
     if (target.filename().empty()) target = target.parent_path();
     if (overlapping(archive, error)) return false;
+    if (std::string why; !loadZip(why)) return error = "Archive reader could not start: " + why, false;
     int zerr = 0;
     std::unique_ptr<zip_t, ZipCloser> z(zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &zerr));
     if (!z) {

@@ -430,8 +430,9 @@ TEST(DesktopBuild, HeadlessLibrariesAndRunnerCarryNoSdlOrGlSymbol) {
     EXPECT_NE(out.find("frames=5"), std::string::npos) << out;
 }
 
-// The window's and the network's libraries are opened when first needed: the desktop game
-// started headless names none of them and loads none of them, and a window run loads the window's.
+// The window's, the network's and the codecs' libraries are opened when first needed: the desktop
+// game started headless names none of them and loads none of them, and a window run loads the
+// window's.
 TEST(DesktopBuild, TheGameStartedHeadlessLoadsNoWindowOrNetworkLibrary) {
     auto run = [](const std::string& cmd) {
         std::string out;
@@ -442,7 +443,8 @@ TEST(DesktopBuild, TheGameStartedHeadlessLoadsNoWindowOrNetworkLibrary) {
         }
         return out;
     };
-    const char* const libraries[] = {"libSDL2", "libGLESv2", "libEGL", "libcurl", "libX11", "libssl"};
+    const char* const libraries[] = {"libSDL2", "libGLESv2", "libEGL",       "libcurl",  "libX11",
+                                     "libssl",  "libzip",    "libturbojpeg", "libpng16", "libcrypto"};
     const std::string needed = run(std::string("readelf -d ") + BUSGAME_BIN + " 2>&1");
     ASSERT_NE(needed.find("(NEEDED)"), std::string::npos) << needed;
     const fs::path data = fs::temp_directory_path() / ("busgame-libs-" + std::to_string(getpid()));
