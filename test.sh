@@ -10,8 +10,10 @@ BENCH=ON
 # It is optimised lightly (-O1, as the sanitizers' authors advise): asserts stay on, and whole
 # levels played under it take half the time they take unoptimised.
 OPT=()
+# Sources compile in batches (cmake/Unity.cmake): the shared headers are parsed once a batch.
+UNITY=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16)
 if [ "${1:-}" = "--sanitize" ]; then dir=build-san SAN=ON TYPE=Debug BENCH=OFF OPT=(-DCMAKE_CXX_FLAGS_DEBUG=-O1); fi
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=$TYPE -DBUSGAME_SANITIZE=$SAN -DBUSGAME_BENCH=$BENCH "${OPT[@]}" >/dev/null
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=$TYPE -DBUSGAME_SANITIZE=$SAN -DBUSGAME_BENCH=$BENCH "${OPT[@]}" "${UNITY[@]}" >/dev/null
 cmake --build "$dir"
 jobs=$(nproc)
 ctest --test-dir "$dir" --output-on-failure -j "$jobs"
