@@ -13,6 +13,7 @@ ShapeId PhysicsSpace::create(const ShapeDef& def, vec3 pos, quat rot, vec3 scale
         slots_.emplace_back();
         locals_.emplace_back();
         shapes_.emplace_back();
+        poses_.emplace_back();
         narrow_.emplace_back();
         flags_.push_back(0);
         isMoved_.push_back(0);
@@ -43,8 +44,24 @@ void PhysicsSpace::setShape(ShapeId id, const ShapeDef& def, vec3 pos, quat rot,
     move(id, pos, rot, scale);
 }
 
+void PhysicsSpace::applyPoses() const {
+    for (int slot : posed_) {
+        Slot& s = slots_[slot];
+        if (!s.posed) continue;  // destroyed since
+        s.posed = false;
+        const Pose& p = poses_[slot];
+        Box4 bounds;
+        const bool valid = reshapeAt(slot, p.pos, p.rot, p.scale, bounds);
+        broad_.update(slot, bounds, valid, locals_[slot].trigger);
+        queue(slot);
+    }
+    posed_.clear();
+}
+
 void PhysicsSpace::setReportsStay(ShapeId id, bool on) {
-    if (contains(id)) slots_[id.index].reportsStay = on;
+    if (!contains(id) || slots_[id.index].reportsStay == on) return;
+    slots_[id.index].reportsStay = on;
+    stayShapes_ += on ? 1 : -1;
 }
 
 void PhysicsSpace::destroy(ShapeId id) {
@@ -59,9 +76,12 @@ void PhysicsSpace::destroy(ShapeId id) {
             }
         std::erase_if(contacts_, [slot](const Contact& k) { return k.a == slot || k.b == slot; });
     }
+    if (s.reportsStay) --stayShapes_;
+    s.reportsStay = false;
     s.live = false;
     s.contacts = 0;
-    s.queued = false;  // a stale entry in queue_ is skipped
+    s.queued = false;  // stale entries in queue_ and posed_ are skipped
+    s.posed = false;
     ++s.generation;
     broad_.remove(slot);
     free_.push_back(slot);
@@ -154,6 +174,7 @@ void PhysicsSpace::sortPairs(std::vector<uint64_t>& v, std::vector<uint64_t>& sc
 }
 
 void PhysicsSpace::findContacts() {
+    applyPoses();
     moved_.clear();
     for (int slot : queue_) {
         Slot& s = slots_[slot];
@@ -173,6 +194,9 @@ void PhysicsSpace::findContacts() {
     });
     sortPairs(found_, sortScratch_, static_cast<uint32_t>(slots_.size()));
 
+}
+
+void PhysicsSpace::mergeFound() {
     // Pairs where neither moved keep what they had; the rest is what was found.
     nextContacts_.clear();
     size_t j = 0;
@@ -191,40 +215,75 @@ void PhysicsSpace::findContacts() {
         nextContacts_.push_back(k);
     }
     while (j < found_.size()) take(found_[j++]);
-    for (int slot : moved_) isMoved_[slot] = 0;
 }
 
 void PhysicsSpace::step() {
     findContacts();
-    // Compare with the contacts of the last step; both lists are sorted.
     events_.clear();
     auto id = [](int slot, uint32_t gen) { return ShapeId{static_cast<uint32_t>(slot), gen}; };
-    size_t i = 0, j = 0;
-    while (i < contacts_.size() || j < nextContacts_.size()) {
-        if (j == nextContacts_.size() || (i < contacts_.size() && contacts_[i] < nextContacts_[j])) {
-            const Contact& k = contacts_[i++];
-            --slots_[k.a].contacts;
-            --slots_[k.b].contacts;
-            events_.push_back({ContactEventKind::End, id(k.a, k.genA), id(k.b, k.genB)});
-        } else if (i == contacts_.size() || nextContacts_[j] < contacts_[i]) {
-            const Contact& k = nextContacts_[j++];
-            ++slots_[k.a].contacts;
-            ++slots_[k.b].contacts;
-            events_.push_back({ContactEventKind::Begin, id(k.a, k.genA), id(k.b, k.genB)});
-        } else {
-            const Contact& k = nextContacts_[j];
-            if (slots_[k.a].reportsStay || slots_[k.b].reportsStay)
-                events_.push_back({ContactEventKind::Stay, id(k.a, k.genA), id(k.b, k.genB)});
-            ++i;
+    auto end = [&](const Contact& k) {
+        --slots_[k.a].contacts;
+        --slots_[k.b].contacts;
+        events_.push_back({ContactEventKind::End, id(k.a, k.genA), id(k.b, k.genB)});
+    };
+    auto begin = [&](int a, int b) {
+        ++slots_[a].contacts;
+        ++slots_[b].contacts;
+        events_.push_back({ContactEventKind::Begin, id(a, slots_[a].generation), id(b, slots_[b].generation)});
+    };
+    if (stayShapes_ == 0) {
+        // No shape reports stays: only pairs with a moved side can change, so only those are
+        // compared, and the held list is written again only when one did.
+        size_t j = 0;
+        bool changed = false;
+        auto beginFound = [&] {
+            begin(static_cast<int>(found_[j] >> 32), static_cast<int>(found_[j] & 0xffffffff));
+            changed = true;
             ++j;
+        };
+        for (const Contact& k : contacts_) {
+            if (!(isMoved_[k.a] | isMoved_[k.b])) continue;
+            const uint64_t key = static_cast<uint64_t>(k.a) << 32 | static_cast<uint64_t>(k.b);
+            while (j < found_.size() && found_[j] < key) beginFound();
+            if (j < found_.size() && found_[j] == key) {
+                ++j;
+                continue;
+            }
+            end(k);
+            changed = true;
         }
+        while (j < found_.size()) beginFound();
+        if (changed) {
+            mergeFound();
+            contacts_.swap(nextContacts_);
+        }
+    } else {
+        // Compare with the contacts of the last step; both lists are sorted.
+        mergeFound();
+        size_t i = 0, j = 0;
+        while (i < contacts_.size() || j < nextContacts_.size()) {
+            if (j == nextContacts_.size() || (i < contacts_.size() && contacts_[i] < nextContacts_[j])) {
+                end(contacts_[i++]);
+            } else if (i == contacts_.size() || nextContacts_[j] < contacts_[i]) {
+                begin(nextContacts_[j].a, nextContacts_[j].b);
+                ++j;
+            } else {
+                const Contact& k = nextContacts_[j];
+                if (slots_[k.a].reportsStay || slots_[k.b].reportsStay)
+                    events_.push_back({ContactEventKind::Stay, id(k.a, k.genA), id(k.b, k.genB)});
+                ++i;
+                ++j;
+            }
+        }
+        contacts_.swap(nextContacts_);
     }
-    contacts_.swap(nextContacts_);
+    for (int slot : moved_) isMoved_[slot] = 0;
 }
 
 template <class HitFn>
 std::optional<ShapeHit> PhysicsSpace::cast(const Ray& ray, float maxDistance, uint32_t mask, HitFn&& hitFn) const {
     std::optional<ShapeHit> best;
+    applyPoses();
     if (!shapes::finite(ray.origin) || !shapes::finite(ray.direction) ||
         glm::dot(ray.direction, ray.direction) < 1e-12f)
         return best;
