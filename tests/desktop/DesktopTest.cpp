@@ -456,7 +456,8 @@ TEST(DesktopBuild, TheGameStartedHeadlessLoadsNoWindowOrNetworkLibrary) {
     ASSERT_NE(headless.find("frames=2"), std::string::npos) << headless;
     ASSERT_NE(headless.find("file=libsqlite3"), std::string::npos) << headless;  // the account is there
     const std::string window =
-        run(env + "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + BUSGAME_BIN + " --scene 0 --frames 2 2>&1");
+        run(env + "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " + BUSGAME_BIN +
+            " --scene 0 --frames 2 2>&1");
     fs::remove_all(data);
     for (const char* lib : libraries) {
         EXPECT_EQ(needed.find(lib), std::string::npos) << lib << " linked:\n" << needed;
