@@ -434,6 +434,9 @@ TEST(DesktopBuild, HeadlessLibrariesAndRunnerCarryNoSdlOrGlSymbol) {
 // game started headless names none of them and loads none of them, and a window run loads the
 // window's.
 TEST(DesktopBuild, TheGameStartedHeadlessLoadsNoWindowOrNetworkLibrary) {
+#ifdef BUSGAME_LINKED_LIBRARIES
+    GTEST_SKIP() << "built with BUSGAME_LOAD_ON_DEMAND=OFF: the libraries are linked";
+#endif
     auto run = [](const std::string& cmd) {
         std::string out;
         if (FILE* p = popen(cmd.c_str(), "r")) {

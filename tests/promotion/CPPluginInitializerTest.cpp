@@ -114,6 +114,9 @@ TEST_F(PromoTest, ServerFaultsLeaveTheLastGoodContentAndRetry) {
 // The HTTP library is opened by the first request: without it the download fails with the
 // library's name, nothing is asked or written, the game plays on, and the retry fails alike.
 TEST_F(PromoTest, AMissingHttpLibraryFailsTheDownloadByNameAndTheGameGoesOn) {
+#ifdef BUSGAME_LINKED_LIBRARIES
+    GTEST_SKIP() << "built with BUSGAME_LOAD_ON_DEMAND=OFF: the libraries are linked";
+#endif
     const std::string good = makePng(8, 8, 7);
     install({{"com.good.png", good}});
     const int before = requests();

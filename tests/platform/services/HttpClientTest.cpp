@@ -225,6 +225,9 @@ TEST(CurlHttpClientTest, EveryServerFaultIsAFailureWithAnErrorText) {
 // The library is opened by the first request; one that is missing, or is not libcurl, fails
 // every request at once with its name, queues nothing and keeps failing the same way.
 TEST(CurlHttpClientTest, AMissingOrWrongLibraryFailsEachRequestWithItsName) {
+#ifdef BUSGAME_LINKED_LIBRARIES
+    GTEST_SKIP() << "built with BUSGAME_LOAD_ON_DEMAND=OFF: the libraries are linked";
+#endif
     struct Case {
         const char* library;
         const char* errorPart;
