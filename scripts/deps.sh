@@ -11,6 +11,9 @@ PKGS=(build-essential cmake ninja-build pkg-config
       dpkg-dev appstream desktop-file-utils)
 # The libFuzzer build (tools/fuzz.sh) also needs clang and its fuzzer runtime.
 if [ "${1:-}" = "--fuzz" ]; then PKGS+=(clang libclang-rt-14-dev); fi
+# The browser build (web.sh): the compiler, its JavaScript optimiser's parser, the browser its tests
+# drive, and the tools that unpack and prepare Debian's library sources for it.
+if [ "${1:-}" = "--web" ]; then PKGS+=(emscripten node-acorn chromium dpkg-dev tcl); fi
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -21,4 +24,25 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+fi
+# The browser build compiles its libraries from Debian's sources: a deb-src entry beside each of
+# the system's deb entries, made once, named after this game.
+if [ "${1:-}" = "--web" ] && ! apt-get indextargets --format '$(IDENTIFIER)' 2>/dev/null | grep -qx Sources; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  src=""
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] && src+="$(sed -n 's/^Types:.*\bdeb\b.*$/Types: deb-src/;p' "$f")"$'\n\n'
+  done
+  if [ -n "$src" ]; then
+    printf '%s' "$src" | $SUDO tee /etc/apt/sources.list.d/busgame-web-src.sources >/dev/null
+  fi
+  lines=""
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    if [ -f "$f" ]; then lines+="$(sed -n 's/^deb \(.*\)$/deb-src \1/p' "$f")"; fi
+  done
+  if [ -n "$lines" ]; then
+    printf '%s\n' "$lines" | $SUDO tee /etc/apt/sources.list.d/busgame-web-src.list >/dev/null
+  fi
+  $SUDO apt-get update -qq
 fi

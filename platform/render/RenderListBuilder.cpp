@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <tuple>
 #include <unordered_map>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -149,7 +150,7 @@ void RenderListBuilder::build(const Scene& scene, RenderList& out, const UiInput
         uint32_t art;
         std::string_view name;
         std::array<float, 4> tint;
-        auto operator<=>(const SpriteKey&) const = default;
+        bool operator<(const SpriteKey& o) const { return std::tie(art, name, tint) < std::tie(o.art, o.name, o.tint); }
     };
     std::map<SpriteKey, uint32_t> spriteMaterials;
     const quat facing = out.hasCamera ? Camera::main(scene)->gameObject().rotation() : quat(1, 0, 0, 0);

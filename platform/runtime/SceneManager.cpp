@@ -7,6 +7,13 @@
 #include "platform/scene/SceneLoader.h"
 
 namespace {
+// A browser page runs on one thread: there a background load is parsed on the main loop, in the
+// first frame that looks for it (a deferred future is never "ready", only "deferred").
+#ifdef __EMSCRIPTEN__
+constexpr auto kBackground = std::launch::deferred;
+#else
+constexpr auto kBackground = std::launch::async;
+#endif
 const char* const kFiles[SceneManager::kSceneCount] = {"0_startup.json",         "1_main_menu.json", "2_garage.json",
                                                        "3_level_selection.json", "4_loading.json",   "5_gameplay.json"};
 }
@@ -53,7 +60,7 @@ std::shared_ptr<AsyncLoad> SceneManager::loadSceneAsync(int index) {
         asyncState_->finished = asyncState_->failed = true;
         asyncState_.reset();
     }
-    background_ = std::async(std::launch::async, [path = scenePath(index), dir = prefabDir(), content = engine_.content()] {
+    background_ = std::async(kBackground, [path = scenePath(index), dir = prefabDir(), content = engine_.content()] {
         return std::make_shared<ParsedScene>(SceneLoader::parseFile(path, dir, content));
     });
     asyncState_ = state;
@@ -102,7 +109,7 @@ bool SceneManager::switchTo(const ParsedScene& parsed, int index) {
 
 void SceneManager::applyPending() {
     if (asyncState_ && background_.valid() &&
-        background_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        background_.wait_for(std::chrono::seconds(0)) != std::future_status::timeout) {
         std::shared_ptr<ParsedScene> parsed = background_.get();
         auto state = std::move(asyncState_);
         state->failed = !switchTo(*parsed, state->index);
