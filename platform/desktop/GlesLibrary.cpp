@@ -74,6 +74,6 @@ bool glesLoaded() { return true; }
 
 BUSGAME_LAZY_LIBRARY(BUSGAME_GLES_FUNCTIONS, kGlesLibrary)
 
-bool loadGles(std::string& error) { return lazyLibrary().load(error); }
-bool glesLoaded() { return lazyLibrary().loaded(); }
+bool loadGles(std::string& error) { return BUSGAME_LAZY(BUSGAME_GLES_FUNCTIONS).load(error); }
+bool glesLoaded() { return BUSGAME_LAZY(BUSGAME_GLES_FUNCTIONS).loaded(); }
 #endif

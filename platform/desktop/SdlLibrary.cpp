@@ -56,6 +56,6 @@ bool sdlLoaded() { return true; }
 
 BUSGAME_LAZY_LIBRARY(BUSGAME_SDL_FUNCTIONS, kSdlLibrary)
 
-bool loadSdl(std::string& error) { return lazyLibrary().load(error); }
-bool sdlLoaded() { return lazyLibrary().loaded(); }
+bool loadSdl(std::string& error) { return BUSGAME_LAZY(BUSGAME_SDL_FUNCTIONS).load(error); }
+bool sdlLoaded() { return BUSGAME_LAZY(BUSGAME_SDL_FUNCTIONS).loaded(); }
 #endif

@@ -19,5 +19,5 @@ bool loadJpeg(std::string&) { return true; }
 
 BUSGAME_LAZY_LIBRARY(BUSGAME_JPEG_FUNCTIONS, kJpegLibrary)
 
-bool loadJpeg(std::string& error) { return lazyLibrary().load(error); }
+bool loadJpeg(std::string& error) { return BUSGAME_LAZY(BUSGAME_JPEG_FUNCTIONS).load(error); }
 #endif

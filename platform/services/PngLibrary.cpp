@@ -17,5 +17,5 @@ bool loadPng(std::string&) { return true; }
 
 BUSGAME_LAZY_LIBRARY(BUSGAME_PNG_FUNCTIONS, kPngLibrary)
 
-bool loadPng(std::string& error) { return lazyLibrary().load(error); }
+bool loadPng(std::string& error) { return BUSGAME_LAZY(BUSGAME_PNG_FUNCTIONS).load(error); }
 #endif

@@ -39,21 +39,25 @@ private:
 };
 
 // BUSGAME_LAZY_LIBRARY(LIST, soname): for a list of one library's C functions, each given as
-// X(result, name, parameters, arguments), a LazyLibrary lazyLibrary() over them and every one
-// defined as a forward through it. The compiler checks each against the library's own header;
-// one library a source file.
+// X(result, name, parameters, arguments), a table over them and every one defined as a forward
+// through it; BUSGAME_LAZY(LIST) is the table's LazyLibrary. The compiler checks each function
+// against the library's own header. Every name made is the list's own, so several libraries can
+// share a source file (a unity build's batch).
 #define BUSGAME_LAZY_SLOT(r, name, params, args) slot_##name,
 #define BUSGAME_LAZY_NAME(r, name, params, args) #name,
-#define BUSGAME_LAZY_FORWARD(r, name, params, args) \
-    extern "C" r name params { return reinterpret_cast<decltype(&name)>(lazyLibrary().slot(slot_##name)) args; }
-#define BUSGAME_LAZY_LIBRARY(LIST, soname)                                 \
-    namespace {                                                            \
-    enum : size_t { LIST(BUSGAME_LAZY_SLOT) kLazySlots };                  \
-    const char* const kLazyNames[] = {LIST(BUSGAME_LAZY_NAME)};            \
-    void* lazySlots[kLazySlots] = {};                                      \
-    LazyLibrary& lazyLibrary() {                                           \
-        static LazyLibrary lib(soname, kLazyNames, lazySlots, kLazySlots); \
-        return lib;                                                        \
-    }                                                                      \
-    }                                                                      \
+#define BUSGAME_LAZY_FORWARD(r, name, params, args)                                                  \
+    extern "C" r name params {                                                                       \
+        return reinterpret_cast<decltype(&name)>(lazyLibraryOf(slot_##name).slot(slot_##name)) args; \
+    }
+#define BUSGAME_LAZY_LIBRARY(LIST, soname)                                        \
+    namespace {                                                                   \
+    enum LIST##_slot : size_t{LIST(BUSGAME_LAZY_SLOT) LIST##_count};              \
+    const char* const LIST##_names[] = {LIST(BUSGAME_LAZY_NAME)};                 \
+    void* LIST##_table[LIST##_count] = {};                                        \
+    LazyLibrary& lazyLibraryOf(LIST##_slot) {                                     \
+        static LazyLibrary lib(soname, LIST##_names, LIST##_table, LIST##_count); \
+        return lib;                                                               \
+    }                                                                             \
+    }                                                                             \
     LIST(BUSGAME_LAZY_FORWARD)
+#define BUSGAME_LAZY(LIST) lazyLibraryOf(LIST##_count)

@@ -28,5 +28,5 @@ bool loadZip(std::string&) { return true; }
 
 BUSGAME_LAZY_LIBRARY(BUSGAME_ZIP_FUNCTIONS, kZipLibrary)
 
-bool loadZip(std::string& error) { return lazyLibrary().load(error); }
+bool loadZip(std::string& error) { return BUSGAME_LAZY(BUSGAME_ZIP_FUNCTIONS).load(error); }
 #endif
