@@ -8,44 +8,58 @@ DEPS="$(realpath -m "${1:?usage: deps.sh DEPS_FOLDER}")"
 SRC="$DEPS/src" PREFIX="$DEPS/prefix" WORK="$DEPS/build"
 mkdir -p "$SRC" "$PREFIX/include" "$PREFIX/lib" "$WORK"
 export NODE_PATH=/usr/share/nodejs
-JOBS="${WEB_JOBS:-$(nproc)}"
+export J="${WEB_JOBS:-$(nproc)}"
 FLAGS="-O2"
 HERE="$(cd "$(dirname "$0")" && pwd)"
 
 # The unpacked source of Debian package $1 (apt-get source, which needs a deb-src entry:
 # scripts/deps.sh --web makes one).
 source_of() {
-    local pkg="$1" dir
-    dir="$(find "$SRC" -maxdepth 1 -mindepth 1 -type d -name "$2*" | head -n1)"
-    if [ -z "$dir" ]; then
-        (cd "$SRC" && apt-get source -qq "$pkg" >/dev/null 2>&1) || {
-            echo "web deps: cannot fetch the Debian source of $pkg (apt-get source $pkg)" >&2
-            exit 1
-        }
-        dir="$(find "$SRC" -maxdepth 1 -mindepth 1 -type d -name "$2*" | head -n1)"
-    fi
-    echo "$dir"
+    local pkg="$1" d
+    for d in "$SRC/$2"*/; do
+        [ -d "$d" ] && { echo "${d%/}"; return; }
+    done
+    (cd "$SRC" && apt-get source -qq "$pkg" >/dev/null 2>&1) || {
+        echo "web deps: cannot fetch the Debian source of $pkg (apt-get source $pkg)" >&2
+        exit 1
+    }
+    for d in "$SRC/$2"*/; do
+        [ -d "$d" ] && { echo "${d%/}"; return; }
+    done
+    echo "web deps: apt-get source $pkg unpacked no $2* folder" >&2
+    exit 1
 }
 
 done_already() { [ -f "$PREFIX/.$1.done" ]; }
 mark_done() { touch "$PREFIX/.$1.done"; }
 
+# Runs a step's commands with their output kept in $WORK/NAME.log, shown when the step fails.
+logged() {
+    local name="$1"
+    shift
+    if ! "$@" >"$WORK/$name.log" 2>&1; then
+        tail -n 30 "$WORK/$name.log" >&2
+        echo "web deps: building $name failed (the whole log: $WORK/$name.log)" >&2
+        exit 1
+    fi
+}
+
 cmake_lib() {
     local name="$1" dir="$2"
     shift 2
-    emcmake cmake -C "$HERE/wasm32-sizes.cmake" -S "$dir" -B "$WORK/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    export B="$WORK/$name"
+    logged "$name" bash -c 'emcmake cmake "$@" && cmake --build "$B" -j "$J" && cmake --install "$B"' _ \
+        -C "$HERE/wasm32-sizes.cmake" -S "$dir" -B "$WORK/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_C_FLAGS="$FLAGS" -DCMAKE_CXX_FLAGS="$FLAGS" -DCMAKE_INSTALL_PREFIX="$PREFIX" \
-        -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX" -DBUILD_SHARED_LIBS=OFF "$@" >/dev/null
-    cmake --build "$WORK/$name" -j "$JOBS" >/dev/null
-    cmake --install "$WORK/$name" >/dev/null
+        -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX" -DBUILD_SHARED_LIBS=OFF "$@"
 }
 
 if ! done_already zlib; then
     echo "web deps: zlib"
     dir="$(source_of zlib zlib-)"
     rm -rf "$WORK/zlib" && cp -r "$dir" "$WORK/zlib"
-    (cd "$WORK/zlib" && CFLAGS="$FLAGS" emconfigure ./configure --static --prefix="$PREFIX" >/dev/null &&
-        emmake make -j "$JOBS" libz.a >/dev/null && emmake make install >/dev/null)
+    logged zlib bash -c 'cd "$1" && CFLAGS="$2" emconfigure ./configure --static --prefix="$3" &&
+        emmake make -j "$J" libz.a && emmake make install' _ "$WORK/zlib" "$FLAGS" "$PREFIX"
     mark_done zlib
 fi
 
@@ -85,7 +99,7 @@ if ! done_already sqlite; then
     dir="$(source_of sqlite3 sqlite3-)"
     # The one-file form of SQLite is generated from its tree by the native tools (tclsh, cc).
     rm -rf "$WORK/sqlite" && mkdir -p "$WORK/sqlite"
-    (cd "$WORK/sqlite" && "$dir/configure" --disable-tcl >/dev/null && make -j "$JOBS" sqlite3.c >/dev/null)
+    logged sqlite bash -c 'cd "$1" && "$2/configure" --disable-tcl && make -j "$J" sqlite3.c' _ "$WORK/sqlite" "$dir"
     # One tab is the store's only user: exclusive locking lets WAL keep its index in memory
     # instead of a shared-memory file, which the browser's file system cannot map.
     emcc $FLAGS -c "$WORK/sqlite/sqlite3.c" -o "$WORK/sqlite/sqlite3.o" -DSQLITE_THREADSAFE=0 \
