@@ -13,7 +13,6 @@ ShapeId PhysicsSpace::create(const ShapeDef& def, vec3 pos, quat rot, vec3 scale
         slots_.emplace_back();
         locals_.emplace_back();
         shapes_.emplace_back();
-        poses_.emplace_back();
         narrow_.emplace_back();
         flags_.push_back(0);
         isMoved_.push_back(0);
@@ -44,20 +43,6 @@ void PhysicsSpace::setShape(ShapeId id, const ShapeDef& def, vec3 pos, quat rot,
     move(id, pos, rot, scale);
 }
 
-void PhysicsSpace::applyPoses() const {
-    for (int slot : posed_) {
-        Slot& s = slots_[slot];
-        if (!s.posed) continue;  // destroyed since
-        s.posed = false;
-        const Pose& p = poses_[slot];
-        Box4 bounds;
-        const bool valid = reshapeAt(slot, p.pos, p.rot, p.scale, bounds);
-        broad_.update(slot, bounds, valid, locals_[slot].trigger);
-        queue(slot);
-    }
-    posed_.clear();
-}
-
 void PhysicsSpace::setReportsStay(ShapeId id, bool on) {
     if (!contains(id) || slots_[id.index].reportsStay == on) return;
     slots_[id.index].reportsStay = on;
@@ -80,8 +65,7 @@ void PhysicsSpace::destroy(ShapeId id) {
     s.reportsStay = false;
     s.live = false;
     s.contacts = 0;
-    s.queued = false;  // stale entries in queue_ and posed_ are skipped
-    s.posed = false;
+    s.queued = false;  // a stale entry in queue_ is skipped
     ++s.generation;
     broad_.remove(slot);
     free_.push_back(slot);
@@ -174,7 +158,6 @@ void PhysicsSpace::sortPairs(std::vector<uint64_t>& v, std::vector<uint64_t>& sc
 }
 
 void PhysicsSpace::findContacts() {
-    applyPoses();
     moved_.clear();
     for (int slot : queue_) {
         Slot& s = slots_[slot];
@@ -283,7 +266,6 @@ void PhysicsSpace::step() {
 template <class HitFn>
 std::optional<ShapeHit> PhysicsSpace::cast(const Ray& ray, float maxDistance, uint32_t mask, HitFn&& hitFn) const {
     std::optional<ShapeHit> best;
-    applyPoses();
     if (!shapes::finite(ray.origin) || !shapes::finite(ray.direction) ||
         glm::dot(ray.direction, ray.direction) < 1e-12f)
         return best;

@@ -47,18 +47,13 @@ public:
     }
     // The shape itself changed (kind, size, trigger flag, layers), with its body where it is now.
     void setShape(ShapeId id, const ShapeDef& def, vec3 pos, quat rot, vec3 scale);
-    // The shape's body moved. Only the pose is kept here: the world shapes of every shape moved
-    // are worked out together, at the step or the next cast, once however often each moved.
-    // By reference: a quaternion passed in registers is put back together through memory, and
-    // the wide load then waits on the two narrow stores.
+    // The shape's body moved: its world shape is worked out and filed now.
     void move(ShapeId id, const vec3& pos, const quat& rot, const vec3& scale) {
-        if (!contains(id)) return;
-        Slot& s = slots_[id.index];
-        poses_[id.index] = {pos, scale, rot};
-        if (s.posed) return;
-        s.posed = true;
-        posed_.push_back(static_cast<int>(id.index));
+        if (contains(id)) moveAt(id.index, pos, rot, scale);
     }
+    // The same by slot, for a caller that keeps its shapes' slots and knows this one is live:
+    // the moves of a crowd are most of a frame's work, and the check is theirs to skip.
+    [[gnu::always_inline]] inline void moveAt(uint32_t slot, const vec3& pos, const quat& rot, const vec3& scale);
     // Whether the shape's contacts that go on are reported (Stay events); off by default, as a
     // step otherwise reports every contact it holds.
     void setReportsStay(ShapeId id, bool on);
@@ -83,10 +78,7 @@ public:
                                        uint32_t mask = ~uint32_t{0}) const;
 
     // The shape in the world, as the overlap tests and casts see it.
-    const WorldShape& worldShape(ShapeId id) const {
-        applyPoses();
-        return fullShape(static_cast<int>(id.index));
-    }
+    const WorldShape& worldShape(ShapeId id) const { return fullShape(static_cast<int>(id.index)); }
 
     size_t shapeCount() const { return count_; }
     size_t contactCount() const { return contacts_.size(); }
@@ -103,11 +95,6 @@ private:
         bool queued = false;       // in queue_: moved since the last step
         bool shapeOld = false;     // shapes_ entry behind narrow_: worked out when a cast or turned pair needs it
         bool reportsStay = false;
-        bool posed = false;        // in posed_: a pose not yet worked into its shape
-    };
-    struct Pose {
-        vec3 pos, scale;
-        quat rot;
     };
     struct Contact {
         int a = 0, b = 0;  // slots, a < b
@@ -122,9 +109,7 @@ private:
     static constexpr uint8_t kValid = 1, kSphere = 2, kTurned = 4, kFiltered = 8;
 
     void take(int slot, const ShapeDef& def);
-    // Works the poses given since into shapes and cells.
-    void applyPoses() const;
-    void queue(int slot) const {
+    void queue(int slot) {
         Slot& s = slots_[slot];
         if (s.queued) return;
         s.queued = true;
@@ -132,7 +117,8 @@ private:
     }
     // The slot's dense shape, and its whole one when it is turned (square ones are left for
     // fullShape, which most never need). Gives its bounds; false when it touches nothing.
-    inline bool reshapeAt(int slot, vec3 pos, quat rot, vec3 scale, Box4& bounds) const;
+    [[gnu::always_inline]] inline bool reshapeAt(int slot, const vec3& pos, const quat& rot, const vec3& scale,
+                                                 Box4& bounds);
     // The slot's whole shape, brought up to date first if only its dense parts were.
     const WorldShape& fullShape(int slot) const;
     bool touching(int a, int b) const;
@@ -147,18 +133,16 @@ private:
     std::optional<ShapeHit> cast(const Ray& ray, float maxDistance, uint32_t mask, HitFn&& hit) const;
     static void sortPairs(std::vector<uint64_t>& v, std::vector<uint64_t>& scratch, uint32_t slots);
 
-    mutable std::vector<Slot> slots_;
-    std::vector<Pose> poses_;                 // by slot: the last one given
-    mutable std::vector<int> posed_;
+    std::vector<Slot> slots_;
     std::vector<LocalShape> locals_;          // by slot
     mutable std::vector<WorldShape> shapes_;  // by slot
-    mutable std::vector<Narrow> narrow_;      // by slot
-    mutable std::vector<uint8_t> flags_;              // by slot: kValid, kSphere, kTurned, kFiltered
+    std::vector<Narrow> narrow_;              // by slot
+    std::vector<uint8_t> flags_;              // by slot: kValid, kSphere, kTurned, kFiltered
     std::vector<int> free_;
     size_t count_ = 0;
     std::vector<Contact> contacts_;  // sorted by (a, b)
-    mutable BroadPhase broad_;
-    mutable std::vector<int> queue_;  // slots moved since the last step, each once (see Slot::queued)
+    BroadPhase broad_;
+    std::vector<int> queue_;  // slots moved since the last step, each once (see Slot::queued)
 
     // Scratch of the step, kept to reuse the memory.
     std::vector<int> moved_;
@@ -171,7 +155,7 @@ private:
     size_t stayShapes_ = 0;  // live shapes that report stays
 };
 
-inline bool PhysicsSpace::reshapeAt(int slot, vec3 pos, quat rot, vec3 scale, Box4& bounds) const {
+inline bool PhysicsSpace::reshapeAt(int slot, const vec3& pos, const quat& rot, const vec3& scale, Box4& bounds) {
     Narrow& n = narrow_[slot];
     Slot& sl = slots_[slot];
     const LocalShape& l = locals_[slot];
@@ -195,4 +179,12 @@ inline bool PhysicsSpace::reshapeAt(int slot, vec3 pos, quat rot, vec3 scale, Bo
     flags_[slot] = static_cast<uint8_t>((s.valid ? kValid : 0) | (s.sphere ? kSphere : 0) | (s.turned ? kTurned : 0) | keep);
     bounds = box4(s.bounds);
     return s.valid;
+}
+
+inline void PhysicsSpace::moveAt(uint32_t index, const vec3& pos, const quat& rot, const vec3& scale) {
+    const int slot = static_cast<int>(index);
+    Box4 bounds;
+    const bool valid = reshapeAt(slot, pos, rot, scale, bounds);
+    broad_.update(slot, bounds, valid, locals_[slot].trigger);
+    queue(slot);
 }

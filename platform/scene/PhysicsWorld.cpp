@@ -32,7 +32,7 @@ PhysicsWorld::~PhysicsWorld() {
     // Colliders kept alive past this world (objects kept across a scene load) must not point here.
     for (size_t i = 0; i < entries_.size(); ++i)
         if (Collider* c = entries_[i].collider; c && lives_[i]) {
-            c->gameObject().removeWatcher(*this, static_cast<int>(i));
+            if (entries_[i].settled) c->gameObject().removeWatcher(*this, static_cast<int>(i));
             c->world_ = nullptr;
             c->proxy = -1;
         }
@@ -58,22 +58,31 @@ void PhysicsWorld::add(Collider& c) {
     space_.setReportsStay(id, e.listens & kHookTriggerStay);
     c.world_ = this;
     c.proxy = static_cast<int>(slot);
-    c.gameObject().addWatcher(*this, static_cast<int>(slot));
     e.pending = true;
     pending_.push_back(static_cast<int>(slot));
 }
 
-void PhysicsWorld::takePending(bool settle) const {
+void PhysicsWorld::showPending() const {
+    for (int slot : pending_) {
+        const Entry& e = entries_[slot];
+        if (!e.pending || !e.collider || !lives_[slot]) continue;
+        const Pose p = poseOf(e.collider->gameObject());
+        space_.setShape(e.shape, e.collider->shapeDef(), p.pos, p.rot, p.scale);
+    }
+}
+
+void PhysicsWorld::settlePending() {
     for (int slot : pending_) {
         Entry& e = entries_[slot];
         if (!e.pending || !e.collider || !lives_[slot]) continue;
         const Pose p = poseOf(e.collider->gameObject());
         space_.setShape(e.shape, e.collider->shapeDef(), p.pos, p.rot, p.scale);
-        if (!settle) continue;
         e.pending = false;
         e.settled = true;
+        // From here on its moves are told as they happen.
+        e.collider->gameObject().addWatcher(*this, slot);
     }
-    if (settle) pending_.clear();
+    pending_.clear();
 }
 
 void PhysicsWorld::fieldsChanged(const Collider& c) {
@@ -85,16 +94,14 @@ void PhysicsWorld::fieldsChanged(const Collider& c) {
 }
 
 void PhysicsWorld::objectMoved(GameObject& obj, int slot) {
-    Entry& e = entries_[slot];
-    if (!e.settled) return;  // its pose is taken at the first step
-    // A root's pose is its local one, passed by value so it stays in registers; the walk up
-    // the parents writes through pointers.
+    // Only settled colliders watch their objects, and they leave the watch with their shape.
+    const auto index = static_cast<uint32_t>(slot);
     if (!obj.parent()) {
-        space_.move(e.shape, obj.localPosition(), obj.localRotation(), obj.localScale());
+        space_.moveAt(index, obj.localPosition(), obj.localRotation(), obj.localScale());
         return;
     }
     const Pose p = poseOf(obj);
-    space_.move(e.shape, p.pos, p.rot, p.scale);
+    space_.moveAt(index, p.pos, p.rot, p.scale);
 }
 
 void PhysicsWorld::refreshListeners(const Collider& c) {
@@ -108,7 +115,7 @@ void PhysicsWorld::release(Collider& c) {
     const int slot = c.proxy;
     Entry& e = entries_[slot];
     space_.destroy(e.shape);
-    if (lives_[slot]) c.gameObject().removeWatcher(*this, slot);
+    if (lives_[slot] && e.settled) c.gameObject().removeWatcher(*this, slot);
     c.world_ = nullptr;
     c.proxy = -1;
     e = Entry{};
@@ -156,7 +163,7 @@ void PhysicsWorld::step() {
     if (stepping_) return;
     stepping_ = true;
     // Joined since the last step: their shape fields are final now.
-    takePending(true);
+    settlePending();
     space_.step();
 
     // Handed out after the step, so handlers may add, remove or move colliders freely; an event
@@ -216,11 +223,11 @@ std::optional<RaycastHit> PhysicsWorld::hitOf(const std::optional<ShapeHit>& h) 
 }
 
 std::optional<RaycastHit> PhysicsWorld::raycast(const Ray& ray, float maxDistance) const {
-    takePending(false);
+    showPending();
     return hitOf(space_.raycast(ray, maxDistance));
 }
 
 std::optional<RaycastHit> PhysicsWorld::sphereCast(const Ray& ray, float radius, float maxDistance) const {
-    takePending(false);
+    showPending();
     return hitOf(space_.sphereCast(ray, radius, maxDistance));
 }

@@ -80,8 +80,10 @@ private:
     void objectMoved(GameObject& obj, int slot) override;
     void release(Collider& c);
     // Colliders that joined since the last step: their fields and poses are given to the space
-    // (before a cast too); at a step they are settled, their fields final from then on.
-    void takePending(bool settle) const;
+    // before a cast, and at a step, where they settle: their fields are final from then on, and
+    // their objects' moves are watched.
+    void showPending() const;
+    void settlePending();
     Collider* owner(ShapeId id) const {
         const Entry& e = entries_[id.index];
         return e.collider && e.shape == id ? e.collider : nullptr;
@@ -91,11 +93,11 @@ private:
     static void deliver(ContactEventKind kind, Collider& receiver, Collider& other);
 
     mutable PhysicsSpace space_;
-    mutable std::vector<Entry> entries_;
+    std::vector<Entry> entries_;
     // Apart from the entries, which the step reads for every event: a collider frees its slot
     // when it is destroyed, so these are only a second guard where game code is called.
     std::vector<Ref<Collider>> lives_;
-    mutable std::vector<int> pending_;
+    std::vector<int> pending_;
     std::vector<ContactEvent> events_;
     bool stepping_ = false;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,44 @@ TEST(PhysicsSpace, CastsAnswerInHandlesAndHonourTheMask) {
     EXPECT_NEAR(s.space.raycast(ray)->distance, 5 - std::sqrt(0.5f), 1e-4f);
     s.space.move(n, {0, 0, 5}, kSquare, vec3(2));
     EXPECT_FLOAT_EQ(s.space.raycast(ray)->distance, 4.f);
+}
+
+TEST(PhysicsSpace, OnlyMovedPairsComparedGiveTheEventsOfAFullComparison) {
+    // Two spaces take the same moves; in the second a far shape reports stays, so every held
+    // contact is compared there each step. Their begins and ends must agree, few or many moving.
+    std::mt19937 rnd(11);
+    std::uniform_real_distribution<float> pos(0, 30), step(-0.6f, 0.6f), pick(0, 1);
+    Space quick, full;
+    std::vector<ShapeId> ids;
+    std::vector<vec3> at;
+    for (int i = 0; i < 300; ++i) {
+        const ShapeDef d = i % 3 == 0 ? ball(0.4f, i % 2 == 0) : box(i % 4 != 1);
+        at.push_back({pos(rnd), 0, pos(rnd)});
+        ids.push_back(quick.add(d, at.back()));
+        full.add(d, at.back());
+    }
+    full.space.setReportsStay(full.add(box(), {500, 0, 500}), true);
+    auto withoutStays = [](Events e) {
+        std::erase_if(e, [](const std::string& s) { return s.rfind("stay", 0) == 0; });
+        return e;
+    };
+    for (int round = 0; round < 40; ++round) {
+        const float share = round % 10 < 5 ? 0.03f : 1.f;
+        for (size_t i = 0; i < ids.size(); ++i) {
+            if (pick(rnd) >= share) continue;
+            at[i] += vec3(step(rnd), 0, step(rnd));
+            quick.moveTo(ids[i], at[i]);
+            full.moveTo(ids[i], at[i]);
+        }
+        if (round == 20) {
+            quick.space.destroy(ids[7]);
+            full.space.destroy(ids[7]);
+        }
+        const Events q = quick.step(), f = full.step();
+        ASSERT_EQ(q, withoutStays(f)) << "round " << round;
+        ASSERT_EQ(quick.space.contactCount(), full.space.contactCount()) << "round " << round;
+    }
+    EXPECT_GT(quick.space.contactCount(), 0u);
 }
 
 }  // namespace
