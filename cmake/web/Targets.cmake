@@ -35,9 +35,17 @@ target_link_options(busgame-web PRIVATE
   "SHELL:--preload-file ${_web_fonts}/DejaVuSansMono.ttf@/content/fonts/DejaVuSansMono.ttf")
 file(GLOB_RECURSE _web_content CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/content/*")
 set_property(TARGET busgame-web APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/platform/web/pre.js" ${_web_content})
-# The page and what it opens beside the program (the privacy policy is a page of its own there).
-add_custom_command(TARGET busgame-web POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${PROJECT_SOURCE_DIR}/platform/web/index.html"
-          "${PROJECT_SOURCE_DIR}/content/privacy.html" "$<TARGET_FILE_DIR:busgame-web>")
+# The page and what it opens beside the program (the privacy policy is a page of its own there),
+# copied again whenever one of them changes.
+set(_web_page)
+foreach(f platform/web/index.html platform/web/manifest.json content/privacy.html)
+  get_filename_component(name "${f}" NAME)
+  add_custom_command(OUTPUT "${PROJECT_BINARY_DIR}/${name}"
+    COMMAND ${CMAKE_COMMAND} -E copy "${PROJECT_SOURCE_DIR}/${f}" "${PROJECT_BINARY_DIR}/${name}"
+    DEPENDS "${PROJECT_SOURCE_DIR}/${f}")
+  list(APPEND _web_page "${PROJECT_BINARY_DIR}/${name}")
+endforeach()
+add_custom_target(busgame-web-page DEPENDS ${_web_page})
+add_dependencies(busgame-web busgame-web-page)
 # emcc's JavaScript optimiser finds Debian's acorn (node-acorn) only through NODE_PATH.
 set_property(TARGET busgame-web PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")

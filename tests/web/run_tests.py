@@ -270,6 +270,11 @@ def run(build):
         game.tap("/Canvas/MainPanel/Play")  # at half the canvas pixels, in CSS pixels
         game.wait_scene(2)
 
+    def no_page_errors():
+        thrown = [e["params"]["exceptionDetails"] for e in browser.events if e.get("method") == "Runtime.exceptionThrown"]
+        check(not thrown, "uncaught errors in the page: " + "; ".join(
+            d.get("exception", {}).get("description", d.get("text", "?")).splitlines()[0] for d in thrown))
+
     try:
         if case("the page loads and shows the first screen", first_screen):
             case("sound starts with the first touch; the privacy policy opens beside the game", sound_after_first_touch)
@@ -277,6 +282,7 @@ def run(build):
                 case("two fingers work the throttle and the steering at once, and the bus drives", two_fingers_drive)
             if case("a reload keeps the progress", reload_keeps_progress):
                 case("touches land where they are drawn on a screen of twice the pixels", pixel_ratio)
+        case("the page ran without an uncaught error", no_page_errors)
     finally:
         logs = browser.console()
         browser.close()
