@@ -245,6 +245,22 @@ def run(build):
         moved = sum(abs(a - b) for a, b in zip(before.mean(0.1, 0.3, 0.9, 0.7), after.mean(0.1, 0.3, 0.9, 0.7)))
         check(moved > 1, "the view changed as the bus drove")
 
+    def keys_play():
+        speed_path = "/Canvas/Controls/Driving/Speed"
+
+        def press(key, code, vk):
+            browser.key("keyDown", key, code, vk)
+            game.wait_frames(2)
+            browser.key("keyUp", key, code, vk)
+            game.wait_frames(2)
+            return game.slider(speed_path)[0]
+
+        v0 = game.slider(speed_path)[0]
+        v1 = press("ArrowDown", "ArrowDown", 40)
+        check(v1 < v0 - 0.01, f"Down takes the throttle a step down: {v0:.2f} -> {v1:.2f}")
+        v2 = press("w", "KeyW", 87)
+        check(v2 > v1 + 0.01, f"W takes it a step up: {v1:.2f} -> {v2:.2f}")
+
     def reload_keeps_progress():
         # What was stored reaches the browser's storage within a second.
         time.sleep(1.5)
@@ -280,6 +296,7 @@ def run(build):
             case("sound starts with the first touch; the privacy policy opens beside the game", sound_after_first_touch)
             if case("taps lead through consent, the menu, the garage and the map into level 1", chain_to_level_one):
                 case("two fingers work the throttle and the steering at once, and the bus drives", two_fingers_drive)
+                case("keys work the controls by their place on the keyboard", keys_play)
             if case("a reload keeps the progress", reload_keeps_progress):
                 case("touches land where they are drawn on a screen of twice the pixels", pixel_ratio)
         case("the page ran without an uncaught error", no_page_errors)
