@@ -286,6 +286,15 @@ def run(build):
         game.tap("/Canvas/MainPanel/Play")  # at half the canvas pixels, in CSS pixels
         game.wait_scene(2)
 
+    def context_lost():
+        game.wait_frames(10)
+        before = game.frames()
+        browser.eval("(() => { const x = document.getElementById('canvas').getContext('webgl2')"
+                     ".getExtension('WEBGL_lose_context'); x.loseContext(); setTimeout(() => x.restoreContext(), 300); })()")
+        game.wait("the page started again", lambda: 0 < game.frames() < before, 60)
+        game.wait_scene(1, 60)
+        check(game.ask("store", "Cash")["int"] == 500, "with the progress kept")
+
     def no_page_errors():
         thrown = [e["params"]["exceptionDetails"] for e in browser.events if e.get("method") == "Runtime.exceptionThrown"]
         check(not thrown, "uncaught errors in the page: " + "; ".join(
@@ -299,6 +308,7 @@ def run(build):
                 case("keys work the controls by their place on the keyboard", keys_play)
             if case("a reload keeps the progress", reload_keeps_progress):
                 case("touches land where they are drawn on a screen of twice the pixels", pixel_ratio)
+                case("a GPU context lost and given back starts the page again, progress kept", context_lost)
         case("the page ran without an uncaught error", no_page_errors)
     finally:
         logs = browser.console()
