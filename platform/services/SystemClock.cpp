@@ -4,8 +4,9 @@
 #include <ctime>
 
 int64_t SystemClock::utcNowSeconds() const {
-    using namespace std::chrono;
-    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+    // Qualified: a coroutine's `seconds(t)` wait (core/Routine.h) may be in scope too.
+    namespace chrono = std::chrono;
+    return chrono::duration_cast<chrono::seconds>(chrono::system_clock::now().time_since_epoch()).count();
 }
 
 int SystemClock::localOffsetSeconds() const {
