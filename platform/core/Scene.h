@@ -9,6 +9,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneSystem.h"
 
+class PhysicsWorld;
+
 // One loaded scene: owns its root objects, walks their components in frame order and
 // destroys what was marked for destruction at the end of the frame.
 class Scene {
@@ -94,6 +96,12 @@ public:
     template <class T>
     T& system() const {
         return static_cast<T&>(*systems_[static_cast<size_t>(scene_systems::idOf<T>())]);
+    }
+    // The physics system by its old name, for programs outside the tree built against the engine;
+    // instantiated only where PhysicsWorld's header is included.
+    template <class T = PhysicsWorld>
+    T& physics() const {
+        return system<T>();
     }
     template <class T>
     T& addSystem(std::unique_ptr<T> s) {
