@@ -19,7 +19,9 @@ done
 scripts/deps.sh --web
 # The libraries from Debian's sources, compiled once into the build folder and kept there.
 cmake/web/deps.sh build-web/deps
-cmake -S . -B build-web -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/web/toolchain.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+# Sources compile in batches, as test.sh's do (cmake/Unity.cmake): about half the compile time.
+cmake -S . -B build-web -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/web/toolchain.cmake -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 >/dev/null
 cmake --build build-web --target busgame-web
 case "$mode" in
     build) ;;

@@ -26,3 +26,5 @@ set(DETOUR_CROWD_LIB "${_web_lib}/libDetourCrowd.a")
 set(BUSGAME_WEB_CONTENT_DIR "/content")
 # What emscripten's C++ library lacks of C++20, supplied from what it has.
 include_directories(BEFORE SYSTEM "${CMAKE_CURRENT_LIST_DIR}/include")
+# The compiler takes coroutines from std::experimental there, and says so at every coroutine.
+add_compile_options(-Wno-deprecated-experimental-coroutine)

@@ -49,3 +49,10 @@ add_custom_target(busgame-web-page DEPENDS ${_web_page})
 add_dependencies(busgame-web busgame-web-page)
 # emcc's JavaScript optimiser finds Debian's acorn (node-acorn) only through NODE_PATH.
 set_property(TARGET busgame-web PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
+
+# Unity batches (web.sh turns them on, as test.sh does): the sources that cannot share a batch are
+# listed in cmake/Unity.cmake, which also names fuzz/'s; fuzz/ is only configured here, never built.
+if(CMAKE_UNITY_BUILD)
+  add_subdirectory(fuzz)
+  include(cmake/Unity.cmake)
+endif()

@@ -47,8 +47,10 @@ logged() {
 cmake_lib() {
     local name="$1" dir="$2"
     shift 2
-    export B="$WORK/$name"
-    logged "$name" bash -c 'emcmake cmake "$@" && cmake --build "$B" -j "$J" && cmake --install "$B"' _ \
+    export B="$WORK/$name" T="${TARGETS:-}"
+    # With TARGETS, only those are built and nothing installed (the caller copies what it needs).
+    logged "$name" bash -c 'emcmake cmake "$@" && if [ -n "$T" ]; then cmake --build "$B" -j "$J" --target $T;
+        else cmake --build "$B" -j "$J" && cmake --install "$B"; fi' _ \
         -C "$HERE/wasm32-sizes.cmake" -S "$dir" -B "$WORK/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_C_FLAGS="$FLAGS" -DCMAKE_CXX_FLAGS="$FLAGS" -DCMAKE_INSTALL_PREFIX="$PREFIX" \
         -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX" -DBUILD_SHARED_LIBS=OFF "$@"
@@ -72,9 +74,12 @@ fi
 
 if ! done_already libjpeg; then
     echo "web deps: libjpeg-turbo"
-    cmake_lib libjpeg "$(source_of libjpeg-turbo libjpeg-turbo-)" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
-        -DWITH_SIMD=OFF -DWITH_TURBOJPEG=ON -DWITH_JAVA=OFF -DCMAKE_INSTALL_LIBDIR="$PREFIX/lib"
+    # Its two libraries only: its programs and tests are a dozen links that emcc makes slowly.
+    dir="$(source_of libjpeg-turbo libjpeg-turbo-)"
+    TARGETS="jpeg-static turbojpeg-static" cmake_lib libjpeg "$dir" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
+        -DWITH_SIMD=OFF -DWITH_TURBOJPEG=ON -DWITH_JAVA=OFF
     cp "$WORK/libjpeg/libjpeg.a" "$WORK/libjpeg/libturbojpeg.a" "$PREFIX/lib/"
+    cp "$dir/jpeglib.h" "$dir/jerror.h" "$dir/jmorecfg.h" "$dir/turbojpeg.h" "$WORK/libjpeg/jconfig.h" "$PREFIX/include/"
     mark_done libjpeg
 fi
 
