@@ -16,4 +16,8 @@ if [ "${1:-}" = "--sanitize" ]; then dir=build-san SAN=ON TYPE=Debug BENCH=OFF O
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=$TYPE -DBUSGAME_SANITIZE=$SAN -DBUSGAME_BENCH=$BENCH "${OPT[@]}" "${UNITY[@]}" >/dev/null
 cmake --build "$dir"
 jobs=$(nproc)
+# Mesa's software GL (the desktop tests' windows) starts a drawing thread per processor of the
+# machine, not of this run: pinned to fewer cores its frames wait on threads that cannot run
+# (a 2-core run drew the garage test in 32 s of wall time with them, 17 s with two).
+export LP_NUM_THREADS=${LP_NUM_THREADS:-$jobs}
 ctest --test-dir "$dir" --output-on-failure -j "$jobs"
