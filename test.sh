@@ -20,4 +20,7 @@ jobs=$(nproc)
 # machine, not of this run: pinned to fewer cores its frames wait on threads that cannot run
 # (a 2-core run drew the garage test in 32 s of wall time with them, 17 s with two).
 export LP_NUM_THREADS=${LP_NUM_THREADS:-$jobs}
-ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+# Two tests more than cores, as ninja does: some tests wait on a child program, a server or a
+# background load, and a core left idle meanwhile is time lost (a 2-core sanitizer suite ran in
+# 304 s instead of 339).
+ctest --test-dir "$dir" --output-on-failure -j "$((jobs + 2))"
