@@ -30,8 +30,8 @@ void BroadPhase::grow(int slot) {
     if (static_cast<size_t>(slot) < slots_.size()) return;
     slots_.resize(static_cast<size_t>(slot) + 1);
     boxes_.resize(static_cast<size_t>(slot) + 1);
-    where_.resize(static_cast<size_t>(slot) + 1, kNowhere);
     cells_.resize(static_cast<size_t>(slot) + 1);
+    filed_.resize(static_cast<size_t>(slot) + 1);
     spans_.resize(static_cast<size_t>(slot) + 1);
     version_.resize(static_cast<size_t>(slot) + 1);
 }
@@ -91,6 +91,11 @@ void BroadPhase::chooseCell() {
     if (cell_ > 0 && want < cell_ * 2 && want > cell_ * 0.5f) return;
     cell_ = want;
     inv_ = 1 / cell_;
+    // The buckets name cells of the old size: every slot is filed again from nothing.
+    buckets_.clear();
+    table_.clear();
+    emptyBuckets_ = 0;
+    std::fill(filed_.begin(), filed_.end(), Range{});
     for (size_t i = 0; i < slots_.size(); ++i) {
         // Every slot's entries are written again.
         slots_[i].inGrid = false;
@@ -99,25 +104,49 @@ void BroadPhase::chooseCell() {
     }
 }
 
+BroadPhase::Bucket& BroadPhase::findOrAdd(uint64_t k) {
+    if ((buckets_.size() + 1) * 2 > table_.size()) rehash(std::max<size_t>(64, table_.size() * 2));
+    const size_t m = table_.size() - 1;
+    for (size_t i = hash(k) & m;; i = (i + 1) & m) {
+        const int32_t b = table_[i];
+        if (b < 0) {
+            table_[i] = static_cast<int32_t>(buckets_.size());
+            buckets_.push_back({k, {}});
+            ++emptyBuckets_;
+            return buckets_.back();
+        }
+        if (buckets_[static_cast<size_t>(b)].key == k) return buckets_[static_cast<size_t>(b)];
+    }
+}
+
+void BroadPhase::rehash(size_t size) {
+    table_.assign(size, -1);
+    const size_t m = size - 1;
+    for (size_t b = 0; b < buckets_.size(); ++b) {
+        size_t i = hash(buckets_[b].key) & m;
+        while (table_[i] >= 0) i = (i + 1) & m;
+        table_[i] = static_cast<int32_t>(b);
+    }
+}
+
+void BroadPhase::dropEmpty() {
+    if (buckets_.size() < 4096 || emptyBuckets_ * 2 < buckets_.size()) return;
+    std::erase_if(buckets_, [](const Bucket& b) { return b.items.empty(); });
+    emptyBuckets_ = 0;
+    size_t size = 64;
+    while (size < buckets_.size() * 2 + 2) size *= 2;
+    rehash(size);
+}
+
 void BroadPhase::gatherPairs() {
     pairs_.clear();
     merged_.clear();
-    const size_t ns = settled_.size(), nr = recent_.size();
-    size_t i = 0, j = 0;
-    for (;;) {
-        while (i < ns && !current(settled_[i])) ++i;
-        if (i == ns && j == nr) break;
-        uint64_t k = ~uint64_t{0};
-        if (i < ns) k = settled_[i] >> kKeyShift;
-        if (j < nr) k = std::min(k, recent_[j] >> kKeyShift);
-        run_.clear();
-        for (; i < ns && (settled_[i] >> kKeyShift) == k; ++i)
-            if (current(settled_[i])) run_.push_back(settled_[i]);
-        for (; j < nr && (recent_[j] >> kKeyShift) == k; ++j) run_.push_back(recent_[j]);
-        for (size_t p = 0; p < run_.size(); ++p)
-            for (size_t q = p + 1; q < run_.size(); ++q) {
-                if (!((run_[p] | run_[q]) & kTriggerBit)) continue;
-                const uint64_t a = static_cast<uint64_t>(slotOf(run_[p])), b = static_cast<uint64_t>(slotOf(run_[q]));
+    for (const Bucket& cell : buckets_) {
+        const std::vector<uint32_t>& run = cell.items;
+        for (size_t p = 0; p < run.size(); ++p)
+            for (size_t q = p + 1; q < run.size(); ++q) {
+                if (!((run[p] | run[q]) & kTriggerBit)) continue;
+                const uint64_t a = static_cast<uint64_t>(slotOf(run[p])), b = static_cast<uint64_t>(slotOf(run[q]));
                 merged_.push_back(std::min(a, b) << 32 | std::max(a, b));
             }
     }
@@ -134,31 +163,38 @@ void BroadPhase::gatherPairs() {
 
 void BroadPhase::applyRegrid(bool keepPairs) {
     if (regrid_.empty()) return;
-    adds_.clear();
+    // Out of the buckets they were in, then into their new ones, so pairs of two changed slots
+    // are found from either side.
     for (int slot : regrid_) {
-        Slot& s = slots_[slot];
-        if (where_[slot] == kSettled) {
-            stale_ += static_cast<size_t>(std::max(cells_[slot].cells(), 1));
-            where_[slot] = kNowhere;
-        }
+        const Range& r = filed_[slot];
+        for (int x = r.x0; x <= r.x1; ++x)
+            for (int z = r.z0; z <= r.z1; ++z) {
+                auto* cell = const_cast<Bucket*>(find(key(x, z)));
+                if (!cell) continue;
+                std::vector<uint32_t>& items = cell->items;
+                for (size_t i = 0; i < items.size(); ++i)
+                    if (slotOf(items[i]) == slot) {
+                        items[i] = items.back();
+                        items.pop_back();
+                        emptyBuckets_ += items.empty();
+                        break;
+                    }
+            }
+        filed_[slot] = Range{};
+    }
+    for (int slot : regrid_) {
+        const Slot& s = slots_[slot];
         if (!s.inGrid) continue;
-        const uint64_t low = (s.trigger ? kTriggerBit : 0) | static_cast<uint64_t>(slot);
+        const uint32_t item = (s.trigger ? kTriggerBit : 0) | static_cast<uint32_t>(slot);
         const Range& r = cells_[slot];
         for (int x = r.x0; x <= r.x1; ++x)
-            for (int z = r.z0; z <= r.z1; ++z) adds_.push_back(key(x, z) << kKeyShift | low);
+            for (int z = r.z0; z <= r.z1; ++z) {
+                Bucket& cell = findOrAdd(key(x, z));
+                emptyBuckets_ -= cell.items.empty();
+                cell.items.push_back(item);
+            }
+        filed_[slot] = r;
     }
-    std::sort(adds_.begin(), adds_.end());
-    // The recent array: old entries of these slots out, new ones in.
-    merged_.clear();
-    size_t j = 0;
-    for (uint64_t it : recent_) {
-        if (slots_[slotOf(it)].regrid) continue;
-        while (j < adds_.size() && adds_[j] < it) merged_.push_back(adds_[j++]);
-        merged_.push_back(it);
-    }
-    while (j < adds_.size()) merged_.push_back(adds_[j++]);
-    recent_.swap(merged_);
-    for (int slot : regrid_) where_[slot] = slots_[slot].inGrid ? kRecent : kNowhere;
     if (!keepPairs) pairsValid_ = false;
     // Cell neighbours: the pairs of these slots are void now, and come back from their new cells.
     for (int slot : regrid_) ++version_[slot];
@@ -176,70 +212,20 @@ void BroadPhase::applyRegrid(bool keepPairs) {
         for (int x = r.x0; x <= r.x1; ++x)
             for (int z = r.z0; z <= r.z1; ++z) {
                 const uint64_t k = key(x, z);
-                auto collect = [&](const std::vector<uint64_t>& v, bool settled) {
-                    const uint64_t* it = settled ? settledAt(x, z, k) : lowerBound(v, k << kKeyShift);
-                    for (; it != v.data() + v.size() && (*it >> kKeyShift) == k; ++it) {
-                        if (settled && !current(*it)) continue;
-                        const int b = slotOf(*it);
-                        if (b == a || (slots_[b].regrid && b < a)) continue;  // taken from the lower one
-                        if (!s.trigger && !(*it & kTriggerBit)) continue;
-                        // A pair sharing several cells is taken in one of them only.
-                        if (lowCorner(a, b) != k) continue;
-                        const int lo = std::min(a, b), hi = std::max(a, b);
-                        pairs_.push_back({lo, hi, version_[lo], version_[hi]});
-                    }
-                };
-                collect(settled_, true);
-                collect(recent_, false);
+                const Bucket* cell = find(k);
+                if (!cell) continue;
+                for (const uint32_t item : cell->items) {
+                    const int b = slotOf(item);
+                    if (b == a || (slots_[b].regrid && b < a)) continue;  // taken from the lower one
+                    if (!s.trigger && !(item & kTriggerBit)) continue;
+                    // A pair sharing several cells is taken in one of them only.
+                    if (lowCorner(a, b) != k) continue;
+                    const int lo = std::min(a, b), hi = std::max(a, b);
+                    pairs_.push_back({lo, hi, version_[lo], version_[hi]});
+                }
             }
     }
     for (int slot : regrid_) slots_[slot].regrid = false;
     regrid_.clear();
-    // Folded into the settled array once the recent one and the stale entries are a fair share.
-    if (recent_.size() + stale_ < std::max<size_t>(256, settled_.size() / 2)) return;
-    merged_.clear();
-    merged_.reserve(settled_.size() + recent_.size());
-    j = 0;
-    for (uint64_t it : settled_) {
-        if (!current(it)) continue;
-        while (j < recent_.size() && recent_[j] < it) merged_.push_back(recent_[j++]);
-        merged_.push_back(it);
-    }
-    while (j < recent_.size()) merged_.push_back(recent_[j++]);
-    for (uint64_t it : recent_) where_[slotOf(it)] = kSettled;
-    settled_.swap(merged_);
-    recent_.clear();
-    stale_ = 0;
-    indexSettled();
-}
-
-void BroadPhase::indexSettled() {
-    tableW_ = tableH_ = 0;
-    const size_t n = settled_.size();
-    if (n == 0 || n > std::numeric_limits<uint32_t>::max()) return;
-    auto cellX = [](uint64_t item) { return static_cast<int>(item >> (kKeyShift + 20)) - (1 << 19); };
-    auto cellZ = [](uint64_t item) { return static_cast<int>((item >> kKeyShift) & 0xfffff) - (1 << 19); };
-    const int x0 = cellX(settled_.front()), x1 = cellX(settled_.back());
-    int z0 = cellZ(settled_.front()), z1 = z0;
-    for (uint64_t it : settled_) {
-        z0 = std::min(z0, cellZ(it));
-        z1 = std::max(z1, cellZ(it));
-    }
-    const size_t w = static_cast<size_t>(x1 - x0) + 1, h = static_cast<size_t>(z1 - z0) + 1;
-    if (w * h > 4 * n + 4096) return;
-    cellStart_.resize(w * h);
-    size_t c = 0;  // cells before c have their start
-    for (size_t e = 0; e < n; ++e) {
-        const size_t at =
-            static_cast<size_t>(cellX(settled_[e]) - x0) * h + static_cast<size_t>(cellZ(settled_[e]) - z0);
-        if (at < c) continue;
-        std::fill(cellStart_.begin() + static_cast<std::ptrdiff_t>(c),
-                  cellStart_.begin() + static_cast<std::ptrdiff_t>(at) + 1, static_cast<uint32_t>(e));
-        c = at + 1;
-    }
-    std::fill(cellStart_.begin() + static_cast<std::ptrdiff_t>(c), cellStart_.end(), static_cast<uint32_t>(n));
-    tableX0_ = x0;
-    tableZ0_ = z0;
-    tableW_ = static_cast<int>(w);
-    tableH_ = static_cast<int>(h);
+    dropEmpty();
 }

@@ -10,8 +10,8 @@
 // Candidate pairs of overlapping bounds, kept between steps. The world is a flat city, so the
 // grid is over the ground (x, z) and height is left to the bounds test. A slot keeps its cells
 // until its bounds leave them, and only slots that moved are looked at, so a still city costs
-// nothing. Cell entries sit in two sorted arrays: a large settled one, and a small one for slots
-// that changed cells lately, folded into the large one once it has grown.
+// nothing. Each cell is a small bucket of its slots, found through a hash of its key, so a slot
+// changing cells leaves and joins a few buckets and reads its new neighbours straight from them.
 class BroadPhase {
 public:
     // The slot joined or its bounds changed. Invalid slots touch nothing.
@@ -44,43 +44,39 @@ private:
         bool operator==(const Range&) const = default;
         int cells() const { return (x1 - x0 + 1) * (z1 - z0 + 1); }
     };
-    enum Where : uint8_t { kNowhere, kSettled, kRecent };
     struct Slot {
         bool valid = false;
         bool trigger = false;
-        bool inGrid = false;  // has cells (its entries may still be on their way)
+        bool inGrid = false;  // has cells (its bucket entries may still be on their way)
         bool big = false;     // too wide for cells: tested against every slot instead
         bool regrid = false;
     };
-    // An entry: cell key (40 bits), trigger flag, slot (23 bits). Sorting the words sorts by cell.
+    // A bucket entry: slot (23 bits) and trigger flag.
     static constexpr int kSlotBits = 23;
-    static constexpr uint64_t kSlotMask = (uint64_t{1} << kSlotBits) - 1;
-    static constexpr uint64_t kTriggerBit = uint64_t{1} << kSlotBits;
-    static constexpr int kKeyShift = kSlotBits + 1;
+    static constexpr uint32_t kSlotMask = (uint32_t{1} << kSlotBits) - 1;
+    static constexpr uint32_t kTriggerBit = uint32_t{1} << kSlotBits;
     static constexpr int kBigSpan = 4;  // cells per side beyond which a slot is big
     static uint64_t key(int x, int z);
-    // std::lower_bound without branches: the probes of a search are unpredictable.
-    static const uint64_t* lowerBound(const std::vector<uint64_t>& v, uint64_t x) {
-        const uint64_t* base = v.data();
-        size_t n = v.size();
-        if (n == 0) return base;
-        while (n > 1) {
-            const size_t half = n / 2;
-            base = base[half] < x ? base + half : base;
-            n -= half;
+    struct Bucket {
+        uint64_t key = 0;
+        std::vector<uint32_t> items;
+    };
+    // The cell's bucket, or null when it was never filled.
+    const Bucket* find(uint64_t k) const {
+        if (table_.empty()) return nullptr;
+        const size_t m = table_.size() - 1;
+        for (size_t i = hash(k) & m;; i = (i + 1) & m) {
+            const int32_t b = table_[i];
+            if (b < 0) return nullptr;
+            if (buckets_[static_cast<size_t>(b)].key == k) return &buckets_[static_cast<size_t>(b)];
         }
-        return base + (*base < x);
     }
-    // First settled entry of the cell: straight from the cell table when it was built.
-    const uint64_t* settledAt(int x, int z, uint64_t k) const {
-        if (tableW_ == 0) return lowerBound(settled_, k << kKeyShift);
-        const int i = x - tableX0_, j = z - tableZ0_;
-        if (i < 0 || j < 0 || i >= tableW_ || j >= tableH_) return settled_.data() + settled_.size();
-        return settled_.data() +
-               cellStart_[static_cast<size_t>(i) * static_cast<size_t>(tableH_) + static_cast<size_t>(j)];
-    }
-    void indexSettled();
-    static int slotOf(uint64_t item) { return static_cast<int>(item & kSlotMask); }
+    Bucket& findOrAdd(uint64_t k);
+    static size_t hash(uint64_t k) { return static_cast<size_t>((k * 0x9E3779B97F4A7C15ull) >> 32); }
+    void rehash(size_t size);
+    // Buckets emptied over time (a crowd roaming a large field) are dropped once they are most.
+    void dropEmpty();
+    static int slotOf(uint32_t item) { return static_cast<int>(item & kSlotMask); }
     int cellOf(float v) const {
         // Clamped so far-away or huge colliders cannot overflow the cell index.
         float f = v * inv_;
@@ -126,21 +122,17 @@ private:
         const Range& rb = cells_[b];
         return key(std::max(ra.x0, rb.x0), std::max(ra.z0, rb.z0));
     }
-    bool current(uint64_t settledItem) const { return where_[slotOf(settledItem)] == kSettled; }
 
     std::vector<Slot> slots_;
-    std::vector<Box> boxes_;         // by slot, apart: the pair tests read only these
-    std::vector<uint8_t> where_;     // by slot: which array holds its current entries (Where)
-    std::vector<Range> cells_;       // by slot
-    std::vector<Span> spans_;        // by slot, the same ranges for the quick test
-    std::vector<uint64_t> settled_;  // sorted; entries of slots no longer kSettled are stale
-    std::vector<uint64_t> recent_;   // sorted, exact
-    size_t stale_ = 0;               // stale entries in settled_
-    // Where each cell's entries start in settled_, over the cells its entries span; left out
-    // (tableW_ 0) when that span is far larger than the entries, as for a scattered world.
-    std::vector<uint32_t> cellStart_;
-    int tableX0_ = 0, tableZ0_ = 0, tableW_ = 0, tableH_ = 0;
-    std::vector<uint64_t> adds_, merged_, run_;
+    std::vector<Box> boxes_;    // by slot, apart: the pair tests read only these
+    std::vector<Range> cells_;  // by slot: the cells it belongs in
+    std::vector<Range> filed_;  // by slot: the cells whose buckets hold it now
+    std::vector<Span> spans_;   // by slot, the cells it belongs in for the quick test
+    std::vector<Bucket> buckets_;
+    std::vector<int32_t> table_;  // open addressing over buckets_, -1 free; size a power of two
+    size_t emptyBuckets_ = 0;
+    std::vector<uint64_t> merged_;
+    std::vector<uint32_t> run_;
     std::vector<int> regrid_;
     // Slot pairs sharing a cell, at least one a trigger: kept as slots change cells, so a crowd
     // that moves within its cells is paired without a search.
@@ -205,19 +197,15 @@ void BroadPhase::movedPairs(const std::vector<int>& moved, const std::vector<uin
             for (int x = r.x0; x <= r.x1; ++x)
                 for (int z = r.z0; z <= r.z1; ++z) {
                     const uint64_t k = key(x, z);
-                    auto visit = [&](const std::vector<uint64_t>& v, bool settled) {
-                        const uint64_t* it = settled ? settledAt(x, z, k) : lowerBound(v, k << kKeyShift);
-                        for (; it != v.data() + v.size() && (*it >> kKeyShift) == k; ++it) {
-                            if (settled && !current(*it)) continue;
-                            const int b = slotOf(*it);
-                            if (b == a || (isMoved[b] && b < a)) continue;  // a moved pair is taken from its lower slot
-                            if (!s.trigger && !(*it & kTriggerBit)) continue;
-                            if (!overlaps(a, b) || lowCorner(a, b) != k) continue;
-                            pair(a, b);
-                        }
-                    };
-                    visit(settled_, true);
-                    visit(recent_, false);
+                    const Bucket* cell = find(k);
+                    if (!cell) continue;
+                    for (const uint32_t item : cell->items) {
+                        const int b = slotOf(item);
+                        if (b == a || (isMoved[b] && b < a)) continue;  // a moved pair is taken from its lower slot
+                        if (!s.trigger && !(item & kTriggerBit)) continue;
+                        if (!overlaps(a, b) || lowCorner(a, b) != k) continue;
+                        pair(a, b);
+                    }
                 }
         }
     }

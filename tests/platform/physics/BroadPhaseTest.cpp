@@ -97,4 +97,55 @@ TEST(BroadPhase, SlotCrossingACellEdgeEveryStepKeepsThePairListBounded) {
     EXPECT_LE(f.bp.pairCount(), 3 * start + 128);
 }
 
+TEST(BroadPhase, RoamingSlotsThatChangeFlagsAndAGrownCrowdStillGiveAllPairs) {
+    // A few slots leap about a field far larger than the crowd, so most cells they pass through
+    // are left empty; some turn invalid or change their trigger flag; halfway the crowd grows
+    // with wider slots, so the cells are sized again under slots already filed.
+    Field f;
+    std::vector<uint8_t> valid;
+    std::uniform_real_distribution<float> near(0, 60), far(0, 3000), size(0.3f, 1.0f);
+    for (int i = 0; i < 60; ++i) {
+        f.add({near(f.rnd), 0, near(f.rnd)}, size(f.rnd), i % 2 == 0);
+        valid.push_back(1);
+    }
+    auto expected = [&] {
+        std::set<std::pair<int, int>> out;
+        for (const auto& p : f.brute())
+            if (valid[p.first] && valid[p.second]) out.insert(p);
+        return out;
+    };
+    std::vector<int> all(f.boxes.size());
+    for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
+    std::fill(f.moved.begin(), f.moved.end(), 1);
+    f.pairs(all);
+    std::fill(f.moved.begin(), f.moved.end(), 0);
+    const int roamers = 8;
+    for (int step = 0; step < 3000; ++step) {
+        if (step == 1500)
+            for (int i = 0; i < 200; ++i) {
+                f.add({near(f.rnd), 0, near(f.rnd)}, 2.5f, i % 3 == 0);
+                valid.push_back(1);
+                f.moved.back() = 0;
+            }
+        std::vector<int> moving;
+        for (int s = 0; s < roamers; ++s) {
+            const bool home = f.rnd() % 2;
+            const vec3 c{home ? near(f.rnd) : far(f.rnd), 0, home ? near(f.rnd) : far(f.rnd)};
+            f.boxes[s] = f.around(c, size(f.rnd));
+            if (f.rnd() % 17 == 0) f.trigger[s] = !f.trigger[s];
+            valid[s] = f.rnd() % 13 != 0;
+            f.bp.update(s, f.boxes[s], valid[s], f.trigger[s]);
+            f.moved[s] = 1;
+            moving.push_back(s);
+        }
+        if (step == 1500)
+            for (int s = 60; s < static_cast<int>(f.boxes.size()); ++s) {
+                f.moved[s] = 1;
+                moving.push_back(s);
+            }
+        ASSERT_EQ(f.pairs(moving), expected()) << "step " << step;
+        for (int s : moving) f.moved[s] = 0;
+    }
+}
+
 }  // namespace
