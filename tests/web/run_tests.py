@@ -40,9 +40,15 @@ class Game:
         self.b.open(self.server.url("index.html?" + query))
 
     def ask(self, question, argument=""):
-        raw = self.b.eval(
-            "typeof Module !== 'undefined' && Module.calledRun ? Module.ccall('busgame_probe', 'string', "
-            f"['string', 'string'], [{json.dumps(question)}, {json.dumps(argument)}]) : null")
+        try:
+            raw = self.b.eval(
+                "typeof Module !== 'undefined' && Module.calledRun ? Module.ccall('busgame_probe', 'string', "
+                f"['string', 'string'], [{json.dumps(question)}, {json.dumps(argument)}]) : null")
+        except RuntimeError as e:
+            # Asked while the page went away (a reload): no game to answer yet.
+            if "navigated or closed" in str(e) or "context" in str(e).lower():
+                return None
+            raise
         return json.loads(raw) if raw else None
 
     def scene(self):
