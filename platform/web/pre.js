@@ -21,14 +21,21 @@ Module['preRun'].push(function () {
 // Writes of the data folder reach IndexedDB in one transaction per sync: the game asks for one
 // a second while something changed, and the page asks when it is hidden or left.
 Module['busgameSync'] = (function () {
-  var busy = false, again = false;
+  var busy = false, again = false, failed = 0;
   function sync() {
     if (!Module['busgameStored']) return;
     if (busy) { again = true; return; }
     busy = true;
     FS.syncfs(false, function (err) {
       busy = false;
-      if (err) console.warn('busgame: cannot save the progress: ' + err);
+      // A file the game renamed or removed while the save walked the folder fails that save
+      // (nothing of it is written); the next one a moment later finds the folder settled.
+      if (err) {
+        if (++failed > 3) console.warn('busgame: cannot save the progress: ' + err);
+        else setTimeout(sync, 250);
+      } else {
+        failed = 0;
+      }
       if (again) { again = false; sync(); }
     });
   }
