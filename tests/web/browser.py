@@ -17,8 +17,10 @@ import zlib
 class Server:
     """Serves `folder` on 127.0.0.1 (port 0: any free one) in a thread of its own."""
 
-    def __init__(self, folder, port=0):
+    def __init__(self, folder, port=0, extra=None):
+        """extra: {path: bytes} answered as well, as if they were files of the folder."""
         handler = functools.partial(_Handler, directory=folder)
+        _Handler.extra = dict(extra or {})
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
         self.port = self.httpd.server_address[1]
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
@@ -36,6 +38,18 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
                       ".wasm": "application/wasm", ".data": "application/octet-stream",
                       ".js": "text/javascript"}
+
+    extra = {}
+
+    def do_GET(self):
+        body = self.extra.get(self.path.split("?")[0])
+        if body is None:
+            return super().do_GET()
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
 
     def end_headers(self):
         # A fresh build is always fetched again: tests and players never see a stale one.

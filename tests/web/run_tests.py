@@ -133,6 +133,63 @@ def spread(img, region):
     return max(vals) - min(vals)
 
 
+# The content server is the page's own (a browser fetches from other origins only with their
+# leave): the settings the page reads say so, changed in its file system before the game starts.
+SAME_ORIGIN_CONTENT = """
+Object.defineProperty(window, 'Module', {configurable: true, set(m) {
+  const ready = m.onRuntimeInitialized;
+  m.onRuntimeInitialized = function () {
+    const s = JSON.parse(FS.readFile('/content/settings.json', {encoding: 'utf8'}));
+    s.contentServerUrl = location.origin + '/';
+    FS.writeFile('/content/settings.json', JSON.stringify(s));
+    if (ready) ready();
+  };
+  delete window.Module;
+  window.Module = m;
+}});
+"""
+
+
+def downloads(build):
+    """The promotion pictures come from a content server through the browser's fetch, unpacked
+    (libzip) and decoded (libpng) in the page, and shown on the main menu's button."""
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "promo-server"))
+    import promo_server  # noqa: E402
+
+    magenta = (230, 20, 200)
+    archive = promo_server.make_archive({"com.busgame.schoolbus.png": promo_server.png(64, 64, lambda x, y: magenta)})
+    server = Server(build, extra={"/com.busgame.citybus.zip": archive})
+    browser = Browser(WIDTH, HEIGHT)
+    game = Game(browser, server)
+    try:
+        browser.page("Page.addScriptToEvaluateOnNewDocument", source=SAME_ORIGIN_CONTENT)
+        game.open()
+        game.wait("the page running the game", lambda: (game.frames() or 0) > 10, 90)
+        game.tap("/UserConsent/ConsentPanel/Card/Ok")
+        game.wait_scene(1)
+        game.wait("the archive unpacked into the data folder", lambda: browser.eval(
+            "FS.analyzePath('/data/CP Plugin/com.busgame.schoolbus.png').exists"), 30)
+        for panel, button in (("/Canvas/DailyReward", "Claim"), ("/Canvas/RewardGiven", "Ok")):
+            if game.shown(panel):
+                game.tap(f"{panel}/Card/{button}")
+                game.wait_frames(20)
+        # The button shows from the next time the main menu opens.
+        game.tap("/Canvas/MainPanel/Play")
+        game.wait_scene(2)
+        game.tap("/Canvas/Back")
+        game.wait_scene(1)
+        button = "/Canvas/MainPanel/PromotionButton/AdButton"
+        game.wait("the promotion button", lambda: game.shown(button), 20)
+        game.wait_frames(10)
+        x, y = game.point(button + "/AdImage")
+        c = game.shot("promotion").mean((x - 20) / WIDTH, (y - 20) / HEIGHT, (x + 20) / WIDTH, (y + 20) / HEIGHT)
+        check(abs(c[0] - magenta[0]) < 40 and abs(c[1] - magenta[1]) < 40 and abs(c[2] - magenta[2]) < 40,
+              f"the button shows the downloaded picture's colour {magenta}, not {c}")
+    finally:
+        browser.close()
+        server.close()
+
+
 def run(build):
     server = Server(build)
     browser = Browser(WIDTH, HEIGHT)
@@ -320,6 +377,7 @@ def run(build):
         logs = browser.console()
         browser.close()
         server.close()
+    case("pictures from a content server are fetched, unpacked, decoded and shown", lambda: downloads(build))
     for k, v in figures.items():
         print(f"figure: {k}: {v}")
     failed = [n for n, why in results if why]
