@@ -30,8 +30,10 @@ source_of() {
     exit 1
 }
 
-done_already() { [ -f "$PREFIX/.$1.done" ]; }
-mark_done() { touch "$PREFIX/.$1.done"; }
+# A stamp names the recipe it was built by: a changed script builds its libraries again.
+RECIPE="$(cat "$0" "$HERE/wasm32-sizes.cmake" | sha1sum | cut -c1-16)"
+done_already() { [ "$(cat "$PREFIX/.$1.done" 2>/dev/null)" = "$RECIPE" ]; }
+mark_done() { echo "$RECIPE" >"$PREFIX/.$1.done"; }
 
 # Runs a step's commands with their output kept in $WORK/NAME.log, shown when the step fails.
 logged() {
