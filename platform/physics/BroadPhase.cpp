@@ -163,13 +163,12 @@ void BroadPhase::gatherPairs() {
 
 void BroadPhase::applyRegrid(bool keepPairs) {
     if (regrid_.empty()) return;
-    // Out of the buckets they were in, then into their new ones, so pairs of two changed slots
-    // are found from either side.
+    // Out of the buckets they were in, all of them first.
     for (int slot : regrid_) {
         const Range& r = filed_[slot];
         for (int x = r.x0; x <= r.x1; ++x)
             for (int z = r.z0; z <= r.z1; ++z) {
-                auto* cell = const_cast<Bucket*>(find(key(x, z)));
+                Bucket* cell = find(key(x, z));
                 if (!cell) continue;
                 std::vector<uint32_t>& items = cell->items;
                 for (size_t i = 0; i < items.size(); ++i)
@@ -182,19 +181,6 @@ void BroadPhase::applyRegrid(bool keepPairs) {
             }
         filed_[slot] = Range{};
     }
-    for (int slot : regrid_) {
-        const Slot& s = slots_[slot];
-        if (!s.inGrid) continue;
-        const uint32_t item = (s.trigger ? kTriggerBit : 0) | static_cast<uint32_t>(slot);
-        const Range& r = cells_[slot];
-        for (int x = r.x0; x <= r.x1; ++x)
-            for (int z = r.z0; z <= r.z1; ++z) {
-                Bucket& cell = findOrAdd(key(x, z));
-                emptyBuckets_ -= cell.items.empty();
-                cell.items.push_back(item);
-            }
-        filed_[slot] = r;
-    }
     if (!keepPairs) pairsValid_ = false;
     // Cell neighbours: the pairs of these slots are void now, and come back from their new cells.
     for (int slot : regrid_) ++version_[slot];
@@ -204,26 +190,30 @@ void BroadPhase::applyRegrid(bool keepPairs) {
                       [&](const Pair& p) { return version_[p.a] != p.versionA || version_[p.b] != p.versionB; });
         sweptSize_ = pairs_.size();
     }
+    // Into the new buckets, pairing with what each already holds: of two changed slots sharing a
+    // cell, the one filed second finds the other.
     for (int a : regrid_) {
-        if (!pairsValid_) break;
         const Slot& s = slots_[a];
         if (!s.inGrid) continue;
+        const uint32_t item = (s.trigger ? kTriggerBit : 0) | static_cast<uint32_t>(a);
         const Range& r = cells_[a];
         for (int x = r.x0; x <= r.x1; ++x)
             for (int z = r.z0; z <= r.z1; ++z) {
                 const uint64_t k = key(x, z);
-                const Bucket* cell = find(k);
-                if (!cell) continue;
-                for (const uint32_t item : cell->items) {
-                    const int b = slotOf(item);
-                    if (b == a || (slots_[b].regrid && b < a)) continue;  // taken from the lower one
-                    if (!s.trigger && !(item & kTriggerBit)) continue;
-                    // A pair sharing several cells is taken in one of them only.
-                    if (lowCorner(a, b) != k) continue;
-                    const int lo = std::min(a, b), hi = std::max(a, b);
-                    pairs_.push_back({lo, hi, version_[lo], version_[hi]});
-                }
+                Bucket& cell = findOrAdd(k);
+                emptyBuckets_ -= cell.items.empty();
+                if (pairsValid_)
+                    for (const uint32_t other : cell.items) {
+                        if (!s.trigger && !(other & kTriggerBit)) continue;
+                        const int b = slotOf(other);
+                        // A pair sharing several cells is taken in one of them only.
+                        if (lowCorner(a, b) != k) continue;
+                        const int lo = std::min(a, b), hi = std::max(a, b);
+                        pairs_.push_back({lo, hi, version_[lo], version_[hi]});
+                    }
+                cell.items.push_back(item);
             }
+        filed_[a] = r;
     }
     for (int slot : regrid_) slots_[slot].regrid = false;
     regrid_.clear();

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/physics/Aabb.h"
@@ -71,6 +72,7 @@ private:
             if (buckets_[static_cast<size_t>(b)].key == k) return &buckets_[static_cast<size_t>(b)];
         }
     }
+    Bucket* find(uint64_t k) { return const_cast<Bucket*>(std::as_const(*this).find(k)); }
     Bucket& findOrAdd(uint64_t k);
     static size_t hash(uint64_t k) { return static_cast<size_t>((k * 0x9E3779B97F4A7C15ull) >> 32); }
     void rehash(size_t size);

@@ -65,6 +65,7 @@ void PhysicsSpace::destroy(ShapeId id) {
     s.reportsStay = false;
     s.live = false;
     s.contacts = 0;
+    if (s.queued) ++staleQueued_;
     s.queued = false;  // a stale entry in queue_ is skipped
     ++s.generation;
     broad_.remove(slot);
@@ -159,12 +160,22 @@ void PhysicsSpace::sortPairs(std::vector<uint64_t>& v, std::vector<uint64_t>& sc
 
 void PhysicsSpace::findContacts() {
     moved_.clear();
-    for (int slot : queue_) {
-        Slot& s = slots_[slot];
-        if (!s.queued) continue;
-        s.queued = false;
-        moved_.push_back(slot);
-        isMoved_[slot] = 1;
+    if (staleQueued_ == 0) {
+        // Nothing left the queue since the last step: it is the moved list as it stands.
+        moved_.swap(queue_);
+        for (int slot : moved_) {
+            slots_[slot].queued = false;
+            isMoved_[slot] = 1;
+        }
+    } else {
+        for (int slot : queue_) {
+            Slot& s = slots_[slot];
+            if (!s.queued) continue;
+            s.queued = false;
+            moved_.push_back(slot);
+            isMoved_[slot] = 1;
+        }
+        staleQueued_ = 0;
     }
     queue_.clear();
     movedLastStep_ = moved_.size();

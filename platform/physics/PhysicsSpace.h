@@ -143,6 +143,7 @@ private:
     std::vector<Contact> contacts_;  // sorted by (a, b)
     BroadPhase broad_;
     std::vector<int> queue_;  // slots moved since the last step, each once (see Slot::queued)
+    size_t staleQueued_ = 0;  // entries of queue_ whose shape was destroyed since
 
     // Scratch of the step, kept to reuse the memory.
     std::vector<int> moved_;

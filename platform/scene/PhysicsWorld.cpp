@@ -100,8 +100,12 @@ void PhysicsWorld::objectMoved(GameObject& obj, int slot) {
         space_.moveAt(index, obj.localPosition(), obj.localRotation(), obj.localScale());
         return;
     }
+    childMoved(obj, index);
+}
+
+void PhysicsWorld::childMoved(GameObject& obj, uint32_t slot) {
     const Pose p = poseOf(obj);
-    space_.moveAt(index, p.pos, p.rot, p.scale);
+    space_.moveAt(slot, p.pos, p.rot, p.scale);
 }
 
 void PhysicsWorld::refreshListeners(const Collider& c) {

@@ -78,6 +78,8 @@ private:
         uint8_t listens = 0;   // trigger hooks taken by the components of its object
     };
     void objectMoved(GameObject& obj, int slot) override;
+    // A child's pose is worked out through its parents; apart, so a root's move stays short.
+    [[gnu::noinline]] void childMoved(GameObject& obj, uint32_t slot);
     void release(Collider& c);
     // Colliders that joined since the last step: their fields and poses are given to the space
     // before a cast, and at a step, where they settle: their fields are final from then on, and
