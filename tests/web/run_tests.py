@@ -169,10 +169,12 @@ def downloads(build):
         game.wait_scene(1)
         game.wait("the archive unpacked into the data folder", lambda: browser.eval(
             "FS.analyzePath('/data/CP Plugin/com.busgame.schoolbus.png').exists"), 30)
+        # A first launch's daily reward comes first, as in the chain above.
         for panel, button in (("/Canvas/DailyReward", "Claim"), ("/Canvas/RewardGiven", "Ok")):
-            if game.shown(panel):
-                game.tap(f"{panel}/Card/{button}")
-                game.wait_frames(20)
+            game.wait(f"{panel} on show", lambda: game.shown(panel), 20)
+            game.tap(f"{panel}/Card/{button}")
+        game.wait("the main menu at rest", lambda: not game.shown("/Canvas/RewardGiven"), 20)
+        game.wait_frames(20)
         # The button shows from the next time the main menu opens.
         game.tap("/Canvas/MainPanel/Play")
         game.wait_scene(2)
