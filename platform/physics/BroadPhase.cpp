@@ -26,6 +26,8 @@ void BroadPhase::change(int slot, Box4 bounds, bool valid, bool trigger) {
     place(slot);
 }
 
+void BroadPhase::changeKnown(int slot, bool valid, bool trigger) { change(slot, boxes_[slot], valid, trigger); }
+
 void BroadPhase::grow(int slot) {
     if (static_cast<size_t>(slot) < slots_.size()) return;
     slots_.resize(static_cast<size_t>(slot) + 1);

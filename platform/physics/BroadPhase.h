@@ -26,6 +26,14 @@ public:
         }
         change(slot, bounds, valid, trigger);
     }
+    // The same for a slot that has been through update before: its cells are left only now and
+    // then, and that path takes the bounds from where they were just kept.
+    void updateKnown(int slot, Box4 bounds, bool valid, bool trigger) {
+        const Slot& s = slots_[slot];
+        boxes_[slot] = bounds;
+        if (valid && s.valid && trigger == s.trigger && s.inGrid && within(bounds, spans_[slot])) return;
+        changeKnown(slot, valid, trigger);
+    }
 
     void remove(int slot);
 
@@ -89,6 +97,7 @@ private:
     }
     Range rangeOf(const Box& b) const { return {cellOf(b.min[0]), cellOf(b.min[2]), cellOf(b.max[0]), cellOf(b.max[2])}; }
     void change(int slot, Box4 bounds, bool valid, bool trigger);
+    [[gnu::noinline]] void changeKnown(int slot, bool valid, bool trigger);
     void grow(int slot);
     // A cell range as floats, to tell without rounding whether bounds still fall in it: a cell
     // index is the floor of the scaled coordinate, so x0 <= v * inv < x0 + 1 means cell x0.

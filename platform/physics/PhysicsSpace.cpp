@@ -16,6 +16,7 @@ ShapeId PhysicsSpace::create(const ShapeDef& def, vec3 pos, quat rot, vec3 scale
         narrow_.emplace_back();
         flags_.push_back(0);
         isMoved_.push_back(0);
+        broad_.update(slot, Box4{}, false, false);  // known to it from here on: moves take its short path
     }
     Slot& s = slots_[slot];
     s.live = true;

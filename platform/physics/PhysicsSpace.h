@@ -186,6 +186,6 @@ inline void PhysicsSpace::moveAt(uint32_t index, const vec3& pos, const quat& ro
     const int slot = static_cast<int>(index);
     Box4 bounds;
     const bool valid = reshapeAt(slot, pos, rot, scale, bounds);
-    broad_.update(slot, bounds, valid, locals_[slot].trigger);
+    broad_.updateKnown(slot, bounds, valid, locals_[slot].trigger);
     queue(slot);
 }

@@ -22,7 +22,7 @@ struct RaycastHit {
 // The scene's side of physics: gives the colliders of one scene a shape each in a
 // PhysicsSpace, tells the space where their objects stand, and hands the contact events the
 // space reports back to the components of both objects.
-class PhysicsWorld : public SceneSystem, private TransformWatcher {
+class PhysicsWorld : private TransformWatcher, public SceneSystem {
 public:
     PhysicsWorld();
     ~PhysicsWorld() override;
