@@ -3,7 +3,8 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
-#include <cmath>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/render/AudioList.h"
@@ -54,7 +55,7 @@ EM_JS(void, busgame_audio_play, (const float* samples, int count, int rate), {
     a.until = at + count / rate;
 });
 
-WebAudio::WebAudio(Log& log, ClipMaker makeClip) : log_(log), makeClip_(std::move(makeClip)) {
+WebAudio::WebAudio(Log& log, ClipMaker makeClip) : log_(log), mixer_(log, std::move(makeClip)) {
     open_ = busgame_audio_open() != 0;
     if (!open_) log_.info("Audio: the browser has no Web Audio; the game runs silent");
 }
@@ -73,72 +74,22 @@ std::string WebAudio::state() const {
     return out;
 }
 
-const std::vector<float>* WebAudio::clip(const std::string& name) {
-    auto it = clips_.find(name);
-    if (it != clips_.end()) return it->second.empty() ? nullptr : &it->second;
-    std::vector<float> samples;
-    if (!(makeClip_ && makeClip_(name, samples)) && unknown_.insert(name).second)
-        log_.info("Audio: no sound for clip '" + name + "'");
-    std::vector<float>& stored = clips_[name] = std::move(samples);
-    return stored.empty() ? nullptr : &stored;
-}
-
 void WebAudio::mix(const AudioList& list, float realDt) {
-    for (const AudioShot& shot : list.shots)
-        shots_.push_back({shot.clip, 0, shot.volume * list.gain(shot.group), shot.pitch, false});
-    std::map<uint64_t, Voice> playing;
-    for (const AudioVoice& lv : list.voices) {
-        auto it = loops_.find(lv.source);
-        Voice v = it == loops_.end() || lv.started ? Voice{lv.clip, 0, 1, 1, lv.loop} : it->second;
-        v.volume = lv.volume * list.gain(lv.group);
-        v.pitch = lv.pitch;
-        v.loop = lv.loop;
-        playing.emplace(lv.source, std::move(v));
-    }
-    loops_.swap(playing);
+    mixer_.take(list);
     if (!open_) {
-        shots_.clear();
+        mixer_.dropShots();
         return;
     }
     if (!busgame_audio_running()) {
         // Not started yet: time passes for the voices, and nothing piles up for later.
-        render(static_cast<size_t>(std::clamp(realDt, 0.f, 0.1f) * kClipRate), true);
+        mixer_.render(static_cast<size_t>(std::clamp(realDt, 0.f, 0.1f) * kClipRate), kClipRate, true);
         return;
     }
     // About 100 ms ahead: a browser's frames come less evenly than a desktop's.
     const double ahead = busgame_audio_ahead();
     const double target = 0.1;
     if (ahead >= target) return;
-    render(static_cast<size_t>((target - ahead) * kClipRate) + 1, list.silent);
-    busgame_audio_play(block_.data(), static_cast<int>(block_.size()), kClipRate);
-}
-
-void WebAudio::render(size_t frames, bool silent) {
-    block_.assign(frames, 0.f);
-    auto play = [&](Voice& v) {
-        const std::vector<float>* c = clip(v.clip);
-        if (!c) return false;
-        const double len = static_cast<double>(c->size());
-        for (size_t i = 0; i < frames; ++i) {
-            if (v.pos >= len) {
-                if (!v.loop) return false;
-                v.pos = std::fmod(v.pos, len);
-            }
-            auto k = static_cast<size_t>(v.pos);
-            double f = v.pos - k;
-            float a = (*c)[k], b = (*c)[k + 1 < c->size() ? k + 1 : (v.loop ? 0 : k)];
-            block_[i] += static_cast<float>(a + (b - a) * f) * v.volume;
-            v.pos += v.pitch;
-        }
-        return true;
-    };
-    for (auto& [key, v] : loops_) play(v);
-    std::erase_if(shots_, [&](Voice& v) { return !play(v); });
-    float peak = 0;
-    for (float& s : block_) {
-        s = silent ? 0.f : std::tanh(s * 0.8f);  // soft limit instead of wrapping
-        peak = std::max(peak, std::abs(s));
-    }
-    lastPeak_ = peak;
-    mixed_ += frames;
+    const std::vector<float>& block =
+        mixer_.render(static_cast<size_t>((target - ahead) * kClipRate) + 1, kClipRate, list.silent);
+    busgame_audio_play(block.data(), static_cast<int>(block.size()), kClipRate);
 }
