@@ -20,6 +20,11 @@ void BroadPhase::change(int slot, Box4 bounds, bool valid, bool trigger) {
     if (trigger != s.trigger && s.inGrid) {
         s.inGrid = false;  // the flag is in its entries: they are written again
         cells_[slot] = {};
+        // Taken out of its buckets even when it goes nowhere now (turned invalid at once).
+        if (!s.regrid) {
+            s.regrid = true;
+            regrid_.push_back(slot);
+        }
     }
     s.valid = valid;
     s.trigger = trigger;

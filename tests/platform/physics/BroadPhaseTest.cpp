@@ -148,4 +148,46 @@ TEST(BroadPhase, RoamingSlotsThatChangeFlagsAndAGrownCrowdStillGiveAllPairs) {
     }
 }
 
+TEST(BroadPhase, SlotsStayingInMostOfTheirCellsWhileTheirFlagsChangeStillGiveAllPairs) {
+    // A packed crowd drifting a little, so a slot that changes cells keeps most of them; now and
+    // then one turns its trigger flag or goes invalid for a step, in place or while drifting.
+    // Both searches: all moving (through the kept neighbour pairs) and a few at a time.
+    for (int movers : {300, 6}) {
+        Field f;
+        std::vector<uint8_t> valid;
+        std::uniform_real_distribution<float> pos(0, 30), size(0.4f, 1.0f), drift(-0.4f, 0.4f);
+        for (int i = 0; i < 300; ++i) {
+            f.add({pos(f.rnd), 0, pos(f.rnd)}, size(f.rnd), i % 2 == 0);
+            valid.push_back(1);
+        }
+        auto expected = [&] {
+            std::set<std::pair<int, int>> out;
+            for (const auto& p : f.brute())
+                if (valid[p.first] && valid[p.second]) out.insert(p);
+            return out;
+        };
+        std::vector<int> all(f.boxes.size());
+        for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
+        std::fill(f.moved.begin(), f.moved.end(), 1);
+        f.pairs(all);
+        std::fill(f.moved.begin(), f.moved.end(), 0);
+        for (int step = 0; step < 300; ++step) {
+            std::shuffle(all.begin(), all.end(), f.rnd);
+            std::vector<int> moving(all.begin(), all.begin() + movers);
+            for (int s : moving) {
+                if (f.rnd() % 3 != 0) {
+                    const vec3 d{drift(f.rnd), 0, drift(f.rnd)};
+                    f.boxes[s] = {f.boxes[s].min + d, f.boxes[s].max + d};
+                }
+                if (f.rnd() % 11 == 0) f.trigger[s] = !f.trigger[s];
+                valid[s] = f.rnd() % 19 != 0;
+                f.bp.update(s, f.boxes[s], valid[s], f.trigger[s]);
+                f.moved[s] = 1;
+            }
+            ASSERT_EQ(f.pairs(moving), expected()) << movers << " moving, step " << step;
+            for (int s : moving) f.moved[s] = 0;
+        }
+    }
+}
+
 }  // namespace
