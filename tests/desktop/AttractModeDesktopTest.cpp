@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
-#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -22,38 +21,11 @@
 #include "platform/services/HouseAds.h"
 #include "platform/services/ProgressStore.h"
 #include "support/DesktopGame.h"
+#include "support/StoreRows.h"
 #include "tests/support/GameStatics.h"
 
 namespace {
 namespace fs = std::filesystem;
-
-std::vector<std::string> fileRows(const fs::path& file) {
-    std::vector<std::string> rows;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        ADD_FAILURE() << "cannot read " << file;
-        sqlite3_close(db);
-        return rows;
-    }
-    for (const char* sql : {"SELECT * FROM kv ORDER BY key", "SELECT * FROM kvsum"}) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
-            ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
-            continue;
-        }
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            std::string row;
-            for (int c = 0; c < sqlite3_column_count(st); ++c) {
-                const unsigned char* t = sqlite3_column_text(st, c);
-                row += (t ? std::string(reinterpret_cast<const char*>(t)) : "null") + "|";
-            }
-            rows.push_back(row);
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return rows;
-}
 
 class DemoInWindow : public ::testing::Test {
 protected:
@@ -138,7 +110,7 @@ TEST_F(DemoInWindow, StartsAfterHalfAMinuteIdleAndAKeyReturnsWithTheStoreRowsUnc
     play("wait 0.5\nexpect-scene 1\nexpect-active /Canvas/DailyReward\ntap /Canvas/DailyReward/Card/Later\nwait 0.5\n");
     const fs::path file = store.file();
     ASSERT_FALSE(file.empty());
-    const auto before = fileRows(file);
+    const auto before = storeFileRows(file);
     ASSERT_FALSE(before.empty());
 
     play("wait 29\nexpect-scene 1\nwait 1.5\nwait-scene 5\nwait 3\nexpect-scene 5\n");
@@ -153,7 +125,7 @@ TEST_F(DemoInWindow, StartsAfterHalfAMinuteIdleAndAKeyReturnsWithTheStoreRowsUnc
     EXPECT_FALSE(attract_->playing());
     EXPECT_FALSE(store.isSandboxed());
     EXPECT_EQ(store.getInt("Cash"), 4321);
-    EXPECT_EQ(fileRows(file), before);
+    EXPECT_EQ(storeFileRows(file), before);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // sandboxed store, and the way back to the menu.
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
 
 #include <chrono>
 #include <set>
@@ -16,38 +15,10 @@
 #include "platform/core/Scene.h"
 #include "platform/services/ProgressStore.h"
 #include "support/GameStatics.h"
+#include "support/StoreRows.h"
 #include "tests/support/Harness.h"
 
 namespace {
-
-// Every row of the store's file, checksums and summary included.
-std::vector<std::string> fileRows(const std::filesystem::path& file) {
-    std::vector<std::string> rows;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        ADD_FAILURE() << "cannot read " << file;
-        sqlite3_close(db);
-        return rows;
-    }
-    for (const char* sql : {"SELECT * FROM kv ORDER BY key", "SELECT * FROM kvsum"}) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
-            ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
-            continue;
-        }
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            std::string row;
-            for (int c = 0; c < sqlite3_column_count(st); ++c) {
-                const unsigned char* t = sqlite3_column_text(st, c);
-                row += (t ? std::string(reinterpret_cast<const char*>(t)) : "null") + "|";
-            }
-            rows.push_back(row);
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return rows;
-}
 
 TEST(IdleTimer, CountsOnlyQuietFramesAtRest) {
     struct Frame {
@@ -145,7 +116,7 @@ protected:
 };
 
 TEST_F(Attract, StartsAfterHalfAMinuteAndAKeyBringsTheMenuBackAtOnce) {
-    const auto before = fileRows(store().file());
+    const auto before = storeFileRows(store().file());
     h.seconds(AttractMode::kIdleSeconds - 0.5);
     EXPECT_FALSE(attract.playing());
     EXPECT_EQ(scene(), AttractMode::kMainMenuScene);
@@ -165,12 +136,12 @@ TEST_F(Attract, StartsAfterHalfAMinuteAndAKeyBringsTheMenuBackAtOnce) {
     h.frames(2);
     EXPECT_FALSE(attract.playing());
     EXPECT_FALSE(store().isSandboxed());
-    EXPECT_EQ(fileRows(store().file()), before);
+    EXPECT_EQ(storeFileRows(store().file()), before);
     EXPECT_EQ(store().getInt("Cash"), 1234);
 }
 
 TEST_F(Attract, APlayedLevelPaysNothingAndTheMenuComesBackByItself) {
-    const auto before = fileRows(store().file());
+    const auto before = storeFileRows(store().file());
     h.seconds(AttractMode::kIdleSeconds + 0.1);
     Autopilot* pilot = untilDriving();
     ASSERT_TRUE(pilot);
@@ -187,7 +158,7 @@ TEST_F(Attract, APlayedLevelPaysNothingAndTheMenuComesBackByItself) {
     EXPECT_FALSE(attract.playing());
     EXPECT_EQ(store().getInt("Cash"), 1234);
     EXPECT_EQ(store().getInt("LevelNumber"), 0);
-    EXPECT_EQ(fileRows(store().file()), before);
+    EXPECT_EQ(storeFileRows(store().file()), before);
 }
 
 TEST_F(Attract, ATouchEndsItAndNoControlOfTheLevelTakesIt) {
