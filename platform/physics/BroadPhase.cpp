@@ -20,6 +20,7 @@ void BroadPhase::change(int slot, Box4 bounds, bool valid, bool trigger) {
     if (trigger != s.trigger && s.inGrid) {
         s.inGrid = false;  // the flag is in its entries: they are written again
         cells_[slot] = {};
+        spans_[slot] = {};
         // Taken out of its buckets even when it goes nowhere now (turned invalid at once).
         if (!s.regrid) {
             s.regrid = true;
@@ -31,7 +32,7 @@ void BroadPhase::change(int slot, Box4 bounds, bool valid, bool trigger) {
     place(slot);
 }
 
-void BroadPhase::changeKnown(int slot, bool valid, bool trigger) { change(slot, boxes_[slot], valid, trigger); }
+void BroadPhase::changeKnown(int slot, bool valid) { change(slot, boxes_[slot], valid, slots_[slot].trigger); }
 
 void BroadPhase::grow(int slot) {
     if (static_cast<size_t>(slot) < slots_.size()) return;
@@ -107,6 +108,7 @@ void BroadPhase::chooseCell() {
         // Every slot's entries are written again.
         slots_[i].inGrid = false;
         cells_[i] = {};
+        spans_[i] = {};
         place(static_cast<int>(i));
     }
 }

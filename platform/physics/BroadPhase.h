@@ -26,15 +26,17 @@ public:
         }
         change(slot, bounds, valid, trigger);
     }
-    // The same for a slot that has been through update before: its cells are left only now and
-    // then, and that path takes the bounds from where they were just kept.
-    void updateKnown(int slot, Box4 bounds, bool valid, bool trigger) {
-        const Slot& s = slots_[slot];
+    // A move of a slot that has been through update before, its trigger flag unchanged: its
+    // cells are left only now and then, and that path takes the bounds from where they were just
+    // kept. A slot's span is empty unless it is valid and in the grid, so the span alone decides.
+    void moveKnown(int slot, Box4 bounds, bool valid) {
         boxes_[slot] = bounds;
-        if (valid && s.valid && trigger == s.trigger && s.inGrid && within(bounds, spans_[slot])) return;
-        changeKnown(slot, valid, trigger);
+        if (valid && within(bounds, spans_[slot])) return;
+        changeKnown(slot, valid);
     }
 
+    // The slot's trigger flag or validity changed where it stands (its bounds as last given).
+    void retag(int slot, bool valid, bool trigger) { change(slot, boxes_[slot], valid, trigger); }
     void remove(int slot);
 
     // Calls pair(a, b) once for every pair with overlapping bounds, at least one trigger and at
@@ -97,7 +99,7 @@ private:
     }
     Range rangeOf(const Box& b) const { return {cellOf(b.min[0]), cellOf(b.min[2]), cellOf(b.max[0]), cellOf(b.max[2])}; }
     void change(int slot, Box4 bounds, bool valid, bool trigger);
-    [[gnu::noinline]] void changeKnown(int slot, bool valid, bool trigger);
+    [[gnu::noinline]] void changeKnown(int slot, bool valid);
     void grow(int slot);
     // A cell range as floats, to tell without rounding whether bounds still fall in it: a cell
     // index is the floor of the scaled coordinate, so x0 <= v * inv < x0 + 1 means cell x0.

@@ -16,6 +16,9 @@ ShapeId PhysicsSpace::create(const ShapeDef& def, vec3 pos, quat rot, vec3 scale
         narrow_.emplace_back();
         flags_.push_back(0);
         isMoved_.push_back(0);
+        sortCount_.push_back(0);
+        if (sortBits_.size() * 64 < slots_.size()) sortBits_.push_back(0);
+        roomInQueue();
         broad_.update(slot, Box4{}, false, false);  // known to it from here on: moves take its short path
     }
     Slot& s = slots_[slot];
@@ -30,18 +33,43 @@ ShapeId PhysicsSpace::create(const ShapeDef& def, vec3 pos, quat rot, vec3 scale
 
 void PhysicsSpace::take(int slot, const ShapeDef& def) {
     Slot& s = slots_[slot];
-    s.sphere = def.kind == ShapeKind::Sphere;
     s.layer = def.layer;
     s.mask = def.mask;
     locals_[slot] = shapes::localOf(def);
     const bool filtered = def.layer != 1 || def.mask != ~uint32_t{0};
-    flags_[slot] = static_cast<uint8_t>((flags_[slot] & ~kFiltered) | (filtered ? kFiltered : 0));
+    const bool sphere = def.kind == ShapeKind::Sphere;
+    flags_[slot] = static_cast<uint8_t>((flags_[slot] & ~(kFiltered | kSphere)) | (filtered ? kFiltered : 0) |
+                                        (sphere ? kSphere : 0));
 }
 
 void PhysicsSpace::setShape(ShapeId id, const ShapeDef& def, vec3 pos, quat rot, vec3 scale) {
     if (!contains(id)) return;
-    take(static_cast<int>(id.index), def);
-    move(id, pos, rot, scale);
+    const int slot = static_cast<int>(id.index);
+    take(slot, def);
+    moveAt(id.index, pos, rot, scale);
+    // A move keeps the broad phase's trigger flag as it was: the new one is told here.
+    broad_.retag(slot, flags_[slot] & kValid, def.trigger);
+}
+
+void PhysicsSpace::roomInQueue() {
+    // A slot destroyed while queued leaves a stale entry and may be queued again once reused.
+    const size_t want = slots_.size() + staleQueued_;
+    if (queue_.size() < want) queue_.resize(std::max(want, queue_.size() * 2));
+}
+
+void PhysicsSpace::moveTurnedAt(uint32_t index, const vec3& pos, const quat& rot, const vec3& scale) {
+    const int slot = static_cast<int>(index);
+    WorldShape& s = shapes_[slot];
+    uint8_t& flags = flags_[slot];
+    const uint8_t old = flags;
+    shapes::computeAt(locals_[slot], old & kSphere, pos, rot, scale, s);
+    Narrow& n = narrow_[slot];
+    n.c = F4{s.c.x, s.c.y, s.c.z, s.radius};
+    n.half = lanes(s.half);
+    flags = static_cast<uint8_t>((old & (kSphere | kFiltered)) | kQueued | (s.valid ? kValid : 0) |
+                                 (s.turned ? kTurned : 0));
+    queue(index, old);
+    broad_.moveKnown(slot, box4(s.bounds), s.valid);
 }
 
 void PhysicsSpace::setReportsStay(ShapeId id, bool on) {
@@ -66,8 +94,11 @@ void PhysicsSpace::destroy(ShapeId id) {
     s.reportsStay = false;
     s.live = false;
     s.contacts = 0;
-    if (s.queued) ++staleQueued_;
-    s.queued = false;  // a stale entry in queue_ is skipped
+    if (flags_[slot] & kQueued) {
+        ++staleQueued_;  // its entry in queue_ is skipped
+        roomInQueue();
+    }
+    flags_[slot] &= static_cast<uint8_t>(~kQueued);
     ++s.generation;
     broad_.remove(slot);
     free_.push_back(slot);
@@ -86,17 +117,17 @@ void PhysicsSpace::contactsOf(ShapeId id, std::vector<ShapeId>& out) const {
 }
 
 const WorldShape& PhysicsSpace::fullShape(int slot) const {
-    auto& s = const_cast<Slot&>(slots_[slot]);
     WorldShape& w = shapes_[slot];
-    if (s.shapeOld) {
+    auto& flags = const_cast<uint8_t&>(flags_[slot]);
+    if (flags & kShapeOld) {
         // Square to the world: the dense copy holds all of it.
         const Narrow& n = narrow_[slot];
         const LocalShape& l = locals_[slot];
-        w.sphere = s.sphere;
+        w.sphere = flags & kSphere;
         w.trigger = l.trigger;
-        w.valid = flags_[slot] & kValid;
+        w.valid = flags & kValid;
         w.c = xyz(n.c);
-        if (s.sphere)
+        if (w.sphere)
             w.radius = n.c[3];
         else
             w.half = xyz(n.half);
@@ -107,7 +138,7 @@ const WorldShape& PhysicsSpace::fullShape(int slot) const {
             w.turned = false;
         }
         w.bounds = {xyz(n.c - n.half), xyz(n.c + n.half)};
-        s.shapeOld = false;
+        flags &= static_cast<uint8_t>(~kShapeOld);
     }
     return w;
 }
@@ -136,49 +167,75 @@ bool PhysicsSpace::touching(int a, int b) const {
     return glm::dot(d, d) <= s.c[3] * s.c[3];
 }
 
-// Pairs (lower slot in the high half) in order, by radix on the slot bits in use: comparison
-// sorts guess wrong at every other step on pairs found in no order.
-void PhysicsSpace::sortPairs(std::vector<uint64_t>& v, std::vector<uint64_t>& scratch, uint32_t slots) {
-    if (v.size() < 64) {
+// Pairs (lower slot in the high half) in order: counted out by the lower slot, a bit a slot
+// marking the ones in use so the count walks no more than it must, then put in order within
+// each lower slot, which holds only a few as a rule. Found pairs come in no order, where
+// comparison sorts guess wrong at every other step.
+void PhysicsSpace::sortPairs(std::vector<uint64_t>& v) {
+    const size_t size = v.size();
+    if (size < 32) {
         std::sort(v.begin(), v.end());
         return;
     }
-    int bits = 1;
-    while (bits < 32 && (uint32_t{1} << bits) < slots) ++bits;
-    auto packed = [bits](uint64_t p) { return (p >> 32) << bits | (p & 0xffffffffu); };
-    scratch.resize(v.size());
-    uint64_t* from = v.data();
-    uint64_t* to = scratch.data();
-    for (int shift = 0; shift < 2 * bits; shift += 8) {
-        uint32_t count[257] = {};
-        for (size_t i = 0; i < v.size(); ++i) ++count[((packed(from[i]) >> shift) & 0xff) + 1];
-        for (int b = 0; b < 256; ++b) count[b + 1] += count[b];
-        for (size_t i = 0; i < v.size(); ++i) to[count[(packed(from[i]) >> shift) & 0xff]++] = from[i];
-        std::swap(from, to);
+    sortScratch_.resize(size);
+    uint32_t* count = sortCount_.data();
+    uint64_t* bits = sortBits_.data();
+    const uint64_t* from = v.data();
+    uint64_t* to = sortScratch_.data();
+    auto lowOf = [](uint64_t p) { return static_cast<uint32_t>(p >> 32); };
+    for (size_t i = 0; i < size; ++i) {
+        const uint32_t k = lowOf(from[i]);
+        bits[k >> 6] |= uint64_t{1} << (k & 63);
+        ++count[k];
     }
-    if (from != v.data()) std::copy(from, from + v.size(), v.data());
+    // Each slot's count becomes where its pairs start; the marks are cleared on the way.
+    uint32_t at = 0, most = 0;
+    for (size_t w = 0, words = sortBits_.size(); w < words; ++w) {
+        for (uint64_t m = bits[w]; m; m &= m - 1) {
+            const size_t k = w * 64 + static_cast<size_t>(__builtin_ctzll(m));
+            const uint32_t n = count[k];
+            most = std::max(most, n);
+            count[k] = at;
+            at += n;
+        }
+        bits[w] = 0;
+    }
+    for (size_t i = 0; i < size; ++i) to[count[lowOf(from[i])]++] = from[i];
+    for (size_t i = 0; i < size; ++i) count[lowOf(from[i])] = 0;
+    v.swap(sortScratch_);
+    if (most > 16) {
+        std::sort(v.begin(), v.end());  // a slot with many partners (a wide zone)
+        return;
+    }
+    for (size_t i = 1; i < size; ++i) {
+        const uint64_t p = v[i];
+        size_t j = i;
+        for (; j > 0 && v[j - 1] > p; --j) v[j] = v[j - 1];
+        v[j] = p;
+    }
 }
 
 void PhysicsSpace::findContacts() {
-    moved_.clear();
     if (staleQueued_ == 0) {
         // Nothing left the queue since the last step: it is the moved list as it stands.
-        moved_.swap(queue_);
-        for (int slot : moved_) {
-            slots_[slot].queued = false;
+        moved_.assign(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(queued_));
+        for (const int slot : moved_) {
+            flags_[slot] &= static_cast<uint8_t>(~kQueued);
             isMoved_[slot] = 1;
         }
     } else {
-        for (int slot : queue_) {
-            Slot& s = slots_[slot];
-            if (!s.queued) continue;
-            s.queued = false;
+        moved_.clear();
+        for (size_t i = 0; i < queued_; ++i) {
+            const int slot = queue_[i];
+            uint8_t& flags = flags_[slot];
+            if (!(flags & kQueued)) continue;  // its shape was destroyed since
+            flags &= static_cast<uint8_t>(~kQueued);
             moved_.push_back(slot);
             isMoved_[slot] = 1;
         }
-        staleQueued_ = 0;
     }
-    queue_.clear();
+    queued_ = 0;
+    staleQueued_ = 0;
     movedLastStep_ = moved_.size();
 
     found_.clear();
@@ -187,8 +244,7 @@ void PhysicsSpace::findContacts() {
         const auto lo = static_cast<uint64_t>(std::min(a, b)), hi = static_cast<uint64_t>(std::max(a, b));
         found_.push_back(lo << 32 | hi);
     });
-    sortPairs(found_, sortScratch_, static_cast<uint32_t>(slots_.size()));
-
+    sortPairs(found_);
 }
 
 void PhysicsSpace::mergeFound() {

@@ -53,7 +53,15 @@ public:
     }
     // The same by slot, for a caller that keeps its shapes' slots and knows this one is live:
     // the moves of a crowd are most of a frame's work, and the check is theirs to skip.
-    [[gnu::always_inline]] inline void moveAt(uint32_t slot, const vec3& pos, const quat& rot, const vec3& scale);
+    void moveAt(uint32_t slot, const vec3& pos, const quat& rot, const vec3& scale) {
+        if (shapes::isSquare(rot))
+            moveSquareAt(slot, pos, scale);
+        else
+            moveTurnedAt(slot, pos, rot, scale);
+    }
+    // A body square to the world (no rotation), the common mover: a few vector sums, no call.
+    [[gnu::always_inline]] inline void moveSquareAt(uint32_t slot, vec3 pos, vec3 scale);
+    [[gnu::noinline]] void moveTurnedAt(uint32_t slot, const vec3& pos, const quat& rot, const vec3& scale);
     // Whether the shape's contacts that go on are reported (Stay events); off by default, as a
     // step otherwise reports every contact it holds.
     void setReportsStay(ShapeId id, bool on);
@@ -91,9 +99,6 @@ private:
         uint32_t contacts = 0;    // contacts naming this slot (lets destroy skip the scan)
         uint32_t layer = 1, mask = ~uint32_t{0};
         bool live = false;
-        bool sphere = false;
-        bool queued = false;       // in queue_: moved since the last step
-        bool shapeOld = false;     // shapes_ entry behind narrow_: worked out when a cast or turned pair needs it
         bool reportsStay = false;
     };
     struct Contact {
@@ -106,19 +111,16 @@ private:
         F4 c{};     // lane 3: a sphere's radius
         F4 half{};  // a box's half size
     };
-    static constexpr uint8_t kValid = 1, kSphere = 2, kTurned = 4, kFiltered = 8;
+    // Per slot, in one byte a move reads and writes. kQueued: in queue_, moved since the last
+    // step. kShapeOld: shapes_ lags behind narrow_, worked out when a cast or turned pair needs it.
+    static constexpr uint8_t kValid = 1, kSphere = 2, kTurned = 4, kFiltered = 8, kQueued = 16, kShapeOld = 32;
 
     void take(int slot, const ShapeDef& def);
-    void queue(int slot) {
-        Slot& s = slots_[slot];
-        if (s.queued) return;
-        s.queued = true;
-        queue_.push_back(slot);
+    // Marks the slot moved; queue_ always has room for every slot and every stale entry.
+    void queue(uint32_t slot, uint8_t oldFlags) {
+        if (!(oldFlags & kQueued)) queue_[queued_++] = static_cast<int>(slot);
     }
-    // The slot's dense shape, and its whole one when it is turned (square ones are left for
-    // fullShape, which most never need). Gives its bounds; false when it touches nothing.
-    [[gnu::always_inline]] inline bool reshapeAt(int slot, const vec3& pos, const quat& rot, const vec3& scale,
-                                                 Box4& bounds);
+    void roomInQueue();
     // The slot's whole shape, brought up to date first if only its dense parts were.
     const WorldShape& fullShape(int slot) const;
     bool touching(int a, int b) const;
@@ -131,7 +133,7 @@ private:
     void mergeFound();
     template <class HitFn>
     std::optional<ShapeHit> cast(const Ray& ray, float maxDistance, uint32_t mask, HitFn&& hit) const;
-    static void sortPairs(std::vector<uint64_t>& v, std::vector<uint64_t>& scratch, uint32_t slots);
+    void sortPairs(std::vector<uint64_t>& v);
 
     std::vector<Slot> slots_;
     std::vector<LocalShape> locals_;          // by slot
@@ -142,7 +144,8 @@ private:
     size_t count_ = 0;
     std::vector<Contact> contacts_;  // sorted by (a, b)
     BroadPhase broad_;
-    std::vector<int> queue_;  // slots moved since the last step, each once (see Slot::queued)
+    std::vector<int> queue_;  // first queued_: slots moved since the last step, each once (kQueued)
+    size_t queued_ = 0;
     size_t staleQueued_ = 0;  // entries of queue_ whose shape was destroyed since
 
     // Scratch of the step, kept to reuse the memory.
@@ -150,42 +153,24 @@ private:
     std::vector<uint8_t> isMoved_;  // by slot
     std::vector<uint64_t> found_;   // pairs found this step, lower slot in the high half
     std::vector<uint64_t> sortScratch_;
+    std::vector<uint32_t> sortCount_;  // by slot, zero between sorts
+    std::vector<uint64_t> sortBits_;   // a bit a slot, clear between sorts
     std::vector<Contact> nextContacts_;
     std::vector<ContactEvent> events_;
     size_t movedLastStep_ = 0;
     size_t stayShapes_ = 0;  // live shapes that report stays
 };
 
-inline bool PhysicsSpace::reshapeAt(int slot, const vec3& pos, const quat& rot, const vec3& scale, Box4& bounds) {
+inline void PhysicsSpace::moveSquareAt(uint32_t slot, vec3 pos, vec3 scale) {
+    uint8_t& flags = flags_[slot];
+    const uint8_t old = flags;
+    F4 c, reach;
+    const bool valid = shapes::squareAt(locals_[slot], old & kSphere, lanes(pos), lanes(scale), c, reach);
     Narrow& n = narrow_[slot];
-    Slot& sl = slots_[slot];
-    const LocalShape& l = locals_[slot];
-    const uint8_t keep = flags_[slot] & kFiltered;
-    if (shapes::isSquare(rot)) {
-        F4 c, reach;
-        const bool valid = shapes::squareAt(l, sl.sphere, lanes(pos), lanes(scale), c, reach);
-        n.c = c;
-        n.c[3] = reach[0];
-        n.half = reach;
-        flags_[slot] = static_cast<uint8_t>((valid ? kValid : 0) | (sl.sphere ? kSphere : 0) | keep);
-        bounds = {c - reach, c + reach};
-        sl.shapeOld = true;
-        return valid;
-    }
-    WorldShape& s = shapes_[slot];
-    shapes::computeAt(l, sl.sphere, pos, rot, scale, s);
-    sl.shapeOld = false;
-    n.c = F4{s.c.x, s.c.y, s.c.z, s.radius};
-    n.half = lanes(s.half);
-    flags_[slot] = static_cast<uint8_t>((s.valid ? kValid : 0) | (s.sphere ? kSphere : 0) | (s.turned ? kTurned : 0) | keep);
-    bounds = box4(s.bounds);
-    return s.valid;
-}
-
-inline void PhysicsSpace::moveAt(uint32_t index, const vec3& pos, const quat& rot, const vec3& scale) {
-    const int slot = static_cast<int>(index);
-    Box4 bounds;
-    const bool valid = reshapeAt(slot, pos, rot, scale, bounds);
-    broad_.updateKnown(slot, bounds, valid, locals_[slot].trigger);
-    queue(slot);
+    n.c = c;
+    n.c[3] = reach[0];
+    n.half = reach;
+    flags = static_cast<uint8_t>((old & (kSphere | kFiltered)) | kQueued | kShapeOld | (valid ? kValid : 0));
+    queue(slot, old);
+    broad_.moveKnown(static_cast<int>(slot), {c - reach, c + reach}, valid);
 }

@@ -95,15 +95,13 @@ void PhysicsWorld::fieldsChanged(const Collider& c) {
 
 void PhysicsWorld::objectMoved(GameObject& obj, int slot) {
     // Only settled colliders watch their objects, and they leave the watch with their shape.
+    // A root square to the world, the common mover, is filed here without a call.
     const auto index = static_cast<uint32_t>(slot);
-    if (!obj.parent()) {
-        space_.moveAt(index, obj.localPosition(), obj.localRotation(), obj.localScale());
-        return;
-    }
-    childMoved(obj, index);
+    if (obj.parent() || !shapes::isSquare(obj.localRotation())) return otherMoved(obj, index);
+    space_.moveSquareAt(index, obj.localPosition(), obj.localScale());
 }
 
-void PhysicsWorld::childMoved(GameObject& obj, uint32_t slot) {
+void PhysicsWorld::otherMoved(GameObject& obj, uint32_t slot) {
     const Pose p = poseOf(obj);
     space_.moveAt(slot, p.pos, p.rot, p.scale);
 }

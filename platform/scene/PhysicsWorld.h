@@ -78,8 +78,9 @@ private:
         uint8_t listens = 0;   // trigger hooks taken by the components of its object
     };
     void objectMoved(GameObject& obj, int slot) override;
-    // A child's pose is worked out through its parents; apart, so a root's move stays short.
-    [[gnu::noinline]] void childMoved(GameObject& obj, uint32_t slot);
+    // A child's pose is worked out through its parents, a turned one's shape through its
+    // rotation; apart, so a square root's move stays short.
+    [[gnu::noinline]] void otherMoved(GameObject& obj, uint32_t slot);
     void release(Collider& c);
     // Colliders that joined since the last step: their fields and poses are given to the space
     // before a cast, and at a step, where they settle: their fields are final from then on, and

@@ -184,4 +184,39 @@ TEST(PhysicsSpace, OnlyMovedPairsComparedGiveTheEventsOfAFullComparison) {
     EXPECT_GT(quick.space.contactCount(), 0u);
 }
 
+TEST(PhysicsSpace, AShapeRemadeOftenInOneStepAndAZoneWithManyPartnersGiveOrderedEvents) {
+    // Slot 0 is a zone over a row of 40 balls (slots 1-40, every other one a trigger).
+    Space s;
+    ShapeDef zone = box();
+    zone.size = vec3(6, 1, 6);
+    s.add(zone, {0, 0, 0});
+    std::vector<ShapeId> row;
+    for (int i = 0; i < 40; ++i) row.push_back(s.add(ball(0.05f, i % 2 == 0), {-2.4f + 0.12f * i, 0, 0}));
+    Events want;
+    for (int i = 1; i <= 40; ++i) want.push_back("begin 0-" + std::to_string(i));
+    EXPECT_EQ(s.step(), want) << "the zone's many pairs in order";
+
+    // Slot 6 destroyed and taken again many times between two steps, moved each time: only its
+    // last shape counts, and its contact with the zone went without an event.
+    s.add(box(), {50, 0, 50});  // slot 41
+    ShapeId again = row[5];
+    for (int i = 0; i < 100; ++i) {
+        s.space.destroy(again);
+        again = s.add(ball(0.05f), {50, 0, 50});
+        s.moveTo(again, i % 2 ? vec3(50, 0, 50) : vec3(0, 0, 0));
+    }
+    EXPECT_EQ(again.index, row[5].index);
+    EXPECT_EQ(s.step(), Events{"begin 6-41"});
+    EXPECT_EQ(s.space.contactCount(), 40u);
+
+    // Two balls turned solid and put on the trigger ball in the middle (slot 21): each meets it
+    // and keeps the zone, and the two solids do not meet.
+    s.space.setShape(row[0], ball(0.05f, false), {0, 0, 0}, kSquare, vec3(1));
+    s.space.setShape(row[1], ball(0.05f, false), {0, 0, 0}, kSquare, vec3(1));
+    EXPECT_EQ(s.step(), (Events{"begin 1-21", "begin 2-21"}));
+    // Turned a trigger again, one of them meets the other.
+    s.space.setShape(row[1], ball(0.05f), {0, 0, 0}, kSquare, vec3(1));
+    EXPECT_EQ(s.step(), Events{"begin 1-2"});
+}
+
 }  // namespace
