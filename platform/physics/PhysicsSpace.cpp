@@ -143,28 +143,40 @@ const WorldShape& PhysicsSpace::fullShape(int slot) const {
     return w;
 }
 
-// shapes::overlap for a pair whose bounds the broad phase found overlapping; shapes square to
-// the world are settled from the dense copy, the same sums as there.
+// shapes::overlap for two valid shapes square to the world whose bounds overlap, from the dense
+// copy, the same sums as there. Kinds come mixed at random, so the sums are chosen without a
+// branch: a ball against the closest point of the other shape, where a ball on that side counts
+// as a box of no size and a box as a ball of none; two boxes are their bounds.
+inline bool PhysicsSpace::squareTouching(int a, int b, uint8_t fx, uint8_t fy) const {
+    const int sx = (fx & kSphere) >> 1, sy = (fy & kSphere) >> 1;
+    // Picked by masks: the compiler would branch on a choice of references.
+    const int swap = (a ^ b) & (sx - 1);  // the ball in slot a unless only b is one
+    const Narrow& ball = narrow_[a ^ swap];
+    const Narrow& other = narrow_[b ^ swap];
+    const int twoBalls = sx & sy;
+    const F4 half = reinterpret_cast<F4>(reinterpret_cast<I4>(other.half) & (twoBalls - 1));
+    const F4 v = ball.c - other.c;
+    const F4 lo = -half;
+    const F4 above = v < lo ? lo : v;
+    const F4 q = other.c + (above > half ? half : above);
+    const F4 d = q - ball.c;
+    const float r = ball.c[3] + other.c[3] * static_cast<float>(twoBalls);
+    const float dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    return !(sx | sy) | (dd <= r * r);
+}
+
+// For a pair whose bounds the broad phase found overlapping.
 bool PhysicsSpace::touching(int a, int b) const {
     const uint8_t fx = flags_[a], fy = flags_[b];
     if (!(fx & fy & kValid)) return false;
+    if ((fx | fy) & (kFiltered | kTurned)) return touchingApart(a, b, fx, fy);
+    return squareTouching(a, b, fx, fy);
+}
+
+bool PhysicsSpace::touchingApart(int a, int b, uint8_t fx, uint8_t fy) const {
     if (((fx | fy) & kFiltered) && !accepts(a, b)) return false;
     if ((fx | fy) & kTurned) return shapes::overlap(fullShape(a), fullShape(b));
-    const bool sx = fx & kSphere, sy = fy & kSphere;
-    const Narrow& x = narrow_[a];
-    const Narrow& y = narrow_[b];
-    if (sx && sy) {
-        const float r = x.c[3] + y.c[3];
-        const vec3 d = xyz(x.c) - xyz(y.c);
-        return glm::dot(d, d) <= r * r;
-    }
-    if (!sx && !sy) return true;  // boxes square to the world are their bounds
-    const Narrow& s = sx ? x : y;
-    const Narrow& box = sx ? y : x;
-    const vec3 bc = xyz(box.c), sc = xyz(s.c), half = xyz(box.half);
-    const vec3 q = bc + glm::clamp(sc - bc, -half, half);
-    const vec3 d = q - sc;
-    return glm::dot(d, d) <= s.c[3] * s.c[3];
+    return squareTouching(a, b, fx, fy);
 }
 
 // Pairs (lower slot in the high half) in order: counted out by the lower slot, a bit a slot

@@ -124,6 +124,9 @@ private:
     // The slot's whole shape, brought up to date first if only its dense parts were.
     const WorldShape& fullShape(int slot) const;
     bool touching(int a, int b) const;
+    inline bool squareTouching(int a, int b, uint8_t fx, uint8_t fy) const;
+    // Pairs with a turned or filtered side.
+    [[gnu::noinline]] bool touchingApart(int a, int b, uint8_t fx, uint8_t fy) const;
     bool accepts(int a, int b) const {
         return (slots_[a].layer & slots_[b].mask) && (slots_[b].layer & slots_[a].mask);
     }
