@@ -185,7 +185,7 @@ bool PhysicsSpace::touchingApart(int a, int b, uint8_t fx, uint8_t fy) const {
 // comparison sorts guess wrong at every other step.
 void PhysicsSpace::sortPairs(std::vector<uint64_t>& v) {
     const size_t size = v.size();
-    if (size < 32) {
+    if (size < 64) {
         std::sort(v.begin(), v.end());
         return;
     }
@@ -296,30 +296,40 @@ void PhysicsSpace::step() {
     };
     if (stayShapes_ == 0) {
         // No shape reports stays: only pairs with a moved side can change, so only those are
-        // compared, and the held list is written again only when one did.
-        size_t j = 0;
+        // compared; the next list is written on the same walk, and kept only when one did.
+        if (moved_.empty()) return;  // nothing found, nothing ended
+        // Written through a pointer: a push_back a contact would keep the list's end in memory.
+        const size_t most = contacts_.size() + found_.size();
+        if (nextContacts_.size() < most) nextContacts_.resize(most);
+        Contact* out = nextContacts_.data();
+        const uint64_t* found = found_.data();
+        const uint64_t* const foundEnd = found + found_.size();
         bool changed = false;
         auto beginFound = [&] {
-            begin(static_cast<int>(found_[j] >> 32), static_cast<int>(found_[j] & 0xffffffff));
+            const int a = static_cast<int>(*found >> 32), b = static_cast<int>(*found & 0xffffffff);
+            begin(a, b);
+            *out++ = {a, b, slots_[a].generation, slots_[b].generation};
             changed = true;
-            ++j;
+            ++found;
         };
         for (const Contact& k : contacts_) {
-            if (!(isMoved_[k.a] | isMoved_[k.b])) continue;
             const uint64_t key = static_cast<uint64_t>(k.a) << 32 | static_cast<uint64_t>(k.b);
-            while (j < found_.size() && found_[j] < key) beginFound();
-            if (j < found_.size() && found_[j] == key) {
-                ++j;
+            while (found != foundEnd && *found < key) beginFound();
+            if (!(isMoved_[k.a] | isMoved_[k.b])) {
+                *out++ = k;
+                continue;
+            }
+            if (found != foundEnd && *found == key) {
+                *out++ = k;
+                ++found;
                 continue;
             }
             end(k);
             changed = true;
         }
-        while (j < found_.size()) beginFound();
-        if (changed) {
-            mergeFound();
-            contacts_.swap(nextContacts_);
-        }
+        while (found != foundEnd) beginFound();
+        nextContacts_.resize(static_cast<size_t>(out - nextContacts_.data()));
+        if (changed) contacts_.swap(nextContacts_);
     } else {
         // Compare with the contacts of the last step; both lists are sorted.
         mergeFound();
