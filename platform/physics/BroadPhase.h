@@ -183,12 +183,12 @@ void BroadPhase::movedPairs(const std::vector<int>& moved, const std::vector<uin
         auto walk = [&](auto everyMoved) {
             for (size_t i = 0; i < n; ++i) {
                 const Pair p = pairs_[i];
-                const bool live = (version_[p.a] == p.versionA) & (version_[p.b] == p.versionB);
+                const int live = static_cast<int>(version_[p.a] == p.versionA) & static_cast<int>(version_[p.b] == p.versionB);
                 pairs_[kept] = p;
                 kept += live;
                 hits_[hit] = p;
                 const bool moved = everyMoved || ((isMoved[p.a] | isMoved[p.b]) != 0);
-                hit += live & moved & overlaps(p.a, p.b);
+                hit += static_cast<size_t>(live & moved & overlaps(p.a, p.b));
             }
         };
         // With everything moving (a crowd), the moved flags need not be read.

@@ -76,6 +76,33 @@ TEST(BroadPhase, PairsOfMovedSlotsEqualAnAllPairsCheck) {
     }
 }
 
+TEST(BroadPhase, CrowdedCellsFillingAndEmptyingStillGiveAllPairs) {
+    // Forty slots drift between two heaps a few cells wide, so cells pass from a handful of
+    // entries to dozens and back; few or all of them move at a step.
+    Field f;
+    std::uniform_real_distribution<float> jitter(-0.4f, 0.4f), pick(0, 1);
+    for (int i = 0; i < 40; ++i) f.add({jitter(f.rnd), 0, jitter(f.rnd)}, 0.3f, i % 2 == 0);
+    std::vector<int> all(f.boxes.size());
+    for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
+    std::fill(f.moved.begin(), f.moved.end(), 1);
+    f.pairs(all);
+    std::fill(f.moved.begin(), f.moved.end(), 0);
+    for (int step = 0; step < 60; ++step) {
+        const float share = step % 4 == 0 ? 1.f : 0.1f;
+        std::vector<int> moving;
+        for (int s : all) {
+            if (pick(f.rnd) >= share) continue;
+            const vec3 heap = pick(f.rnd) < 0.5f ? vec3(0) : vec3(6, 0, 0);
+            f.boxes[s] = f.around(heap + vec3(jitter(f.rnd), 0, jitter(f.rnd)), 0.3f);
+            f.bp.update(s, f.boxes[s], true, f.trigger[s]);
+            f.moved[s] = 1;
+            moving.push_back(s);
+        }
+        EXPECT_EQ(f.pairs(moving), f.brute()) << "step " << step;
+        for (int s : moving) f.moved[s] = 0;
+    }
+}
+
 TEST(BroadPhase, SlotCrossingACellEdgeEveryStepKeepsThePairListBounded) {
     Field f;
     for (int i = 0; i < 40; ++i) f.add({0.1f * i, 0, 0}, 0.5f, true);
