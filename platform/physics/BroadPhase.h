@@ -103,18 +103,19 @@ private:
     void grow(int slot);
     // A cell range as floats, to tell without rounding whether bounds still fall in it: a cell
     // index is the floor of the scaled coordinate, so x0 <= v * inv < x0 + 1 means cell x0.
-    // Lanes: min x, min z, max x, max z.
+    // Lanes: min x, min z, max x, max z. Only the low ends are kept (a move reads less): cell
+    // indices are whole and well inside a float's exact range, so lo + 1 is exact.
     struct Span {
-        F4 lo{1, 1, 1, 1}, hi{0, 0, 0, 0};  // empty: nothing falls in it
+        static constexpr float kNan = __builtin_nanf("");
+        F4 lo{kNan, kNan, kNan, kNan};  // empty: nothing compares as falling in it
     };
     static Span spanOf(const Range& r) {
-        const F4 lo{static_cast<float>(r.x0), static_cast<float>(r.z0), static_cast<float>(r.x1),
-                    static_cast<float>(r.z1)};
-        return {lo, lo + 1};
+        return {F4{static_cast<float>(r.x0), static_cast<float>(r.z0), static_cast<float>(r.x1),
+                   static_cast<float>(r.z1)}};
     }
     bool within(const Box& b, const Span& s) const {
         const F4 v = F4{b.min[0], b.min[2], b.max[0], b.max[2]} * inv_;
-        return all((v >= s.lo) & (v < s.hi));
+        return all((v >= s.lo) & (v < s.lo + 1));
     }
     void place(int slot);
     // Files the entries of slots that changed cells; the neighbour pairs are kept up with them

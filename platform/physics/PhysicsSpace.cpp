@@ -122,9 +122,7 @@ const WorldShape& PhysicsSpace::fullShape(int slot) const {
     if (flags & kShapeOld) {
         // Square to the world: the dense copy holds all of it.
         const Narrow& n = narrow_[slot];
-        const LocalShape& l = locals_[slot];
         w.sphere = flags & kSphere;
-        w.trigger = l.trigger;
         w.valid = flags & kValid;
         w.c = xyz(n.c);
         if (w.sphere)

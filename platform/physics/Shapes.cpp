@@ -21,9 +21,8 @@ vec3 closestOnBox(vec3 c, const vec3 axis[3], vec3 half, vec3 p) {
 LocalShape localOf(const ShapeDef& def) {
     LocalShape l;
     l.center = lanes(def.center);
-    l.trigger = def.trigger;
     if (def.kind == ShapeKind::Sphere)
-        l.radius = def.radius;
+        l.size[3] = def.radius;
     else
         l.size = lanes(def.size);
     return l;
@@ -31,7 +30,6 @@ LocalShape localOf(const ShapeDef& def) {
 
 void computeAt(const LocalShape& l, bool sphere, vec3 pos, quat rot, vec3 scale, WorldShape& s) {
     s.sphere = sphere;
-    s.trigger = l.trigger;
     if (isSquare(rot)) {
         F4 c, reach;
         s.valid = squareAt(l, sphere, lanes(pos), lanes(scale), c, reach);
@@ -52,7 +50,7 @@ void computeAt(const LocalShape& l, bool sphere, vec3 pos, quat rot, vec3 scale,
     s.c = pos + rot * (scale * xyz(l.center));
     if (sphere) {
         vec3 a = glm::abs(scale);
-        s.radius = std::abs(l.radius) * std::max({a.x, a.y, a.z});
+        s.radius = std::abs(l.radius()) * std::max({a.x, a.y, a.z});
         s.valid = bothFinite(s.c, vec3(s.radius));
         s.bounds = {s.c - vec3(s.radius), s.c + vec3(s.radius)};
         return;

@@ -21,12 +21,11 @@ struct ShapeDef {
     uint32_t mask = ~uint32_t{0};
 };
 
-// A shape's own fields, as the physics space keeps them between moves.
+// A shape's own fields, as the physics space keeps them between moves: 32 bytes, what a move reads.
 struct LocalShape {
     F4 center{};
-    F4 size{};         // boxes
-    float radius = 0;  // spheres
-    bool trigger = false;
+    F4 size{};  // a box's in lanes 0-2; lane 3 a sphere's radius (zero for a box)
+    float radius() const { return size[3]; }
 };
 
 // World-space shape of one shape, as the overlap tests and casts use it.
@@ -36,7 +35,6 @@ struct WorldShape {
     vec3 half{0};                                               // box half extents
     float radius = 0;
     bool sphere = false;
-    bool trigger = false;
     bool valid = false;   // false for non-finite transforms: such a shape touches nothing
     bool turned = false;  // axes other than the world's
     Aabb bounds;
@@ -59,7 +57,7 @@ inline bool squareAt(const LocalShape& l, bool sphere, F4 pos, F4 scale, F4& c, 
     c = pos + scale * l.center;
     if (sphere) {
         const F4 a = abs4(scale);
-        const float r = std::abs(l.radius) * std::max({a[0], a[1], a[2]});
+        const float r = std::abs(l.radius()) * std::max({a[0], a[1], a[2]});
         reach = F4{r, r, r, 0};
     } else {
         reach = abs4(l.size * scale) * 0.5f;
