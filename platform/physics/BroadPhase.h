@@ -155,7 +155,7 @@ private:
         uint32_t versionA, versionB;  // of the slots' cells when paired: a later change voids it
     };
     std::vector<Pair> pairs_;
-    std::vector<Pair> hits_;  // scratch of a many-moved search
+    std::vector<uint32_t> hits_;  // scratch of a many-moved search: where its candidates were kept in pairs_
     size_t sweptSize_ = 0;    // length of pairs_ after its last sweep
     bool pairsValid_ = false;
     std::vector<uint32_t> version_;  // by slot, bumped whenever its cells change
@@ -186,8 +186,8 @@ void BroadPhase::movedPairs(const std::vector<int>& moved, const std::vector<uin
                 const Pair p = pairs_[i];
                 const int live = static_cast<int>(version_[p.a] == p.versionA) & static_cast<int>(version_[p.b] == p.versionB);
                 pairs_[kept] = p;
-                kept += live;
-                hits_[hit] = p;
+                hits_[hit] = static_cast<uint32_t>(kept);  // a candidate is live, so it stays there
+                kept += static_cast<size_t>(live);
                 const bool moved = everyMoved || ((isMoved[p.a] | isMoved[p.b]) != 0);
                 hit += static_cast<size_t>(live & moved & overlaps(p.a, p.b));
             }
@@ -201,7 +201,7 @@ void BroadPhase::movedPairs(const std::vector<int>& moved, const std::vector<uin
             walk(std::false_type{});
         pairs_.resize(kept);
         sweptSize_ = kept;
-        for (size_t i = 0; i < hit; ++i) pair(hits_[i].a, hits_[i].b);
+        for (size_t i = 0; i < hit; ++i) pair(pairs_[hits_[i]].a, pairs_[hits_[i]].b);
     } else {
         // Few moved: look up the cells of each.
         for (int a : moved) {
