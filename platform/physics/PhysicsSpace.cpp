@@ -57,21 +57,6 @@ void PhysicsSpace::roomInQueue() {
     if (queue_.size() < want) queue_.resize(std::max(want, queue_.size() * 2));
 }
 
-void PhysicsSpace::moveTurnedAt(uint32_t index, const vec3& pos, const quat& rot, const vec3& scale) {
-    const int slot = static_cast<int>(index);
-    WorldShape& s = shapes_[slot];
-    uint8_t& flags = flags_[slot];
-    const uint8_t old = flags;
-    shapes::computeAt(locals_[slot], old & kSphere, pos, rot, scale, s);
-    Narrow& n = narrow_[slot];
-    n.c = F4{s.c.x, s.c.y, s.c.z, s.radius};
-    n.half = lanes(s.half);
-    flags = static_cast<uint8_t>((old & (kSphere | kFiltered)) | kQueued | (s.valid ? kValid : 0) |
-                                 (s.turned ? kTurned : 0));
-    queue(index, old);
-    broad_.moveKnown(slot, box4(s.bounds), s.valid);
-}
-
 void PhysicsSpace::setReportsStay(ShapeId id, bool on) {
     if (!contains(id) || slots_[id.index].reportsStay == on) return;
     slots_[id.index].reportsStay = on;

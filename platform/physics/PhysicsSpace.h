@@ -61,7 +61,7 @@ public:
     }
     // A body square to the world (no rotation), the common mover: a few vector sums, no call.
     [[gnu::always_inline]] inline void moveSquareAt(uint32_t slot, vec3 pos, vec3 scale);
-    [[gnu::noinline]] void moveTurnedAt(uint32_t slot, const vec3& pos, const quat& rot, const vec3& scale);
+    [[gnu::always_inline]] inline void moveTurnedAt(uint32_t slot, const vec3& pos, const quat& rot, const vec3& scale);
     // Whether the shape's contacts that go on are reported (Stay events); off by default, as a
     // step otherwise reports every contact it holds.
     void setReportsStay(ShapeId id, bool on);
@@ -176,4 +176,19 @@ inline void PhysicsSpace::moveSquareAt(uint32_t slot, vec3 pos, vec3 scale) {
     flags = static_cast<uint8_t>((old & (kSphere | kFiltered)) | kQueued | kShapeOld | (valid ? kValid : 0));
     queue(slot, old);
     broad_.moveKnown(static_cast<int>(slot), {c - reach, c + reach}, valid);
+}
+
+inline void PhysicsSpace::moveTurnedAt(uint32_t index, const vec3& pos, const quat& rot, const vec3& scale) {
+    const int slot = static_cast<int>(index);
+    WorldShape& s = shapes_[slot];
+    uint8_t& flags = flags_[slot];
+    const uint8_t old = flags;
+    shapes::computeAt(locals_[slot], old & kSphere, pos, rot, scale, s);
+    Narrow& n = narrow_[slot];
+    n.c = F4{s.c.x, s.c.y, s.c.z, s.radius};
+    n.half = lanes(s.half);
+    flags = static_cast<uint8_t>((old & (kSphere | kFiltered)) | kQueued | (s.valid ? kValid : 0) |
+                                 (s.turned ? kTurned : 0));
+    queue(index, old);
+    broad_.moveKnown(slot, box4(s.bounds), s.valid);
 }
