@@ -50,6 +50,7 @@ GameObject& GameObject::createChild(std::string name) {
     auto obj = std::make_unique<GameObject>(std::move(name));
     GameObject& ref = *obj;
     ref.parent_ = this;
+    hadChildren_ = true;
     children_.push_back(std::move(obj));
     if (scene_) ref.setScene(scene_);
     ref.refreshActive(activeInHierarchy_);
@@ -75,8 +76,10 @@ void GameObject::setParent(GameObject* newParent) {
         }
     if (!self) return;
     parent_ = newParent;
-    if (newParent)
+    if (newParent) {
+        newParent->hadChildren_ = true;
         newParent->children_.push_back(std::move(self));
+    }
     else
         scene_->roots_.push_back(std::move(self));
     scene_->treeChanged();
@@ -111,8 +114,8 @@ void GameObject::childPose(vec3& p, quat& r, vec3& s) const {
 }
 
 void GameObject::notifyMoved() {
-    if (watch_.who) {
-        watch_.who->objectMoved(*this, watch_.id);
+    if (watcher_) {
+        watcher_->objectMoved(*this, watchId_);
         if (manyWatches_)
             for (size_t i = 0; i < moreWatches_.size(); ++i) moreWatches_[i].who->objectMoved(*this, moreWatches_[i].id);
     }
@@ -120,8 +123,9 @@ void GameObject::notifyMoved() {
 }
 
 void GameObject::addWatcher(TransformWatcher& w, int id) {
-    if (!watch_.who) {
-        watch_ = {&w, id};
+    if (!watcher_) {
+        watcher_ = &w;
+        watchId_ = id;
         return;
     }
     moreWatches_.push_back({&w, id});
@@ -129,11 +133,13 @@ void GameObject::addWatcher(TransformWatcher& w, int id) {
 }
 
 void GameObject::removeWatcher(TransformWatcher& w, int id) {
-    if (watch_.who == &w && watch_.id == id) {
+    if (watcher_ == &w && watchId_ == id) {
         if (moreWatches_.empty()) {
-            watch_ = {};
+            watcher_ = nullptr;
+            watchId_ = 0;
         } else {
-            watch_ = moreWatches_.back();
+            watcher_ = moreWatches_.back().who;
+            watchId_ = moreWatches_.back().id;
             moreWatches_.pop_back();
         }
     } else {
@@ -243,5 +249,6 @@ void GameObject::attachDetached(GameObject& obj, std::unique_ptr<Component> c, c
 
 void GameObject::addChildDetached(GameObject& parent, std::unique_ptr<GameObject> child) {
     child->parent_ = &parent;
+    parent.hadChildren_ = true;
     parent.children_.push_back(std::move(child));
 }

@@ -159,31 +159,33 @@ private:
     void wakeTree();
     void updateComponentLife(Component& c);
     void moved() {
-        // One watcher and no children: told here, without the general walk.
-        if (watch_.who && !manyWatches_ && children_.empty()) return watch_.who->objectMoved(*this, watch_.id);
-        if (watch_.who || !children_.empty()) notifyMoved();
+        // One watcher and never a child: told here, without the general walk.
+        if (watcher_ && !(manyWatches_ | hadChildren_)) return watcher_->objectMoved(*this, watchId_);
+        if (watcher_ || !children_.empty()) notifyMoved();
     }
     void setChildPosition(vec3 world);
     void notifyMoved();
     void childPose(vec3& position, quat& rotation, vec3& scale) const;
     void noteComponent(Component& c);
 
-    // What every move reads and writes, together at the front of the object.
+    // What every move reads and writes, together in 64 bytes at the front of the object.
     struct Watch {
         TransformWatcher* who = nullptr;
         int id = 0;
     };
     GameObject* parent_ = nullptr;
+    TransformWatcher* watcher_ = nullptr;  // the first transform watcher; the rest in moreWatches_
+    int watchId_ = 0;
+    bool manyWatches_ = false;  // moreWatches_ holds some
+    bool hadChildren_ = false;  // has had a child: moves take the general walk
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;  // becomes true when placed in a scene
     vec3 localPos_{0};
     quat localRot_{1, 0, 0, 0};
     vec3 localScale_{1};
     uint16_t watchers_ = 0;  // components told of hook changes (Component::watchesHooks_)
     uint8_t hooks_ = 0;
-    bool manyWatches_ = false;  // moreWatches_ holds some
-    bool activeSelf_ = true;
-    bool activeInHierarchy_ = false;  // becomes true when placed in a scene
     bool persistent_ = false;
-    Watch watch_;  // the first transform watcher; the rest in moreWatches_
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<Watch> moreWatches_;
     std::vector<std::unique_ptr<Component>> components_;

@@ -443,6 +443,35 @@ TEST_F(PhysicsTest, ColliderMovedThroughItsAncestorsLeavesOldCellsAndReachesNewO
     EXPECT_EQ(pFar.calls.size(), 2u);
 }
 
+TEST_F(PhysicsTest, AWatchedColliderThatGainsChildrenCarriesThemAfterItLosesOne) {
+    // The carrier's collider is watched (a step has passed) before it has any child; one is made
+    // under it and one moved under it, and moving the carrier must move both.
+    GameObject& carrier = box("carrier", {0, 0, 0});
+    GameObject& target = box("target", {10, 0, 0});
+    auto& probe = target.addComponent<Probe>();
+    GameObject& loose = sphere("loose", {0, 0, -5}, 0.3f);
+    step();
+    GameObject& made = h.scene().createObject("made", &carrier);
+    made.setLocalPosition({0, 0, 0.5f});
+    auto& c = made.addComponent<SphereCollider>();
+    c.isTrigger = true;
+    c.radius = 0.3f;
+    loose.setParent(&carrier);
+    loose.setLocalPosition({0, 0, -0.5f});
+    step();
+    carrier.setPosition({10, 0, 0});
+    step();
+    EXPECT_EQ(probe.count("enter:carrier"), 1);
+    EXPECT_EQ(probe.count("enter:made"), 1);
+    EXPECT_EQ(probe.count("enter:loose"), 1);
+    // With one child gone the other still follows.
+    loose.setParent(nullptr);
+    carrier.setPosition({20, 0, 0});
+    step();
+    EXPECT_EQ(probe.count("exit:made"), 1);
+    EXPECT_EQ(probe.count("exit:loose"), 0) << "left behind where it was";
+}
+
 TEST_F(PhysicsTest, StillOverlappingPairsStayEveryStepAndLeaveWhenOneMoves) {
     GameObject& a = box("a", {0, 0, 0});
     box("b", {0.5f, 0, 0});
