@@ -38,6 +38,15 @@ struct Field {
         });
         return out;
     }
+    // Every slot through one search (their first placement), flags cleared after; their slots.
+    std::vector<int> placeAll() {
+        std::vector<int> all(boxes.size());
+        for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
+        std::fill(moved.begin(), moved.end(), 1);
+        pairs(all);
+        std::fill(moved.begin(), moved.end(), 0);
+        return all;
+    }
     std::set<std::pair<int, int>> brute() const {
         std::set<std::pair<int, int>> out;
         for (int a = 0; a < static_cast<int>(boxes.size()); ++a)
@@ -55,11 +64,7 @@ TEST(BroadPhase, PairsOfMovedSlotsEqualAnAllPairsCheck) {
         std::uniform_real_distribution<float> pos(0, 60), size(0.2f, 1.2f);
         for (int i = 0; i < 400; ++i) f.add({pos(f.rnd), 0, pos(f.rnd)}, size(f.rnd), i % 3 != 0);
         f.add({30, 0, 30}, 25, true);  // wide: tested against everything
-        std::vector<int> all(f.boxes.size());
-        for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
-        std::fill(f.moved.begin(), f.moved.end(), 1);
-        f.pairs(all);  // first placement
-        std::fill(f.moved.begin(), f.moved.end(), 0);
+        std::vector<int> all = f.placeAll();
         for (int step = 0; step < 20; ++step) {
             std::shuffle(all.begin(), all.end(), f.rnd);
             std::vector<int> moving(all.begin(), all.begin() + movers);
@@ -82,11 +87,7 @@ TEST(BroadPhase, CrowdedCellsFillingAndEmptyingStillGiveAllPairs) {
     Field f;
     std::uniform_real_distribution<float> jitter(-0.4f, 0.4f), pick(0, 1);
     for (int i = 0; i < 40; ++i) f.add({jitter(f.rnd), 0, jitter(f.rnd)}, 0.3f, i % 2 == 0);
-    std::vector<int> all(f.boxes.size());
-    for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
-    std::fill(f.moved.begin(), f.moved.end(), 1);
-    f.pairs(all);
-    std::fill(f.moved.begin(), f.moved.end(), 0);
+    std::vector<int> all = f.placeAll();
     for (int step = 0; step < 60; ++step) {
         const float share = step % 4 == 0 ? 1.f : 0.1f;
         std::vector<int> moving;
@@ -141,11 +142,7 @@ TEST(BroadPhase, RoamingSlotsThatChangeFlagsAndAGrownCrowdStillGiveAllPairs) {
             if (valid[p.first] && valid[p.second]) out.insert(p);
         return out;
     };
-    std::vector<int> all(f.boxes.size());
-    for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
-    std::fill(f.moved.begin(), f.moved.end(), 1);
-    f.pairs(all);
-    std::fill(f.moved.begin(), f.moved.end(), 0);
+    std::vector<int> all = f.placeAll();
     const int roamers = 8;
     for (int step = 0; step < 3000; ++step) {
         if (step == 1500)
@@ -193,11 +190,7 @@ TEST(BroadPhase, SlotsStayingInMostOfTheirCellsWhileTheirFlagsChangeStillGiveAll
                 if (valid[p.first] && valid[p.second]) out.insert(p);
             return out;
         };
-        std::vector<int> all(f.boxes.size());
-        for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
-        std::fill(f.moved.begin(), f.moved.end(), 1);
-        f.pairs(all);
-        std::fill(f.moved.begin(), f.moved.end(), 0);
+        std::vector<int> all = f.placeAll();
         for (int step = 0; step < 300; ++step) {
             std::shuffle(all.begin(), all.end(), f.rnd);
             std::vector<int> moving(all.begin(), all.begin() + movers);
