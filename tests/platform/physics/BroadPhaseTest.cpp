@@ -55,6 +55,13 @@ struct Field {
                     out.insert({a, b});
         return out;
     }
+    // The same, among the slots marked valid only (invalid ones touch nothing).
+    std::set<std::pair<int, int>> brute(const std::vector<uint8_t>& valid) const {
+        std::set<std::pair<int, int>> out;
+        for (const auto& p : brute())
+            if (valid[p.first] && valid[p.second]) out.insert(p);
+        return out;
+    }
 };
 
 TEST(BroadPhase, PairsOfMovedSlotsEqualAnAllPairsCheck) {
@@ -136,12 +143,6 @@ TEST(BroadPhase, RoamingSlotsThatChangeFlagsAndAGrownCrowdStillGiveAllPairs) {
         f.add({near(f.rnd), 0, near(f.rnd)}, size(f.rnd), i % 2 == 0);
         valid.push_back(1);
     }
-    auto expected = [&] {
-        std::set<std::pair<int, int>> out;
-        for (const auto& p : f.brute())
-            if (valid[p.first] && valid[p.second]) out.insert(p);
-        return out;
-    };
     std::vector<int> all = f.placeAll();
     const int roamers = 8;
     for (int step = 0; step < 3000; ++step) {
@@ -167,7 +168,7 @@ TEST(BroadPhase, RoamingSlotsThatChangeFlagsAndAGrownCrowdStillGiveAllPairs) {
                 f.moved[s] = 1;
                 moving.push_back(s);
             }
-        ASSERT_EQ(f.pairs(moving), expected()) << "step " << step;
+        ASSERT_EQ(f.pairs(moving), f.brute(valid)) << "step " << step;
         for (int s : moving) f.moved[s] = 0;
     }
 }
@@ -184,12 +185,6 @@ TEST(BroadPhase, SlotsStayingInMostOfTheirCellsWhileTheirFlagsChangeStillGiveAll
             f.add({pos(f.rnd), 0, pos(f.rnd)}, size(f.rnd), i % 2 == 0);
             valid.push_back(1);
         }
-        auto expected = [&] {
-            std::set<std::pair<int, int>> out;
-            for (const auto& p : f.brute())
-                if (valid[p.first] && valid[p.second]) out.insert(p);
-            return out;
-        };
         std::vector<int> all = f.placeAll();
         for (int step = 0; step < 300; ++step) {
             std::shuffle(all.begin(), all.end(), f.rnd);
@@ -204,7 +199,7 @@ TEST(BroadPhase, SlotsStayingInMostOfTheirCellsWhileTheirFlagsChangeStillGiveAll
                 f.bp.update(s, f.boxes[s], valid[s], f.trigger[s]);
                 f.moved[s] = 1;
             }
-            ASSERT_EQ(f.pairs(moving), expected()) << movers << " moving, step " << step;
+            ASSERT_EQ(f.pairs(moving), f.brute(valid)) << movers << " moving, step " << step;
             for (int s : moving) f.moved[s] = 0;
         }
     }
